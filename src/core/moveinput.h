@@ -1,0 +1,27 @@
+// The life of a move: pick-up, drop, release and the drag time-out. The same two procedures
+// glbMouseDown and glbDragDrop re-apply recorded moves while ReplayMode is TrueValue.
+#pragma once
+
+#include <cstdint>
+
+#include "core/gamecore.h"
+
+namespace varnel {
+
+// A press on sq(i). Picks the piece up when there is one and it belongs to the side to move
+// (a piece on the SpareCell belongs to either side). A piece already held goes back first.
+void glbMouseDown(GameCore& g, std::int16_t i);
+// The drop of the held piece on cell p: judges, records and places it, or puts it back.
+// Does nothing when no piece is held.
+void glbDragDrop(GameCore& g, std::int16_t p);
+// The button released on sq(i): ends the drag gesture.
+void glbMouseUp(GameCore& g, std::int16_t i);
+// The 5000 ms drag timer ran out without a drop: the held piece goes back to its origin.
+// Does nothing when the piece was dropped meanwhile.
+void DragTimeout(GameCore& g);
+
+// Puts a held piece back on its origin at once (as DragTimeout does); does nothing when no
+// piece is held. Used before anything that would otherwise lose the piece in the hand.
+void putBackHeldPiece(GameCore& g);
+
+}  // namespace varnel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/gamecore.h"
+
+namespace varnel {
+
+// Places the pawn in the HoldCell that reached the top or bottom row on cell p as the piece
+// chosen (live) or recorded (replay), and stores a live choice in the last record.
+void promotePawn(GameCore& g, std::int16_t p);
+
+// The letter of chooser image k (0 queen, 1 rook, 2 bishop, 3 knight): upper case when
+// SideToMove is not 0 (White has just moved), else lower case. Empty for any other k.
+std::string promotionLetter(int k, std::int16_t sideToMove);
+
+}  // namespace varnel

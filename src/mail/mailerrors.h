@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace varnel {
+
+// The message text of an error number of the resolver or the SMTP client;
+// "Unknown error code." for a number the table does not hold.
+std::string MailErrorText(int number);
+
+// The message shown for a failed look-up or send: "1001 - Host not found.".
+std::string mailErrorMessage(int number);
+
+}  // namespace varnel

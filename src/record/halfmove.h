@@ -1,0 +1,23 @@
+// One move number of the history: White's and Black's half side by side.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace varnel {
+
+struct HalfMove {
+    std::int16_t FromSquare = 0;  // origin cell; -1 means this half holds no move
+    std::int16_t ToSquare = 0;    // target cell
+    std::string MovedPiece;       // the letter as lifted ("P"/"p" for a promoting pawn)
+    std::string TakenPiece;       // the letter that stood on ToSquare, "" for an empty cell
+    std::string Promotion;        // the promoted letter, else "False" or what a take back left
+    std::string MoveText;         // coordinate notation, e.g. "e2-e4"
+};
+
+struct MoveRecord {
+    std::array<HalfMove, 2> Half;  // Half[0] White, Half[1] Black
+};
+
+}  // namespace varnel

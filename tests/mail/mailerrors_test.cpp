@@ -1,0 +1,44 @@
+#include "mail/mailerrors.h"
+
+#include <gtest/gtest.h>
+
+namespace varnel {
+namespace {
+
+TEST(MailErrorText, TableAndUnknownNumbers) {
+    struct Row {
+        const char* name;
+        int number;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"no error", 0, "No error."},
+        {"time-out", 60, "The current connection has timed-out."},
+        {"refused connection", 61, "The requested connection has been refused by the remote host."},
+        {"sender refused", 211, "Originating e-mail address is invalid."},
+        {"recipient refused", 212, "Destination e-mail address is invalid."},
+        {"data refused", 214, "Cannot send e-mail data."},
+        {"shared text 423", 423, "No such article available in selected group."},
+        {"shared text 430", 430, "No such article available in selected group."},
+        {"typing error kept", 350, "File aciton pending further information."},
+        {"host not found", 1001, "Host not found."},
+        {"two blanks kept", 11000,
+         "Requested operation already being executed.  Retry the request or continue."},
+        {"not in the table", 999, "Unknown error code."},
+        {"negative", -1, "Unknown error code."},
+        {"between rows", 5, "Unknown error code."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MailErrorText(row.number), row.text);
+    }
+}
+
+TEST(MailErrorText, MessageForm) {
+    EXPECT_EQ(mailErrorMessage(1001), "1001 - Host not found.");
+    EXPECT_EQ(mailErrorMessage(999), "999 - Unknown error code.");
+    EXPECT_EQ(mailErrorMessage(-5), "-5 - Unknown error code.");
+}
+
+}  // namespace
+}  // namespace varnel
