@@ -1,0 +1,27 @@
+// The user's mail account, kept in section "mail" of the settings file.
+#pragma once
+
+#include <string>
+
+namespace varnel {
+
+enum class MailSecurity { StartTls = 0, SslTls = 1, None = 2 };
+
+struct MailAccount {
+    std::string UserName;
+    std::string UserAddress;
+    std::string Server;
+    std::string Domain;
+    // Empty means the usual port of the security chosen: 587, 465 or 25.
+    std::string Port;
+    MailSecurity Security = MailSecurity::StartTls;
+    // Empty means no login. The password is never part of the account: it lives in the keyring.
+    std::string Login;
+    // A file of trusted certificates; empty means the system's.
+    std::string CAFile;
+    // Time limits in seconds (connection, whole send).
+    std::string ConnectTimeout;
+    std::string SendTimeout;
+};
+
+}  // namespace varnel

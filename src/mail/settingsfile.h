@@ -1,0 +1,44 @@
+// The settings file "varnel.ini" in the per-user configuration folder
+// ($XDG_CONFIG_HOME/varnel, by default ~/.config/varnel), in the layout of an initialisation
+// file: [section] lines followed by key=value lines. Standard library only, so that the
+// command-line tool reads the same settings as the desktop program.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace varnel {
+
+// The full path of varnel.ini; never depends on the current folder.
+std::string settingsFilePath();
+
+// Reports a failure of the settings file (description, procedure name).
+using SettingsErrorSink = std::function<void(const std::string&, const std::string&)>;
+
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path = settingsFilePath(), SettingsErrorSink onError = {});
+
+    // The stored value without blanks at either end, or "" when the file, the section or the
+    // key does not exist. Never fails towards the caller; failures go to the error sink under
+    // "GetProfile".
+    std::string GetProfile(const std::string& section, const std::string& key) const;
+    // Writes the value: an existing key in place, a missing key at the end of its section, a
+    // missing section at the end of the file. The whole file is written beside the target and
+    // renamed into place. Failures go to the error sink under "WriteProfile".
+    void WriteProfile(const std::string& section, const std::string& key, const std::string& value);
+
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    SettingsErrorSink m_onError;
+};
+
+// A number in a settings value, read as the decimal number at its start (blanks skipped,
+// rounded); 0 for anything else.
+int profileNumber(const std::string& value);
+// A number in the blank-led form the settings file keeps: " 1".
+std::string profileNumberText(int n);
+
+}  // namespace varnel
