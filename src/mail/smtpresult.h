@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace varnel {
+
+enum class SmtpStep { LookingUp, Connecting, Sending };
+
+// The two-way channel between a send running off the window thread and its progress window.
+class SmtpProgress {
+public:
+    virtual ~SmtpProgress() = default;
+    // Called from the sending thread.
+    virtual void step(SmtpStep step) = 0;
+    // True once the user pressed Cancel; polled by the sending thread.
+    virtual bool cancelled() const = 0;
+};
+
+struct SmtpResult {
+    // 0 the mail went out; a number of the error table; or -1 for a failure no row fits, whose
+    // own text is in `message`.
+    int errorNumber = 0;
+    // The text to show: "Mail Sent Successfully", "1001 - Host not found.", or a text of its own
+    // naming the cause and the server's reply.
+    std::string message;
+    bool cancelled = false;
+};
+
+}  // namespace varnel

@@ -1,0 +1,28 @@
+// What SMTP sending needs of the windows. The shell implements it; tests fake it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "mail/mailaccount.h"
+#include "mail/smtpresult.h"
+
+namespace varnel {
+
+class SmtpUi {
+public:
+    virtual ~SmtpUi() = default;
+    // A message box titled "Varnel": information icon and OK / exclamation icon and OK.
+    virtual void showInformation(const std::string& text) = 0;
+    virtual void showWarning(const std::string& text) = 0;
+    virtual void setBusyPointer(bool on) = 0;
+    // The password for the account's login: from the keyring, or asked for (and kept in memory
+    // for the run) where no keyring runs. nullopt when the user declined to give one.
+    virtual std::optional<std::string> password(const MailAccount& account) = 0;
+    // Runs `task` off the window thread while a modal progress window shows its steps and a
+    // Cancel button, and returns its result. The task must not touch any window.
+    virtual SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) = 0;
+};
+
+}  // namespace varnel
