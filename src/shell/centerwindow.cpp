@@ -1,0 +1,31 @@
+#include "shell/centerwindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cassert>
+#include <cmath>
+
+namespace varnel {
+
+void centerWindow(QWidget* window) {
+    assert(window != nullptr);
+    QScreen* screen = window->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;  // no screen at all: there is nothing to centre on
+    }
+    const QRect area = screen->geometry();
+    // The outer size: before the window is first shown the frame is not known yet, and the
+    // frame geometry then equals the client geometry.
+    const QSize outer = window->frameGeometry().size();
+    const double left = area.width() / 2.0 - outer.width() / 2.0;
+    const double top = area.height() / 2.0 - outer.height() / 2.0;
+    window->move(area.x() + static_cast<int>(std::lround(left)),
+                 area.y() + static_cast<int>(std::lround(top)));
+}
+
+}  // namespace varnel
