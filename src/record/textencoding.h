@@ -1,0 +1,21 @@
+// Telling UTF-8 text from the older 8-bit Windows text, and converting the latter.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF). Plain ASCII is valid UTF-8.
+bool isValidUtf8(std::string_view text);
+
+// The UTF-8 form of text read as Windows-1252. The five bytes that code page leaves undefined
+// become the control characters of the same number, as Windows itself converts them.
+std::string windows1252ToUtf8(std::string_view text);
+
+// text without a UTF-8 sequence cut short at its end (what is left when a long text is cut at
+// a byte count).
+std::string_view withoutCutSequence(std::string_view text);
+
+}  // namespace varnel
