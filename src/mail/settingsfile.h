@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varnel {
 
@@ -16,21 +18,27 @@ std::string settingsFilePath();
 using SettingsErrorSink = std::function<void(const std::string&, const std::string&)>;
 
 class SettingsFile {
-public:
+  public:
     explicit SettingsFile(std::string path = settingsFilePath(), SettingsErrorSink onError = {});
 
     // The stored value without blanks at either end, or "" when the file, the section or the
     // key does not exist. Never fails towards the caller; failures go to the error sink under
     // "GetProfile".
     std::string GetProfile(const std::string& section, const std::string& key) const;
-    // Writes the value: an existing key in place, a missing key at the end of its section, a
+    // Writes the value (a CR or LF in it becomes a blank, since a value is one line; an empty
+    // value stays as "key="): an existing key in place, a missing key at the end of its section, a
     // missing section at the end of the file. The whole file is written beside the target and
     // renamed into place. Failures go to the error sink under "WriteProfile".
     void WriteProfile(const std::string& section, const std::string& key, const std::string& value);
 
+    // Every key of the section with its value (blanks at either end removed), in file order;
+    // empty when the file or the section does not exist. Failures as for GetProfile.
+    std::vector<std::pair<std::string, std::string>> sectionEntries(
+        const std::string& section) const;
+
     const std::string& path() const { return m_path; }
 
-private:
+  private:
     std::string m_path;
     SettingsErrorSink m_onError;
 };
