@@ -1,0 +1,74 @@
+#include "shell/notewindow.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "mail/mailsend.h"
+#include "shell/centerwindow.h"
+
+namespace varnel {
+
+NoteWindow::NoteWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmNote"));
+    setWindowTitle(QStringLiteral("Would You Like To Add Any Comments?"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    m_note = new QPlainTextEdit(this);
+    m_note->setObjectName(QStringLiteral("txtNote"));
+    m_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_note->setTabChangesFocus(true);
+    const QFontMetrics metrics(m_note->font());
+    m_note->setFixedSize(metrics.horizontalAdvance(QLatin1Char('x')) * 60,
+                         metrics.lineSpacing() * 10);
+
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel Mail"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setAutoDefault(false);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_note);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_note->setFocus();
+}
+
+void NoteWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        centerWindow(this);
+    }
+}
+
+std::string NoteWindow::note() const {
+    if (result() != QDialog::Accepted) {
+        return CancelMailMarker;
+    }
+    // The text field separates lines with a bare line feed; the mail separates them with CR LF.
+    QString text = m_note->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text.toStdString();
+}
+
+std::string NoteWindow::ask(QWidget* parent) {
+    NoteWindow window(parent);
+    window.exec();
+    return window.note();
+}
+
+}  // namespace varnel
