@@ -1,0 +1,228 @@
+#include "shell/mailoptionswindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "mail/commandwords.h"
+#include "shell/centerwindow.h"
+
+namespace varnel {
+
+namespace {
+
+// Refuses any edit that would leave a double quote in the field, whether typed or pasted: the
+// game file keeps each option between double quotes and has no way to escape one.
+class NoQuoteValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return input.contains(QLatin1Char('"')) ? Invalid : Acceptable;
+    }
+};
+
+QLineEdit* optionField(QWidget& parent, const char* name) {
+    auto* field = new QLineEdit(&parent);
+    field->setObjectName(QLatin1String(name));
+    field->setValidator(new NoQuoteValidator(field));
+    return field;
+}
+
+QCheckBox* checkBox(QWidget& parent, const char* name, const char* caption) {
+    auto* box = new QCheckBox(QLatin1String(caption), &parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QPushButton* button(QWidget& parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QLatin1String(caption), &parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+int checkValue(const QCheckBox& box) {
+    return box.isChecked() ? 1 : 0;
+}
+
+}  // namespace
+
+// Kept in the order and wording of the original chooser; the second pattern is "*" because "*.*"
+// would hide every file without a dot in its name, which is most programs here.
+const QString MailOptionsWindow::BrowseFilters = QStringLiteral("Executable (*.exe);;All (*)");
+
+MailOptionsWindow::MailOptionsWindow(Game& game, SettingsFile& settings, QWidget* parent)
+    : QDialog(parent), m_game(game), m_settings(settings) {
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Mail Options"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* sendOptions = new QGroupBox(QStringLiteral("How Would You Like To Send Your Mail"), this);
+    sendOptions->setObjectName(QStringLiteral("frmSendOptions"));
+    m_method = new QButtonGroup(this);
+    const char* const methodCaptions[] = {"Internet Mail (SMTP)", "Copy Mail To The Clipboard",
+                                          "Write Mail To a File"};
+    auto* sendGrid = new QGridLayout(sendOptions);
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(QLatin1String(methodCaptions[i]), sendOptions);
+        option->setObjectName(QStringLiteral("optMail%1").arg(i));
+        m_method->addButton(option, i);
+        sendGrid->addWidget(option, i, 0);
+    }
+    m_internet = optionField(*sendOptions, "txtInternet");
+    m_file = optionField(*sendOptions, "txtFile");
+    sendGrid->addWidget(m_internet, 0, 1, 1, 2);
+    sendGrid->addWidget(m_file, 2, 1, 1, 2);
+
+    m_launch = checkBox(*sendOptions, "chkLaunch", "Launch another application after mail is sent");
+    sendGrid->addWidget(m_launch, 3, 0, 1, 3);
+
+    auto* appLabel = new QLabel(QStringLiteral("Application:"), sendOptions);
+    appLabel->setObjectName(QStringLiteral("lblApp"));
+    m_app = optionField(*sendOptions, "txtApp");
+    appLabel->setBuddy(m_app);
+    auto* browseButton = button(*sendOptions, "cmdBrowse", "&Browse");
+    sendGrid->addWidget(appLabel, 4, 0);
+    sendGrid->addWidget(m_app, 4, 1);
+    sendGrid->addWidget(browseButton, 4, 2);
+    sendGrid->setColumnMinimumWidth(1, fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
+    connect(browseButton, &QPushButton::clicked, this, &MailOptionsWindow::browse);
+
+    auto* sendChoices =
+        new QGroupBox(QStringLiteral("What Would You Like To Include In Your Message"), this);
+    sendChoices->setObjectName(QStringLiteral("frmSendChoices"));
+    auto* choices = new QVBoxLayout(sendChoices);
+    m_moveList = checkBox(*sendChoices, "chkMoveList", "Move List");
+    m_charBoard =
+        checkBox(*sendChoices, "chkCharBoard", "Character representation of the game board");
+    m_data = checkBox(*sendChoices, "chkData", "Text data which another copy of Varnel can read");
+    // Never shown: its value only travels with the options.
+    m_data->setHidden(true);
+    choices->addWidget(m_moveList);
+    choices->addWidget(m_charBoard);
+    choices->addWidget(m_data);
+
+    auto* makeDefaultButton = button(*this, "cmdDefault", "&Make Default");
+    auto* cancel = button(*this, "cmdCancel", "&Cancel");
+    auto* ok = button(*this, "CmdOK", "&OK");
+    ok->setDefault(true);
+    connect(makeDefaultButton, &QPushButton::clicked, this, &MailOptionsWindow::makeDefault);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(makeDefaultButton);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(sendOptions);
+    layout->addWidget(sendChoices);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    load();
+}
+
+void MailOptionsWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        centerWindow(this);
+    }
+}
+
+void MailOptionsWindow::load() {
+    m_loaded = MailOptionsForm::Load(m_game, m_settings);
+    m_method->button(m_loaded.optMail >= 0 && m_loaded.optMail <= 2 ? m_loaded.optMail : 0)
+        ->setChecked(true);
+    m_internet->setText(text(m_loaded.txtInternet));
+    m_file->setText(text(m_loaded.txtFile));
+    m_launch->setChecked(m_loaded.chkLaunch != 0);
+    m_app->setText(text(m_loaded.txtApp));
+    m_moveList->setChecked(m_loaded.chkMoveList != 0);
+    m_charBoard->setChecked(m_loaded.chkCharBoard != 0);
+    m_data->setChecked(m_loaded.chkData != 0);
+}
+
+MailOptionsForm MailOptionsWindow::controls() const {
+    MailOptionsForm form = m_loaded;
+    form.optMail = m_method->checkedId() < 0 ? 0 : m_method->checkedId();
+    form.txtInternet = m_internet->text().toStdString();
+    form.txtFile = m_file->text().toStdString();
+    form.chkLaunch = checkValue(*m_launch);
+    form.txtApp = m_app->text().toStdString();
+    form.chkMoveList = checkValue(*m_moveList);
+    form.chkCharBoard = checkValue(*m_charBoard);
+    form.chkData = checkValue(*m_data);
+    return form;
+}
+
+void MailOptionsWindow::accept() {
+    controls().OK(m_game, m_settings);
+    QDialog::accept();
+}
+
+void MailOptionsWindow::makeDefault() {
+    controls().MakeDefault(m_settings);
+}
+
+QString MailOptionsWindow::commandWordFor(const QString& path) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_/.+,:@%=-]+$"));
+    if (plain.match(path).hasMatch()) {
+        return path;
+    }
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+void MailOptionsWindow::browse() {
+    // Start in the folder of the program named now, when there is one.
+    QString start;
+    if (const auto words = splitCommandWords(m_app->text().toStdString());
+        words && !words->empty()) {
+        const QFileInfo current(text(words->front()));
+        if (current.isAbsolute() && current.dir().exists()) {
+            start = current.absolutePath();
+        }
+    }
+    QString filter = QStringLiteral("All (*)");
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Browse"), start, BrowseFilters, &filter);
+    // A cancelled chooser leaves the field as it was.
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (chosen.contains(QLatin1Char('"'))) {
+        QMessageBox::warning(this, QStringLiteral("Varnel"),
+                             QStringLiteral("The path %1 holds a double quote, which the mail "
+                                            "options cannot keep. Choose another program.")
+                                 .arg(chosen));
+        return;
+    }
+    m_app->setText(commandWordFor(chosen));
+}
+
+}  // namespace varnel
