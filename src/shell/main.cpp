@@ -1,0 +1,62 @@
+// The program: prepares the game state, reads the mail account, shows the main window and then
+// lives on the window's events. `varnel FILE` opens that game file at start.
+#include <QApplication>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+
+#include "core/errorlog.h"
+#include "mail/mailsetup.h"
+#include "shell/application.h"
+#include "shell/mainwindow.h"
+#include "shell/messageboxes.h"
+
+namespace {
+
+// A failure before the application state exists still gets its report.
+void reportStartFailure(varnel::Application* state, const std::string& description) {
+    if (state != nullptr) {
+        state->errors().ReportError(description, "main");
+        return;
+    }
+    varnel::MessageBoxWarning warning;
+    varnel::ErrorReporter reporter(warning, varnel::defaultSupportContacts());
+    reporter.ReportError(description, "main");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnel"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QApplication::setDesktopFileName(QStringLiteral("varnel"));
+
+    std::unique_ptr<varnel::Application> state;
+    std::unique_ptr<varnel::Board> window;
+    try {
+        state = std::make_unique<varnel::Application>();
+        window = std::make_unique<varnel::Board>(*state);
+        varnel::Game& game = state->game();
+        game.history.reset();
+        game.core.SideToMove = 0;
+        state->MailAccount = varnel::loadMailAccount(state->settings());
+        QObject::connect(window.get(), &varnel::Board::programEnded, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
+        window->open();
+        // LineBreak, the line end of every mail text, is a constant of the mail layer.
+
+        const QStringList arguments = QApplication::arguments();
+        if (arguments.size() > 1) {
+            window->fileCommands().openPath(arguments.at(1).toLocal8Bit().toStdString());
+        }
+    } catch (const std::exception& failure) {
+        reportStartFailure(state.get(), failure.what());
+        return 1;
+    } catch (...) {
+        reportStartFailure(state.get(), "Unknown failure");
+        return 1;
+    }
+    return QApplication::exec();
+}
