@@ -1,5 +1,6 @@
 #include "mail/settingsfile.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "record/atomicfile.h"
@@ -176,24 +177,36 @@ ReadResult readFile(const std::string& path, std::string& content, std::string& 
         error = "The settings file \"" + path + "\" is not a file";
         return ReadResult::Failed;
     }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > MaxFileSize) {
-        error = "The settings file \"" + path + "\" is too large to be a settings file";
-        return ReadResult::Failed;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         const int err = errno;
         error = "Cannot read the settings file \"" + path + "\": " + std::strerror(err);
         return ReadResult::Failed;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "Cannot read the settings file \"" + path + "\"";
-        return ReadResult::Failed;
+    content.clear();
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            error = "Cannot read the settings file \"" + path + "\": " + std::strerror(err);
+            return ReadResult::Failed;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(chunk, static_cast<std::size_t>(n));
+        if (content.size() > MaxFileSize) {
+            ::close(fd);
+            error = "The settings file \"" + path + "\" is too large to be a settings file";
+            return ReadResult::Failed;
+        }
     }
-    content = std::move(buffer).str();
+    ::close(fd);
     return ReadResult::Read;
 }
 
