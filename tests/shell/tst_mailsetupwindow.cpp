@@ -1,0 +1,471 @@
+// The Mail Setup window on real widgets: its controls, what it shows on opening, what OK,
+// Cancel and the close box do to the settings file and the account, and where the password goes.
+
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+#include "mail/mailaccount.h"
+#include "mail/mailsetup.h"
+#include "mail/settingsfile.h"
+#include "shell/mailsetupwindow.h"
+#include "shell/passwordstore.h"
+#include "tst_mailsupport.h"
+
+using namespace varnel;
+using namespace varnel::mailtest;
+
+namespace {
+
+Environment* environment = nullptr;
+
+QString fixture(const char* name) {
+    return QStringLiteral(VARNEL_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+QLineEdit* field(QWidget& window, const char* name) {
+    return child<QLineEdit>(&window, name);
+}
+
+// What a memory-held account looks like when it differs from the file: the window must not
+// show it.
+MailAccount accountInMemory() {
+    MailAccount account;
+    account.UserName = "Memory Name";
+    account.UserAddress = "memory@example.net";
+    account.Server = "memory.example.net";
+    account.Domain = "memory.example.net";
+    return account;
+}
+
+}  // namespace
+
+class MailSetupWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QString settingsPath() const { return QString::fromStdString(settingsFilePath()); }
+    void useSettings(const char* fixtureName) {
+        QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+        QFile::remove(settingsPath());
+        QVERIFY(QFile::copy(fixture(fixtureName), settingsPath()));
+        QFile(settingsPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    std::unique_ptr<SettingsFile> m_settings;
+    std::unique_ptr<PasswordStore> m_passwords;
+    MailAccount m_account;
+
+  private Q_SLOTS:
+    void init() {
+        QFile::remove(settingsPath());
+        m_settings = std::make_unique<SettingsFile>();
+        m_passwords = std::make_unique<PasswordStore>(std::chrono::milliseconds(5000));
+        m_account = accountInMemory();
+    }
+
+    void settingsLieInTheTestFolder() {
+        QVERIFY(settingsPath().startsWith(environment->configFolder()));
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Cancel button") << "cmdCancel"
+                                       << "&Cancel";
+        QTest::newRow("OK button") << "cmdOK"
+                                   << "&OK";
+        QTest::newRow("certificates Browse button") << "cmdBrowse"
+                                                    << "&Browse";
+        QTest::newRow("STARTTLS option") << "optSecurity0"
+                                         << "STARTTLS";
+        QTest::newRow("SSL/TLS option") << "optSecurity1"
+                                        << "SSL/TLS";
+        QTest::newRow("no security option") << "optSecurity2"
+                                            << "None";
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        auto* button = window.findChild<QAbstractButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->text(), caption);
+    }
+
+    void fieldsTopToBottom() {
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* form = window.findChild<QFormLayout*>();
+        QVERIFY(form);
+        QStringList rows;
+        int lastTop = -1;
+        for (int r = 0; r < form->rowCount(); ++r) {
+            auto* label = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
+            QVERIFY(label);
+            QLayoutItem* item = form->itemAt(r, QFormLayout::FieldRole);
+            QWidget* widget = item->widget() ? item->widget() : item->layout()->itemAt(0)->widget();
+            rows.append(label->text() + QLatin1Char(' ') + widget->objectName());
+            const int top = widget->mapTo(&window, QPoint(0, 0)).y();
+            QVERIFY2(top > lastTop, qPrintable(rows.back()));
+            lastTop = top;
+        }
+        const QStringList expected = {
+            "User Name: txtUserName",
+            "User Address: txtUserAddress",
+            "SMTP Server: txtServer",
+            "Domain: txtDomain",
+            "Port: txtPort",
+            "Security: optSecurity0",
+            "Login: txtLogin",
+            "Password: txtPassword",
+            "Trusted Certificates: txtCAFile",
+            "Connection Time Limit (seconds): txtConnectTimeout",
+            "Send Time Limit (seconds): txtSendTimeout",
+        };
+        QCOMPARE(rows, expected);
+        QCOMPARE(field(window, "txtPassword")->echoMode(), QLineEdit::Password);
+    }
+
+    void windowShape() {
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        QCOMPARE(window.objectName(), QStringLiteral("frmMailSetup"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Mail Setup"));
+        QVERIFY(window.isModal());
+        QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        const QRect screen = window.screen()->geometry();
+        const QPoint offCentre = window.frameGeometry().center() - screen.center();
+        QVERIFY2(offCentre.manhattanLength() <= 2, "the window opens in the middle of the screen");
+    }
+
+    void load_data() {
+        QTest::addColumn<QString>("settings");    // a fixture, or "" for no settings file
+        QTest::addColumn<QStringList>("fields");  // in the order of fieldNames()
+        QTest::addColumn<QString>("security");
+        QTest::newRow("no settings file: empty fields, STARTTLS")
+            << "" << QStringList(10, QString()) << "optSecurity0";
+        QTest::newRow("the stored account, not the one in memory")
+            << "mailwin-account.ini"
+            << QStringList{"Ann Player",
+                           "ann@example.org",
+                           "mail.example.org",
+                           "example.org",
+                           "2525",
+                           "ann",
+                           "/etc/ssl/certs/example.pem",
+                           "15",
+                           "90",
+                           ""}
+            << "optSecurity1";
+    }
+    void load() {
+        QFETCH(QString, settings);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, security);
+        if (!settings.isEmpty()) {
+            useSettings(qPrintable(settings));
+        }
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        const char* const names[] = {
+            "txtUserName", "txtUserAddress", "txtServer",         "txtDomain",      "txtPort",
+            "txtLogin",    "txtCAFile",      "txtConnectTimeout", "txtSendTimeout", "txtPassword"};
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(field(window, names[i])->text(), fields[i]);
+        }
+        QVERIFY(child<QRadioButton>(&window, qPrintable(security))->isChecked());
+    }
+
+    void okStores_data() {
+        QTest::addColumn<bool>("typeAccount");
+        QTest::newRow("typed account") << true;
+        QTest::newRow("nothing typed: every key written, empty ones too") << false;
+    }
+    void okStores() {
+        QFETCH(bool, typeAccount);
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (typeAccount) {
+            QTest::keyClicks(field(window, "txtUserName"), "Bo Player");
+            QTest::keyClicks(field(window, "txtUserAddress"), "bo@example.com");
+            QTest::keyClicks(field(window, "txtServer"), "smtp.example.com");
+            QTest::keyClicks(field(window, "txtDomain"), "example.com");
+            QTest::keyClicks(field(window, "txtPort"), "465");
+            QTest::mouseClick(child<QRadioButton>(&window, "optSecurity1"), Qt::LeftButton);
+            QTest::keyClicks(field(window, "txtCAFile"), "/etc/ca.pem");
+            QTest::keyClicks(field(window, "txtConnectTimeout"), "20");
+            QTest::keyClicks(field(window, "txtSendTimeout"), "120");
+        }
+        QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+
+        const auto entries = sectionOf(fileBytes(settingsPath()), QStringLiteral("mail"));
+        const QStringList keys = keysOf(entries);
+        QCOMPARE(keys.mid(0, 4),
+                 (QStringList{"txtUserName", "txtUserAddress", "txtServer", "txtDomain"}));
+        QCOMPARE(keys.mid(4, 4), (QStringList{"txtPort", "optSecurity", "txtLogin", "txtCAFile"}));
+        const QStringList values = [&] {
+            QStringList v;
+            for (const auto& e : entries) {
+                v.append(e.second);
+            }
+            return v;
+        }();
+        if (typeAccount) {
+            QCOMPARE(values.mid(0, 8),
+                     (QStringList{"Bo Player", "bo@example.com", "smtp.example.com", "example.com",
+                                  "465", " 1", "", "/etc/ca.pem"}));
+            QCOMPARE(m_account.UserName, std::string("Bo Player"));
+            QCOMPARE(m_account.UserAddress, std::string("bo@example.com"));
+            QCOMPARE(m_account.Server, std::string("smtp.example.com"));
+            QCOMPARE(m_account.Domain, std::string("example.com"));
+            QCOMPARE(m_account.Port, std::string("465"));
+            QCOMPARE(m_account.Security, MailSecurity::SslTls);
+            QCOMPARE(m_account.CAFile, std::string("/etc/ca.pem"));
+            QCOMPARE(m_account.ConnectTimeout, std::string("20"));
+            QCOMPARE(m_account.SendTimeout, std::string("120"));
+        } else {
+            QCOMPARE(values.mid(0, 4), QStringList(4, QString()));
+            QCOMPARE(m_account.UserName, std::string());
+            QCOMPARE(m_account.Server, std::string());
+            QCOMPARE(m_account.Security, MailSecurity::StartTls);
+        }
+    }
+
+    void cancelChangesNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "cancel";
+        QTest::newRow("Escape key") << "escape";
+        QTest::newRow("close box") << "close";
+    }
+    void cancelChangesNothing() {
+        QFETCH(QString, how);
+        useSettings("mailwin-account.ini");
+        const QByteArray before = fileBytes(settingsPath());
+        {
+            MailSetupWindow window(*m_settings, m_account, *m_passwords);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::keyClicks(field(window, "txtUserName"), " Changed");
+            QTest::keyClicks(field(window, "txtPassword"), "secret");
+            if (how == "cancel") {
+                QTest::mouseClick(child<QPushButton>(&window, "cmdCancel"), Qt::LeftButton);
+            } else if (how == "escape") {
+                QTest::keyClick(field(window, "txtServer"), Qt::Key_Escape);
+            } else {
+                QVERIFY(window.close());
+            }
+            QVERIFY(!window.isVisible());
+            QCOMPARE(window.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(fileBytes(settingsPath()), before);
+        QCOMPARE(m_account.UserName, accountInMemory().UserName);
+        QCOMPARE(m_account.Server, accountInMemory().Server);
+        QVERIFY(!m_passwords->find(loadMailAccount(*m_settings)));
+        MailSetupWindow again(*m_settings, m_account, *m_passwords);
+        QCOMPARE(field(again, "txtUserName")->text(), QStringLiteral("Ann Player"));
+    }
+
+    void numberFieldsTakeDigitsOnly_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("port, a letter among digits") << "txtPort"
+                                                     << "58x7"
+                                                     << "587";
+        QTest::newRow("port, six digits") << "txtPort"
+                                          << "123456"
+                                          << "12345";
+        QTest::newRow("connection limit, a sign") << "txtConnectTimeout"
+                                                  << "-30"
+                                                  << "30";
+        QTest::newRow("send limit, blanks") << "txtSendTimeout"
+                                            << "1 20"
+                                            << "120";
+    }
+    void numberFieldsTakeDigitsOnly() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        QTest::keyClicks(field(window, qPrintable(name)), typed);
+        QCOMPARE(field(window, qPrintable(name))->text(), shown);
+    }
+
+    void numberOutOfRangeIsRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warningStart");
+        QTest::newRow("port 0") << "txtPort"
+                                << "0"
+                                << "The port must be";
+        QTest::newRow("port 70000") << "txtPort"
+                                    << "70000"
+                                    << "The port must be";
+        QTest::newRow("connection limit 0") << "txtConnectTimeout"
+                                            << "0"
+                                            << "The connection time limit";
+        QTest::newRow("send limit 9999") << "txtSendTimeout"
+                                         << "9999"
+                                         << "The send time limit";
+    }
+    void numberOutOfRangeIsRefused() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, warningStart);
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClicks(field(window, "txtUserName"), "Bo");
+        QTest::keyClicks(field(window, qPrintable(name)), typed);
+        ModalDriver driver;
+        driver.expect("QMessageBox", [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
+        QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(driver.seen().size(), std::size_t(1));
+        QVERIFY2(driver.seen()[0].text.startsWith(warningStart), qPrintable(driver.seen()[0].text));
+        QCOMPARE(driver.seen()[0].title, QStringLiteral("Varnel"));
+        QCOMPARE(driver.seen()[0].icon, QMessageBox::Warning);
+        QVERIFY(window.isVisible());
+        QVERIFY(!QFile::exists(settingsPath()));
+        QCOMPARE(m_account.UserName, accountInMemory().UserName);
+    }
+
+    void usualPortShownForSecurity_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("STARTTLS") << "optSecurity0"
+                                  << "587";
+        QTest::newRow("SSL/TLS") << "optSecurity1"
+                                 << "465";
+        QTest::newRow("None") << "optSecurity2"
+                              << "25";
+    }
+    void usualPortShownForSecurity() {
+        QFETCH(QString, option);
+        QFETCH(QString, port);
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(child<QRadioButton>(&window, qPrintable(option)), Qt::LeftButton);
+        QCOMPARE(field(window, "txtPort")->placeholderText(), port);
+        QCOMPARE(field(window, "txtPort")->text(), QString());
+    }
+
+    // No keyring runs here, so the password lives in memory for the run and in no file.
+    void passwordStaysOutOfFiles() {
+        const QString secret = QStringLiteral("s3cret-Pa55");
+        {
+            MailSetupWindow window(*m_settings, m_account, *m_passwords);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::keyClicks(field(window, "txtServer"), "smtp.example.com");
+            QTest::keyClicks(field(window, "txtLogin"), "bo");
+            QTest::keyClicks(field(window, "txtPassword"), secret);
+            ModalDriver driver;
+            driver.expect("QMessageBox",
+                          [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
+            QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+            QVERIFY(driver.allAnswered());
+            QVERIFY(driver.seen()[0].text.contains(QStringLiteral("kept only until Varnel ends")));
+            QCOMPARE(driver.seen()[0].icon, QMessageBox::Information);
+            QVERIFY(!window.isVisible());
+        }
+        QVERIFY(!m_passwords->keyringAnswered());
+        QCOMPARE(m_passwords->find(m_account), std::optional<QString>(secret));
+
+        QDirIterator files(environment->root(), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        int looked = 0;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            ++looked;
+            QVERIFY2(!fileBytes(path).contains(secret.toUtf8()), qPrintable(path));
+        }
+        QVERIFY(looked > 0);
+        QVERIFY(!fileBytes(settingsPath()).contains("assword"));
+
+        MailSetupWindow again(*m_settings, m_account, *m_passwords);
+        QCOMPARE(field(again, "txtPassword")->text(), secret);
+        QCOMPARE(field(again, "txtPassword")->echoMode(), QLineEdit::Password);
+    }
+
+    void clearedPasswordIsForgotten() {
+        MailAccount login = m_account;
+        login.Login = "bo";
+        login.Server = "smtp.example.com";
+        m_settings->WriteProfile("mail", "txtServer", login.Server);
+        m_settings->WriteProfile("mail", "txtLogin", login.Login);
+        m_passwords->remember(login, QStringLiteral("old"));
+
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(field(window, "txtPassword")->text(), QStringLiteral("old"));
+        field(window, "txtPassword")->selectAll();
+        QTest::keyClick(field(window, "txtPassword"), Qt::Key_Delete);
+        QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!m_passwords->find(login));
+    }
+
+    void browseCertificates_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("a chosen file replaces the field") << true << "/old/ca.pem";
+        QTest::newRow("a cancelled chooser keeps the field") << false << "/old/ca.pem";
+    }
+    void browseCertificates() {
+        QFETCH(bool, choose);
+        QFETCH(QString, before);
+        const QString chosen = environment->workFolder() + QStringLiteral("/trusted.pem");
+        QFile certificate(chosen);
+        QVERIFY(certificate.open(QIODevice::WriteOnly));
+        certificate.close();
+
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClicks(field(window, "txtCAFile"), before);
+        ModalDriver driver;
+        driver.expect("QFileDialog", [&](QWidget* w) {
+            auto* dialog = static_cast<QFileDialog*>(w);
+            if (choose) {
+                dialog->setDirectory(environment->workFolder());
+                dialog->selectFile(chosen);
+                static_cast<QDialog*>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(child<QPushButton>(&window, "cmdBrowse"), Qt::LeftButton);
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(field(window, "txtCAFile")->text(), choose ? chosen : before);
+        QVERIFY(window.isVisible());
+    }
+};
+
+int main(int argc, char** argv) {
+    Environment env;
+    environment = &env;
+    QApplication app(argc, argv);
+    MailSetupWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mailsetupwindow.moc"
