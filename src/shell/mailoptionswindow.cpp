@@ -24,13 +24,23 @@ namespace varnel {
 
 namespace {
 
-// Refuses any edit that would leave a double quote in the field, whether typed or pasted: the
-// game file keeps each option between double quotes and has no way to escape one.
+// Keeps every double quote out of the field, typed or pasted, as the title box does: the game
+// file keeps each option between double quotes and has no way to escape one. A typed quote does
+// nothing; a pasted text arrives without its quotes.
 class NoQuoteValidator : public QValidator {
   public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return input.contains(QLatin1Char('"')) ? Invalid : Acceptable;
+    State validate(QString& input, int& position) const override
+    {
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            if (input.at(i) == QLatin1Char('"')) {
+                input.remove(i, 1);
+                if (i < position) {
+                    --position;
+                }
+            }
+        }
+        return Acceptable;
     }
 };
 

@@ -1,7 +1,8 @@
 // The Mail Options window (frmOptions): the open game's mail options. It opens with the game's
 // options once they are set, else with the user's defaults; OK stores them into the game, Make
 // Default writes them to the settings file and leaves the window open, Cancel and the close box
-// change nothing. No double quote can enter its text fields, since the game file cannot carry one.
+// change nothing. No double quote can enter its text fields, since the game file cannot carry one:
+// a typed quote is discarded and a pasted text arrives without its quotes.
 #pragma once
 
 #include <QDialog>
