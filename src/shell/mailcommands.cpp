@@ -1,0 +1,33 @@
+#include "shell/mailcommands.h"
+
+#include "mail/mailsend.h"
+#include "shell/application.h"
+#include "shell/mailoptionswindow.h"
+#include "shell/mailsendui.h"
+#include "shell/mailsetupwindow.h"
+#include "shell/passwordstore.h"
+
+namespace varnel {
+
+void addMailCommands(WindowCommands& commands, Application& app, Board& window,
+                     PasswordStore& passwords) {
+    Application* state = &app;
+    Board* board = &window;
+    PasswordStore* store = &passwords;
+    commands.mailSetup = [state, board, store] {
+        MailSetupWindow setup(state->settings(), state->MailAccount, *store, board);
+        setup.exec();
+    };
+    commands.mailOptions = [state, board] {
+        MailOptionsWindow options(state->game(), state->settings(), board);
+        options.exec();
+    };
+    commands.mailSend = [state, board, store] {
+        ShellMailSendUi ui(board, state->game(), state->settings(), *store,
+                           [board] { return board->titleText(); });
+        MailContext context{state->game(), state->MailAccount, state->settings(), state->MailNote};
+        MailSend(context, ui);
+    };
+}
+
+}  // namespace varnel

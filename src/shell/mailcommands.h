@@ -1,0 +1,17 @@
+// The main window's three mail commands: Mail Setup, Mail Options and Mail Send, each opening its
+// windows over the main window and working on the application's game, account and settings.
+#pragma once
+
+#include "shell/mainwindow.h"
+
+namespace varnel {
+
+class Application;
+class PasswordStore;
+
+// Fills the mail entries of `commands`. The application, the window and the password store must
+// outlive every use of the commands.
+void addMailCommands(WindowCommands& commands, Application& app, Board& window,
+                     PasswordStore& passwords);
+
+}  // namespace varnel
