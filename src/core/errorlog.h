@@ -15,7 +15,7 @@ struct SupportContacts {
 
 // Shows the warning of a report: title "Varnel", exclamation icon, OK. Returns when closed.
 class WarningDisplay {
-public:
+  public:
     virtual ~WarningDisplay() = default;
     virtual void showWarning(const std::string& text) = 0;
 };
@@ -28,7 +28,7 @@ std::string errorLogLine(std::chrono::year_month_day date, const std::string& de
 std::string errorMessageText(const std::string& description, const SupportContacts& contacts);
 
 class ErrorReporter {
-public:
+  public:
     ErrorReporter(WarningDisplay& display, SupportContacts contacts);
 
     // Appends the log line and CR LF to "vrnerror.log" (a handle of its own, created when
@@ -38,7 +38,7 @@ public:
     const SupportContacts& contacts() const { return m_contacts; }
     void setContacts(SupportContacts contacts) { m_contacts = std::move(contacts); }
 
-private:
+  private:
     WarningDisplay& m_display;
     SupportContacts m_contacts;
 };
