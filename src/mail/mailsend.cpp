@@ -43,10 +43,31 @@ bool confirmedForUse(TrustList& trust, TrustKind kind, const std::string& text,
     return true;
 }
 
+// The note with CR LF line ends, the line end of every mail text. The note window of a desktop
+// toolkit gives lines ended by a line feed alone.
+std::string withMailLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += LineBreak;
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else if (c == '\n') {
+            out += LineBreak;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string mailBody(Game& game, const std::string& note) {
-    std::string body = note + LineBreak;
+    std::string body = withMailLineEnds(note) + LineBreak;
     if (game.MailOptions.IncludeMoveList != 0) {
         body += OutputMoveList(moveListLines(game.history), &game.core.view);
     }

@@ -34,6 +34,7 @@ class MailSendUi : public SmtpUi {
 inline constexpr const char* CancelMailMarker = "cancel mail";
 
 // The body: note, LineBreak, then the move list text and the board picture as the options ask.
+// The note's own line ends, whatever they are, become CR LF.
 std::string mailBody(Game& game, const std::string& note);
 
 struct MailContext {
