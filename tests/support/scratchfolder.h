@@ -1,0 +1,32 @@
+// A fresh folder under the system's temporary folder for one test, made the working folder
+// while the test runs (error logs and relative file names land there), and removed with all it
+// holds afterwards. The working folder of before comes back.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace varnel::testing {
+
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // path() / name, as text.
+    std::string file(const std::string& name) const;
+
+  private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_previous;
+};
+
+// The whole content of a file as bytes; empty when it cannot be read.
+std::string readBytes(const std::filesystem::path& path);
+// Writes bytes to path, replacing it.
+void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace varnel::testing
