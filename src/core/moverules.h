@@ -13,8 +13,10 @@ namespace varnel {
 // Thrown by a test that meets a cell index outside 0 to 65 (the bishop walk, the castling
 // rook). No test has changed anything when it throws; glbDragDrop reports it and refuses.
 class CellIndexFault : public std::out_of_range {
-public:
+  public:
     using std::out_of_range::out_of_range;
+    // "Cell index out of range: <index>", the text every bad cell index is reported with.
+    explicit CellIndexFault(int index);
 };
 
 std::int16_t ValidRookMove(GameCore& g, std::int16_t p);
