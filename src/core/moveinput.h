@@ -22,6 +22,13 @@ void DragTimeout(GameCore& g);
 
 // Puts a held piece back on its origin at once (as DragTimeout does); does nothing when no
 // piece is held. Used before anything that would otherwise lose the piece in the hand.
+// Failures of its steps are reported under "DragTimeout", or under procedure.
 void putBackHeldPiece(GameCore& g);
+void putBackHeldPiece(GameCore& g, const char* procedure);
+
+// Ends any pick-up before the board is rebuilt: a held piece goes back to its origin, and a
+// pick-up suspended in one of its yields is given up (its origin shows its piece again and the
+// pick-up stops when it resumes). Failures are reported under procedure.
+void abandonPickUp(GameCore& g, const char* procedure);
 
 }  // namespace varnel

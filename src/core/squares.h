@@ -8,7 +8,15 @@
 namespace varnel {
 
 // True for 0 to 65, the indices that address a cell at all.
-constexpr bool isCellIndex(int i) { return i >= 0 && i < 66; }
+constexpr bool isCellIndex(int i) {
+    return i >= 0 && i < 66;
+}
+
+// True for the cells a press or a drop may name: the 64 squares and the SpareCell. The
+// HoldCell (64) is hidden and is neither.
+constexpr bool isPlayCell(int i) {
+    return isCellIndex(i) && i != 64;
+}
 
 // The code of square index i (0 to 63): 10 x (column + 1) + (row + 1).
 constexpr std::int16_t codeOfCell(int i) {
@@ -17,7 +25,9 @@ constexpr std::int16_t codeOfCell(int i) {
 
 // The reverse, as the diagonal walk uses it: 8 x (code mod 10) + (code div 10) - 9.
 // Codes that are not square codes give indices outside 0 to 63; callers check.
-constexpr int cellOfCode(int code) { return 8 * (code % 10) + code / 10 - 9; }
+constexpr int cellOfCode(int code) {
+    return 8 * (code % 10) + code / 10 - 9;
+}
 
 // 1 for a black piece letter, 0 for anything else ("" and White's letters included).
 std::int16_t IsBlackPiece(std::string_view letter);
