@@ -7,7 +7,7 @@
 namespace varnel {
 
 class BoardView {
-public:
+  public:
     virtual ~BoardView() = default;
 
     // sq(cell) shows the picture of letter, or nothing for "".

@@ -8,7 +8,7 @@
 namespace varnel {
 
 class MoveRecorder {
-public:
+  public:
     virtual ~MoveRecorder() = default;
 
     // An accepted live move, called after its side effects on other cells (castling rook, pawn

@@ -20,8 +20,8 @@ inline constexpr int SpareCell = 65;
 inline constexpr int CellCount = 66;
 
 struct BoardCell {
-    std::string Piece;       // "K" .. "P" White, "k" .. "p" Black, "" empty
-    std::int16_t Code = 0;   // 10 x (screen column + 1) + (screen row + 1); 0 where never set
+    std::string Piece;      // "K" .. "P" White, "k" .. "p" Black, "" empty
+    std::int16_t Code = 0;  // 10 x (screen column + 1) + (screen row + 1); 0 where never set
 };
 
 using Cells = std::array<BoardCell, CellCount>;
