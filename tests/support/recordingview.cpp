@@ -36,7 +36,12 @@ void RecordingView::setDragIcon(int cell) { calls.push_back("setDragIcon " + std
 
 void RecordingView::beginDrag(int cell) { calls.push_back("beginDrag " + std::to_string(cell)); }
 
-void RecordingView::endDrag(int cell) { calls.push_back("endDrag " + std::to_string(cell)); }
+void RecordingView::endDrag(int cell) {
+    calls.push_back("endDrag " + std::to_string(cell));
+    if (onEndDrag) {
+        onEndDrag(cell);
+    }
+}
 
 void RecordingView::setDragTimer(bool on) {
     calls.push_back(on ? "setDragTimer on" : "setDragTimer off");

@@ -32,6 +32,9 @@ public:
     std::vector<int> promotionAnswers;
     // Runs inside yield(), to inject input the way a window's event loop would.
     std::function<void()> onYield;
+    // Runs inside endDrag(cell), after it is recorded: ending a gesture over a square is how a
+    // window delivers its drop.
+    std::function<void(int)> onEndDrag;
 
     void clearCalls() { calls.clear(); }
     // The calls whose text starts with prefix.
