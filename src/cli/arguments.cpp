@@ -1,0 +1,125 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/squares.h"
+#include "core/types.h"
+#include "record/textencoding.h"
+
+namespace varnel::cli {
+
+namespace {
+
+const OptionSpec* findOption(std::span<const OptionSpec> spec, std::string_view name) {
+    const auto it = std::find_if(spec.begin(), spec.end(),
+                                 [name](const OptionSpec& o) { return o.name == name; });
+    return it == spec.end() ? nullptr : &*it;
+}
+
+ParseResult refused(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
+
+}  // namespace
+
+std::string ParsedArguments::value(std::string_view option, std::string fallback) const {
+    const auto it = options.find(option);
+    return it == options.end() ? fallback : it->second;
+}
+
+ParseResult parseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> spec,
+                           std::size_t positionalCount) {
+    ParsedArguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            parsed.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec* option = findOption(spec, word);
+        if (option == nullptr) {
+            return refused("unknown option " + word);
+        }
+        if (parsed.has(word)) {
+            return refused("option " + word + " given twice");
+        }
+        std::string value;
+        if (option->takesValue) {
+            if (i + 1 >= args.size()) {
+                return refused("option " + word + " needs a value");
+            }
+            value = args[++i];
+        }
+        parsed.options.emplace(word, std::move(value));
+    }
+    if (parsed.positional.size() != positionalCount) {
+        return refused("expected " + std::to_string(positionalCount) + " argument" +
+                       (positionalCount == 1 ? "" : "s") + ", got " +
+                       std::to_string(parsed.positional.size()));
+    }
+    return {std::move(parsed), {}};
+}
+
+std::optional<std::int16_t> parseCell(std::string_view text, std::int16_t flipped) {
+    if (!text.empty() &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int index = -1;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+        if (error != std::errc{} || end != text.data() + text.size()) {
+            return std::nullopt;
+        }
+        if (index < 0 || index >= CellCount || index == HoldCell) {
+            return std::nullopt;
+        }
+        return static_cast<std::int16_t>(index);
+    }
+    const int cell = cellOfSquareName(text, flipped);
+    if (cell < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(cell);
+}
+
+std::optional<int> parsePromotionPiece(std::string_view text) {
+    if (text.size() != 1) {
+        return std::nullopt;
+    }
+    switch (text[0]) {
+        case 'Q':
+        case 'q':
+            return 0;
+        case 'R':
+        case 'r':
+            return 1;
+        case 'B':
+        case 'b':
+            return 2;
+        case 'N':
+        case 'n':
+            return 3;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string titleProblem(std::string_view title) {
+    if (title.find('"') != std::string_view::npos) {
+        return "a title cannot hold a double quote";
+    }
+    if (std::any_of(title.begin(), title.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return "a title is one line of text without control characters";
+    }
+    if (!isValidUtf8(title)) {
+        return "a title must be UTF-8 text";
+    }
+    return {};
+}
+
+}  // namespace varnel::cli

@@ -1,0 +1,79 @@
+#include "cli/clisession.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <system_error>
+
+#include "record/gamefile.h"
+
+namespace varnel::cli {
+
+namespace {
+
+SupportContacts supportContacts() {
+    return {"the number in the program's About window", "the address in the program's About window",
+            "the address in the program's About window"};
+}
+
+// Why path cannot be opened as a file to read, or empty when it can. The game file reader
+// would report these one by one as failed reads; the tool says it once, in plain words.
+std::string unreadableReason(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        return "no such file";
+    }
+    if (fs::is_directory(status)) {
+        return "is a folder, not a game file";
+    }
+    if (!fs::is_regular_file(status)) {
+        return "is not a regular file";
+    }
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) {
+        return std::string("cannot be read: ") + std::strerror(errno);
+    }
+    return {};
+}
+
+}  // namespace
+
+CliSession::CliSession(std::ostream& err, int promotionAnswer)
+    : m_err(err),
+      m_warnings(err),
+      m_reporter(m_warnings, supportContacts()),
+      m_view(m_reporter, promotionAnswer),
+      m_game(m_view, m_view) {}
+
+void CliSession::tell(const std::string& path, const std::string& text) {
+    m_err << "varnel-cli: " << path << ": " << text << '\n';
+    m_err.flush();
+}
+
+bool CliSession::open(const std::string& path) {
+    if (const std::string reason = unreadableReason(path); !reason.empty()) {
+        tell(path, reason);
+        return false;
+    }
+    const std::size_t warningsBefore = m_fileView.warnings().size();
+    if (LoadGame(m_game, m_fileView, path)) {
+        return true;
+    }
+    const auto& warnings = m_fileView.warnings();
+    tell(path, warnings.size() > warningsBefore ? warnings.back() : "could not be opened");
+    return false;
+}
+
+bool CliSession::save(const std::string& path) {
+    if (SaveGame(m_game, m_fileView, path)) {
+        return true;
+    }
+    tell(path, "not saved; the file is as it was");
+    return false;
+}
+
+}  // namespace varnel::cli

@@ -1,0 +1,47 @@
+// One game as the tool handles it: the program's Game with headless windows around it, and
+// the one error reporter, whose warnings are lines on the error stream.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "cli/headlessview.h"
+#include "core/errorlog.h"
+#include "record/game.h"
+
+namespace varnel::cli {
+
+class CliSession {
+  public:
+    // err takes the warnings of reports and the tool's own messages. promotionAnswer is the
+    // chooser image that every live promotion picks (0 queen, 1 rook, 2 bishop, 3 knight).
+    explicit CliSession(std::ostream& err, int promotionAnswer = 0);
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    Game& game() { return m_game; }
+    HeadlessView& view() { return m_view; }
+    HeadlessFileView& fileView() { return m_fileView; }
+
+    // Opens the game file at path and replays it, as the Open command does once its dialog has
+    // chosen the file. A path that names no readable file, or a file that is not a game file,
+    // is told as one line on err and leaves the fresh game as it was; false then.
+    bool open(const std::string& path);
+
+    // Saves the game to path. False when the save failed: the failure has been reported, one
+    // more line on err says so, and an existing file at path is as it was.
+    bool save(const std::string& path);
+
+    // One line "varnel-cli: <path>: <text>" on err.
+    void tell(const std::string& path, const std::string& text);
+
+  private:
+    std::ostream& m_err;
+    StreamWarningDisplay m_warnings;
+    ErrorReporter m_reporter;
+    HeadlessView m_view;
+    HeadlessFileView m_fileView;
+    Game m_game;
+};
+
+}  // namespace varnel::cli

@@ -1,0 +1,243 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "cli/arguments.h"
+#include "cli/clisession.h"
+#include "core/moveinput.h"
+#include "core/orientation.h"
+#include "mail/mailtext.h"
+#include "record/filecommands.h"
+#include "record/replay.h"
+
+namespace varnel::cli {
+
+namespace {
+
+constexpr std::array<Subcommand, 4> Table{{
+    {"new", "FILE [--title TEXT] [--flipped]",
+     "write a new game file (--flipped: the board turned before the first move)", runNew},
+    {"move", "FILE FROM TO [--promote Q|R|B|N]",
+     "play one drag from FROM to TO (cells 0-63, 65, or squares such as e2) and save", runMove},
+    {"show", "FILE", "print the move list and the board picture as a mail carries them", runShow},
+    {"takeback", "FILE", "take back the last half-move and save", runTakeBack},
+    // A subcommand that sends the game goes here: {"send", ..., runSend}.
+}};
+
+const Subcommand& subcommandNamed(std::string_view name) {
+    const auto it = std::find_if(Table.begin(), Table.end(),
+                                 [name](const Subcommand& c) { return c.name == name; });
+    return *it;
+}
+
+void complain(std::ostream& err, std::string_view command, const std::string& text) {
+    err << "varnel-cli " << command << ": " << text << '\n';
+    err.flush();
+}
+
+// The arguments of the subcommand named command, or a line on err that says what is wrong
+// and how the subcommand is used.
+std::optional<ParsedArguments> argumentsFor(std::string_view command, const Arguments& args,
+                                            std::span<const OptionSpec> spec,
+                                            std::size_t positionalCount, std::ostream& err) {
+    ParseResult result = parseArguments(args, spec, positionalCount);
+    if (!result.arguments) {
+        const Subcommand& c = subcommandNamed(command);
+        complain(err, command,
+                 result.error + " (usage: varnel-cli " + std::string(c.name) + " " +
+                     std::string(c.usage) + ")");
+    }
+    return std::move(result.arguments);
+}
+
+bool sameHalf(const HalfMove& a, const HalfMove& b) {
+    return a.FromSquare == b.FromSquare && a.ToSquare == b.ToSquare &&
+           a.MovedPiece == b.MovedPiece && a.TakenPiece == b.TakenPiece &&
+           a.Promotion == b.Promotion && a.MoveText == b.MoveText;
+}
+
+// The same moves: records 1 to N alike. Record 0 holds no move, whatever a take back wrote there.
+bool sameMoves(const std::vector<MoveRecord>& a, const std::vector<MoveRecord>& b) {
+    assert(!a.empty() && !b.empty());
+    return std::equal(a.begin() + 1, a.end(), b.begin() + 1, b.end(),
+                      [](const MoveRecord& x, const MoveRecord& y) {
+                          return sameHalf(x.Half[0], y.Half[0]) && sameHalf(x.Half[1], y.Half[1]);
+                      });
+}
+
+}  // namespace
+
+std::span<const Subcommand> subcommands() {
+    return Table;
+}
+
+std::string usageText() {
+    std::string text = "usage: varnel-cli SUBCOMMAND ...\n";
+    for (const Subcommand& c : Table) {
+        text += "  varnel-cli " + std::string(c.name) + " " + std::string(c.usage) + "\n      " +
+                std::string(c.summary) + "\n";
+    }
+    text +=
+        "exit status: 0 done, 1 refused, 2 bad input or a file that cannot be read or written\n";
+    return text;
+}
+
+int runNew(const Arguments& args, std::ostream&, std::ostream& err) {
+    constexpr std::array<OptionSpec, 2> spec{{{"--title", true}, {"--flipped", false}}};
+    const auto parsed = argumentsFor("new", args, spec, 1, err);
+    if (!parsed) {
+        return BadInput;
+    }
+    const std::string& path = parsed->positional[0];
+    const std::string title = parsed->value("--title");
+    if (const std::string problem = titleProblem(title); !problem.empty()) {
+        complain(err, "new", problem);
+        return BadInput;
+    }
+    // A game file that already holds a game is never replaced by an empty one.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        complain(err, "new", path + " already exists; new does not replace a file");
+        return BadInput;
+    }
+
+    CliSession session(err);
+    FileCommands commands(session.game(), session.fileView());
+    commands.New();
+    session.fileView().setTitleText(title);
+    if (parsed->has("--flipped")) {
+        SwitchSides(session.game().core);
+    }
+    return session.save(path) ? Accepted : BadInput;
+}
+
+int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
+    constexpr std::array<OptionSpec, 1> spec{{{"--promote", true}}};
+    const auto parsed = argumentsFor("move", args, spec, 3, err);
+    if (!parsed) {
+        return BadInput;
+    }
+    const std::string& path = parsed->positional[0];
+    const std::string& fromText = parsed->positional[1];
+    const std::string& toText = parsed->positional[2];
+    int promotionAnswer = 0;  // the queen when nothing is said
+    if (parsed->has("--promote")) {
+        const auto answer = parsePromotionPiece(parsed->value("--promote"));
+        if (!answer) {
+            complain(err, "move",
+                     "--promote takes Q, R, B or N, not " + parsed->value("--promote"));
+            return BadInput;
+        }
+        promotionAnswer = *answer;
+    }
+    // A name is a square in both orientations, so the words can be judged before the file.
+    for (const std::string* text : {&fromText, &toText}) {
+        if (!parseCell(*text, 0)) {
+            complain(err, "move",
+                     "unknown square " + *text + " (a square a1 to h8, or a cell 0 to 63 or 65)");
+            return BadInput;
+        }
+    }
+
+    CliSession session(err, promotionAnswer);
+    if (!session.open(path)) {
+        return BadInput;
+    }
+    Game& game = session.game();
+    GameCore& core = game.core;
+    const std::int16_t from = *parseCell(fromText, core.BoardFlipped);
+    const std::int16_t to = *parseCell(toText, core.BoardFlipped);
+    const std::vector<MoveRecord> before = game.history.records();
+    const int mover = core.SideToMove == 0 ? 0 : 1;
+
+    // As with the mouse: a press that picks nothing up is followed by no drop.
+    glbMouseDown(core, from);
+    if (!core.holding) {
+        out << "refused: nothing on " << fromText << " that the side to move can pick up\n";
+        return Refused;
+    }
+    glbDragDrop(core, to);
+    if (sameMoves(before, game.history.records())) {
+        out << "refused: " << fromText << " to " << toText << " is not a move\n";
+        return Refused;
+    }
+    const std::string text =
+        game.history.records().back().Half[static_cast<std::size_t>(mover)].MoveText;
+    if (!session.save(path)) {
+        return BadInput;
+    }
+    out << "accepted: " << text << '\n';
+    return Accepted;
+}
+
+int runShow(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = argumentsFor("show", args, {}, 1, err);
+    if (!parsed) {
+        return BadInput;
+    }
+    CliSession session(err);
+    if (!session.open(parsed->positional[0])) {
+        return BadInput;
+    }
+    const std::string text =
+        OutputMoveList(session.view().lines(), &session.view()) + OutputBoard(session.game().core);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    return Accepted;
+}
+
+int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = argumentsFor("takeback", args, {}, 1, err);
+    if (!parsed) {
+        return BadInput;
+    }
+    const std::string& path = parsed->positional[0];
+    CliSession session(err);
+    if (!session.open(path)) {
+        return BadInput;
+    }
+    Game& game = session.game();
+    const std::vector<MoveRecord> before = game.history.records();
+    // Take back removes White's half of the last record when Black is to move, else Black's.
+    const std::size_t half = game.core.SideToMove == 1 ? 0 : 1;
+    const std::string text = before.back().Half[half].MoveText;
+
+    TakeBack(game);
+    if (sameMoves(before, game.history.records())) {
+        out << "refused: no half-move to take back\n";
+        return Refused;
+    }
+    if (!session.save(path)) {
+        return BadInput;
+    }
+    out << "taken back: " << text << '\n';
+    return Accepted;
+}
+
+int runCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << "varnel-cli: no subcommand given (try varnel-cli --help)\n";
+        return BadInput;
+    }
+    const std::string& name = args[0];
+    if (name == "--help" || name == "-h" || name == "help") {
+        out << usageText();
+        return Accepted;
+    }
+    const auto it = std::find_if(Table.begin(), Table.end(),
+                                 [&name](const Subcommand& c) { return c.name == name; });
+    if (it == Table.end()) {
+        err << "varnel-cli: unknown subcommand " << name << " (try varnel-cli --help)\n";
+        return BadInput;
+    }
+    return it->run(Arguments(args.begin() + 1, args.end()), out, err);
+}
+
+}  // namespace varnel::cli

@@ -1,0 +1,50 @@
+// The subcommands of varnel-cli. Each takes the words after its name and returns the exit
+// status; results go to out, problems to err as one line each.
+//
+// To add a subcommand: declare its function here, define it in a file of its own (a command
+// that sends mail belongs in sendcommand.cpp), and add one row to the table in commands.cpp.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel::cli {
+
+enum ExitStatus : int {
+    Accepted = 0,  // done: the move was recorded, the file written, the game shown
+    Refused = 1,   // the game is fine but the rules or the game refused: nothing written
+    BadInput = 2,  // wrong arguments, a file that cannot be read or written, not a game file
+};
+
+using Arguments = std::vector<std::string>;
+using SubcommandFunction = int (*)(const Arguments& args, std::ostream& out, std::ostream& err);
+
+struct Subcommand {
+    std::string_view name;
+    std::string_view usage;  // the words after the name, e.g. "FILE [--title TEXT] [--flipped]"
+    std::string_view summary;
+    SubcommandFunction run;
+};
+
+// Every subcommand, in the order the usage text lists them.
+std::span<const Subcommand> subcommands();
+
+// new FILE [--title TEXT] [--flipped]: writes a new game file; refuses to replace a file.
+int runNew(const Arguments& args, std::ostream& out, std::ostream& err);
+// move FILE FROM TO [--promote Q|R|B|N]: plays one drag and saves when it was recorded.
+int runMove(const Arguments& args, std::ostream& out, std::ostream& err);
+// show FILE: the move-list text followed by the board picture, exactly as a mail carries them.
+int runShow(const Arguments& args, std::ostream& out, std::ostream& err);
+// takeback FILE: takes back the last half-move and saves.
+int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// The full usage text, one line per subcommand.
+std::string usageText();
+
+// Looks the subcommand up by args[0] and runs it with the rest.
+int runCommandLine(const Arguments& args, std::ostream& out, std::ostream& err);
+
+}  // namespace varnel::cli
