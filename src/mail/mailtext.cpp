@@ -1,10 +1,11 @@
 #include "mail/mailtext.h"
 
 #include <cstddef>
-#include <exception>
+#include <utility>
 
 #include "core/orientation.h"
 #include "core/types.h"
+#include "core/watchedstep.h"
 
 namespace varnel {
 
@@ -17,16 +18,17 @@ constexpr const char* RightBorder = "|";
 constexpr const char* LightSquare = "- ";
 constexpr const char* DarkSquare = "= ";
 
-// Runs one step of a rendering. A failure is handed to report and the rendering goes on with
-// its next step: what the failed step was to add is simply missing from the text.
-template <typename Step, typename Report>
-void runStep(Step&& step, Report&& report) {
+// One step of OutputMoveList. Without a reporter there is nobody to tell: a failed step just
+// leaves its piece out, as it does after a report.
+template <typename Step>
+void moveListStep(BoardView* reporter, Step&& step) {
+    if (reporter != nullptr) {
+        watchStep(*reporter, "OutputMoveList", std::forward<Step>(step));
+        return;
+    }
     try {
-        step();
-    } catch (const std::exception& e) {
-        report(e.what());
+        std::forward<Step>(step)();
     } catch (...) {
-        report("Unknown error");
     }
 }
 
@@ -42,60 +44,49 @@ std::string squareText(const BoardCell& cell, int i) {
 }  // namespace
 
 std::string OutputMoveList(const std::vector<std::string>& lines, BoardView* reporter) {
-    auto report = [reporter](const char* description) {
-        if (reporter != nullptr) {
-            reporter->reportError(description, "OutputMoveList");
-        }
-    };
     std::string text;
-    runStep([&] { text += LineBreak; }, report);
+    moveListStep(reporter, [&] { text += LineBreak; });
     for (const std::string& line : lines) {
-        runStep([&] { text += line + LineBreak; }, report);
+        moveListStep(reporter, [&] { text += line + LineBreak; });
     }
-    runStep([&] { text += LineBreak; }, report);
+    moveListStep(reporter, [&] { text += LineBreak; });
     return text;
 }
 
 std::string OutputBoard(GameCore& g) {
-    auto report = [&g](const char* description) { g.view.reportError(description, "OutputBoard"); };
+    auto step = [&g](auto&& f) { watchStep(g.view, "OutputBoard", f); };
     std::string text;
 
-    runStep(
-        [&] {
-            g.FlippedForOutput = FalseValue;
-            if (g.BoardFlipped == 1) {
-                g.FlippedForOutput = TrueValue;
-                SwitchSides(g);
-            }
-        },
-        report);
+    step([&] {
+        g.FlippedForOutput = FalseValue;
+        if (g.BoardFlipped == 1) {
+            g.FlippedForOutput = TrueValue;
+            SwitchSides(g);
+        }
+    });
 
-    runStep([&] { text += std::string(FileLetterLine) + LineBreak; }, report);
-    runStep([&] { text += std::string(FrameLine) + LineBreak; }, report);
+    step([&] { text += std::string(FileLetterLine) + LineBreak; });
+    step([&] { text += std::string(FrameLine) + LineBreak; });
     for (int rank = 8; rank >= 1; --rank) {
         const int firstCell = 8 * (8 - rank);
-        runStep(
-            [&] {
-                const std::string label = " " + std::to_string(rank);
-                std::string line = label + LeftBorder;
-                for (int cell = firstCell; cell < firstCell + 8; ++cell) {
-                    line += squareText(g.Cells[static_cast<std::size_t>(cell)], cell);
-                }
-                line += RightBorder + label + LineBreak;
-                text += line;
-            },
-            report);
-    }
-    runStep([&] { text += std::string(FrameLine) + LineBreak; }, report);
-    runStep([&] { text += std::string(FileLetterLine) + LineBreak; }, report);
-
-    runStep(
-        [&] {
-            if (g.FlippedForOutput == TrueValue) {
-                SwitchSides(g);
+        step([&] {
+            const std::string label = {' ', static_cast<char>('0' + rank)};
+            std::string line = label + LeftBorder;
+            for (int cell = firstCell; cell < firstCell + 8; ++cell) {
+                line += squareText(g.Cells[static_cast<std::size_t>(cell)], cell);
             }
-        },
-        report);
+            line += RightBorder + label + LineBreak;
+            text += line;
+        });
+    }
+    step([&] { text += std::string(FrameLine) + LineBreak; });
+    step([&] { text += std::string(FileLetterLine) + LineBreak; });
+
+    step([&] {
+        if (g.FlippedForOutput == TrueValue) {
+            SwitchSides(g);
+        }
+    });
     return text;
 }
 
