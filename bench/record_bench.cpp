@@ -1,0 +1,186 @@
+// How opening, replaying, saving and playing a game grow with its length.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "benchview.h"
+#include "core/moveinput.h"
+#include "core/newboard.h"
+#include "record/game.h"
+#include "record/gamefile.h"
+#include "record/halfmove.h"
+
+namespace varnel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Knights out and back, 1. g1-f3 g8-f6 2. f3-g1 f6-g8 and so on: every half-move is legal and
+// every second record ends in the initial position, so a game can be as long as the file
+// format allows.
+struct Shuffle {
+    std::int16_t from;
+    std::int16_t to;
+    const char* letter;
+    const char* text;
+};
+
+constexpr Shuffle Shuffles[2][2] = {
+    {{62, 45, "N", "g1-f3"}, {6, 21, "n", "g8-f6"}},
+    {{45, 62, "N", "f3-g1"}, {21, 6, "n", "f6-g8"}},
+};
+
+HalfMove halfOf(const Shuffle& s) {
+    return HalfMove{s.from, s.to, s.letter, "", "False", s.text};
+}
+
+// Record 0 and n records of the shuffle.
+std::vector<MoveRecord> shuffleRecords(int n) {
+    std::vector<MoveRecord> records(1);
+    records.reserve(static_cast<std::size_t>(n) + 1);
+    for (int k = 0; k < n; ++k) {
+        const auto& pair = Shuffles[k % 2];
+        records.push_back(MoveRecord{{halfOf(pair[0]), halfOf(pair[1])}});
+    }
+    return records;
+}
+
+// A folder of this run's own, removed at the end.
+class BenchFolder {
+  public:
+    BenchFolder()
+        : m_path(fs::temp_directory_path() / ("varnel-bench-" + std::to_string(getpid()))) {
+        fs::create_directories(m_path);
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+  private:
+    fs::path m_path;
+};
+
+const fs::path& benchFolder() {
+    static const BenchFolder folder;
+    return folder.path();
+}
+
+// A game of n records ready to save: the shuffle in its history, title "Knights".
+void fillGame(Game& game, BenchView& view, int n) {
+    new_board(game.core);
+    game.history.replace(shuffleRecords(n));
+    view.setTitleText("Knights");
+}
+
+// The game file of n shuffle records, written once per size.
+std::string gameFileOfSize(int n) {
+    const fs::path path = benchFolder() / ("knights-" + std::to_string(n) + ".vrn");
+    if (!fs::exists(path)) {
+        BenchView view;
+        Game game(view, view);
+        fillGame(game, view, n);
+        SaveGame(game, view, path.string());
+    }
+    return path.string();
+}
+
+void BM_OpenAndReplay(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = gameFileOfSize(n);
+    BenchView view;
+    Game game(view, view);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadGame(game, view, path));
+    }
+    if (view.failures != 0 || game.history.lastIndex() != n || game.core.SideToMove != 0 ||
+        view.lineCount() != static_cast<std::size_t>(n)) {
+        state.SkipWithError(("the replay went wrong: " + view.lastFailure).c_str());
+    }
+    state.SetComplexityN(n);
+    state.counters["half-moves"] = 2.0 * n;
+}
+BENCHMARK(BM_OpenAndReplay)
+    ->RangeMultiplier(2)
+    ->Range(1024, 32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The save, through its temporary file and the rename over the target.
+void BM_SaveGame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = (benchFolder() / ("saved-" + std::to_string(n) + ".vrn")).string();
+    BenchView view;
+    Game game(view, view);
+    fillGame(game, view, n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SaveGame(game, view, path));
+    }
+    if (view.failures != 0 || fs::file_size(path) != gameFileText(game, "Knights").size()) {
+        state.SkipWithError(("the save went wrong: " + view.lastFailure).c_str());
+    }
+    state.SetComplexityN(n);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(path)));
+}
+BENCHMARK(BM_SaveGame)
+    ->RangeMultiplier(2)
+    ->Range(1024, 32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The bytes of the file alone, without the disk.
+void BM_GameFileText(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BenchView view;
+    Game game(view, view);
+    fillGame(game, view, n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gameFileText(game, "Knights"));
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_GameFileText)
+    ->RangeMultiplier(2)
+    ->Range(1024, 32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A game of n move numbers played from New, one drag at a time; every accepted move redraws
+// the whole move list, so the work grows with the square of the length.
+void BM_PlayMoveByMove(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BenchView view;
+    Game game(view, view);
+    for (auto _ : state) {
+        new_board(game.core);
+        game.history.reset();
+        for (int k = 0; k < n; ++k) {
+            for (const Shuffle& s : Shuffles[k % 2]) {
+                glbMouseDown(game.core, s.from);
+                glbDragDrop(game.core, s.to);
+            }
+        }
+    }
+    if (view.failures != 0 || game.history.lastIndex() != n ||
+        view.lineCount() != static_cast<std::size_t>(n)) {
+        state.SkipWithError(("the game went wrong: " + view.lastFailure).c_str());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_PlayMoveByMove)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNSquared);
+
+}  // namespace
+}  // namespace varnel::bench
