@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/moveinput.h"
 #include "core/newboard.h"
 #include "core/types.h"
 #include "record/gamefile.h"
@@ -45,8 +44,6 @@ void FileCommands::New() {
         return;
     }
     GameCore& core = m_game.core;
-    // A piece left in the hand would come back onto the new board with its time-out.
-    putBackHeldPiece(core);
     new_board(core);
     m_game.MailOptionsSet = FalseValue;
     m_game.GamePath.clear();

@@ -45,9 +45,6 @@ bool blackHasMoved(const Game& game, int n) {
 
 void ReplayGame(Game& game) {
     GameCore& core = game.core;
-    // A piece still in the hand would be put back by its time-out onto the rebuilt board.
-    putBackHeldPiece(core);
-
     core.ReplayMode = TrueValue;
     watched(core, [&] { new_board(core); });
     if (core.BoardFlipped == 1) {
