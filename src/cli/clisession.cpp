@@ -6,16 +6,30 @@
 #include <fstream>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
+#include "mail/settingsfile.h"
 #include "record/gamefile.h"
 
 namespace varnel::cli {
 
 namespace {
 
-SupportContacts supportContacts() {
-    return {"the number in the program's About window", "the address in the program's About window",
-            "the address in the program's About window"};
+// The support contacts of the error message, as the desktop program finds them: section
+// "support" of the user's settings, each contact the program's own default when none is set.
+SupportContacts supportContacts(const SettingsFile& settings) {
+    SupportContacts contacts{"the Varnel issue tracker", "the Varnel developers",
+                             "the Varnel project's mailing list"};
+    const auto setting = [&settings](const char* key, std::string& field) {
+        std::string value = settings.GetProfile("support", key);
+        if (!value.empty()) {
+            field = std::move(value);
+        }
+    };
+    setting("telephone", contacts.telephone);
+    setting("address", contacts.postalAddress);
+    setting("email", contacts.email);
+    return contacts;
 }
 
 // Why path cannot be opened as a file to read, or empty when it can. The game file reader
@@ -45,9 +59,15 @@ std::string unreadableReason(const std::string& path) {
 CliSession::CliSession(std::ostream& err, int promotionAnswer)
     : m_err(err),
       m_warnings(err),
-      m_reporter(m_warnings, supportContacts()),
+      m_reporter(m_warnings, SupportContacts{}),
       m_view(m_reporter, promotionAnswer),
-      m_game(m_view, m_view) {}
+      m_game(m_view, m_view) {
+    const SettingsFile settings(
+        settingsFilePath(), [this](const std::string& description, const std::string& procedure) {
+            m_reporter.ReportError(description, procedure);
+        });
+    m_reporter.setContacts(supportContacts(settings));
+}
 
 void CliSession::tell(const std::string& path, const std::string& text) {
     m_err << "varnel-cli: " << path << ": " << text << '\n';

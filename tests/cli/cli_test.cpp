@@ -104,6 +104,12 @@ class CliTest : public ::testing::Test {
 
     std::string bytesOf(const std::string& name) const { return readBytes(work() / name); }
 
+    // The user's settings file as the tool finds it.
+    void writeSettings(const std::string& text) {
+        fs::create_directories(m_root / "config" / "varnel");
+        std::ofstream(m_root / "config" / "varnel" / "varnel.ini", std::ios::binary) << text;
+    }
+
     // Runs varnel-cli with args in the work folder, with its own configuration and home folders.
     // A fileSizeLimit above 0 caps the size of every file the tool writes, as a full disk would.
     RunResult run(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) {
@@ -579,6 +585,26 @@ TEST_F(CliTest, FailedSaveLeavesTheFileAsItWas) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "game.vrn" || name == "vrnerror.log") << "left behind: " << name;
     }
+}
+
+TEST_F(CliTest, FailureInsideTheGameIsReportedAsTheProgramDoes) {
+    copyFixture("cli-club-game.vrn", "game.vrn");
+    writeSettings("[support]\r\ntelephone=555-0100\r\n");
+    // A knight may be dropped on the spare cell; that cell has no rank for the move text.
+    const RunResult r = run({"move", "game.vrn", "b8", "65"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "accepted: b8-b8\n");
+    EXPECT_EQ(r.err.rfind("varnel-cli: Subscript out of range. Please contact tech support at "
+                          "555-0100 or write to ",
+                          0),
+              0U)
+        << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    const std::string log = bytesOf("vrnerror.log");
+    ASSERT_EQ(log.size(), 10 + std::string("/Subscript out of range/addmove\r\n").size()) << log;
+    EXPECT_EQ(log.substr(10), "/Subscript out of range/addmove\r\n");
+    EXPECT_NE(bytesOf("game.vrn").find("1,65,\"n\",\"\",\"False\",\"b8-b8\"\r\n"),
+              std::string::npos);
 }
 
 TEST_F(CliTest, HelpListsEverySubcommand) {
