@@ -94,10 +94,15 @@ struct CoreBoard {
     std::string& letter(int i) { return g.Cells.at(static_cast<std::size_t>(i)).Piece; }
     std::string& at(std::string_view square) { return letter(cell(square)); }
 
+    // Puts a letter on a cell as if it had always stood there, its picture shown.
+    void put(int i, const std::string& piece) {
+        letter(i) = piece;
+        view.shown.at(static_cast<std::size_t>(i)) = piece;
+    }
     // Empties the 64 squares (codes stay), so a test can place the pieces it needs.
     void clearSquares() {
         for (int i = 0; i < SquareCount; ++i) {
-            letter(i).clear();
+            put(i, "");
         }
     }
     // "Ke4 rh3 pd7": a letter and a square per word.
@@ -107,7 +112,7 @@ struct CoreBoard {
             const std::size_t end = std::min(words.find(' ', pos), words.size());
             const std::string_view word = words.substr(pos, end - pos);
             if (!word.empty()) {
-                at(word.substr(1)) = std::string(word.substr(0, 1));
+                put(cell(word.substr(1)), std::string(word.substr(0, 1)));
             }
             pos = end + 1;
         }
