@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -21,7 +22,8 @@ namespace varnel::cli {
 
 namespace {
 
-constexpr std::array<Subcommand, 4> Table{{
+// One row per subcommand; the array takes its size from the rows.
+constexpr Subcommand Table[] = {
     {"new", "FILE [--title TEXT] [--flipped]",
      "write a new game file (--flipped: the board turned before the first move)", runNew},
     {"move", "FILE FROM TO [--promote Q|R|B|N]",
@@ -29,11 +31,12 @@ constexpr std::array<Subcommand, 4> Table{{
     {"show", "FILE", "print the move list and the board picture as a mail carries them", runShow},
     {"takeback", "FILE", "take back the last half-move and save", runTakeBack},
     // A subcommand that sends the game goes here: {"send", ..., runSend}.
-}};
+};
 
 const Subcommand& subcommandNamed(std::string_view name) {
-    const auto it = std::find_if(Table.begin(), Table.end(),
+    const auto it = std::find_if(std::begin(Table), std::end(Table),
                                  [name](const Subcommand& c) { return c.name == name; });
+    assert(it != std::end(Table));
     return *it;
 }
 
@@ -231,9 +234,9 @@ int runCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) 
         out << usageText();
         return Accepted;
     }
-    const auto it = std::find_if(Table.begin(), Table.end(),
+    const auto it = std::find_if(std::begin(Table), std::end(Table),
                                  [&name](const Subcommand& c) { return c.name == name; });
-    if (it == Table.end()) {
+    if (it == std::end(Table)) {
         err << "varnel-cli: unknown subcommand " << name << " (try varnel-cli --help)\n";
         return BadInput;
     }
