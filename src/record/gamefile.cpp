@@ -264,7 +264,7 @@ std::int16_t shortValue(std::string_view text) {
 struct ReadGame {
     std::optional<std::string> title;
     std::optional<std::int16_t> flipped;
-    std::vector<MoveRecord> records{1};
+    std::vector<MoveRecord> records = std::vector<MoveRecord>(1);
     MailOptions mail;
     // Layout lines (after the start marker, the end marker not counted) not read in full.
     long long missingLines = 0;
@@ -272,8 +272,8 @@ struct ReadGame {
 
 enum class ReadOutcome { Read, NotValid };
 
-// Reads one layout line of count fields through read(field index, text); a line whose fields
-// run out is a missing line, and so is every line after it.
+// Reads one layout line of count fields, handing each to store(field index, text); a line whose
+// fields run out is a missing line, and so is every line after it.
 template <typename Store>
 void readLine(FieldReader& in, ReadGame& game, int count, std::size_t limit, Store store) {
     if (game.missingLines > 0) {
