@@ -31,11 +31,11 @@ struct ParseResult {
     std::string error;                         // why, as one line
 };
 
-// Splits args into exactly positionalCount positional words and the options of spec. Options
+// Splits args into exactly positionalCount positional words and the options in known. Options
 // may stand anywhere; "--" ends them, so a later word starting with "-" is positional. Unknown
 // options, an option given twice, a missing value and a wrong number of positional words are
 // refused.
-ParseResult parseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> spec,
+ParseResult parseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> known,
                            std::size_t positionalCount);
 
 // A cell a press or a drop can reach, given as a cell index (0 to 63 the squares in screen
