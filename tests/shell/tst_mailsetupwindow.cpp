@@ -205,7 +205,7 @@ class MailSetupWindowTest : public QObject {
             QTest::keyClicks(field(window, "txtServer"), "smtp.example.com");
             QTest::keyClicks(field(window, "txtDomain"), "example.com");
             QTest::keyClicks(field(window, "txtPort"), "465");
-            QTest::mouseClick(child<QRadioButton>(&window, "optSecurity1"), Qt::LeftButton);
+            tick(child<QRadioButton>(&window, "optSecurity1"));
             QTest::keyClicks(field(window, "txtCAFile"), "/etc/ca.pem");
             QTest::keyClicks(field(window, "txtConnectTimeout"), "20");
             QTest::keyClicks(field(window, "txtSendTimeout"), "120");
@@ -362,7 +362,7 @@ class MailSetupWindowTest : public QObject {
         MailSetupWindow window(*m_settings, m_account, *m_passwords);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::mouseClick(child<QRadioButton>(&window, qPrintable(option)), Qt::LeftButton);
+        tick(child<QRadioButton>(&window, qPrintable(option)));
         QCOMPARE(field(window, "txtPort")->placeholderText(), port);
         QCOMPARE(field(window, "txtPort")->text(), QString());
     }
@@ -446,9 +446,7 @@ class MailSetupWindowTest : public QObject {
         driver.expect("QFileDialog", [&](QWidget* w) {
             auto* dialog = static_cast<QFileDialog*>(w);
             if (choose) {
-                dialog->setDirectory(environment->workFolder());
-                dialog->selectFile(chosen);
-                static_cast<QDialog*>(dialog)->accept();
+                chooseFile(dialog, chosen);
             } else {
                 dialog->reject();
             }

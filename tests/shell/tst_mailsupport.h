@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -168,6 +169,23 @@ class ModalDriver : public QObject {
 // modal window, so that the driver's answer does not wait inside it.
 inline void clickLater(QAbstractButton* button) {
     QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+// A click on a check box or option button where its box is drawn: a click in the middle of a
+// wide one may miss its short caption.
+inline void tick(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+// Answers a file chooser the way a user types a name: the full path into its name field, then
+// Enter.
+inline void chooseFile(QWidget* chooser, const QString& path) {
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) {
+        qFatal("the file chooser has no name field");
+    }
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 // The child of `parent` with this object name. A missing control ends the test program, since
