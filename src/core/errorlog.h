@@ -20,7 +20,8 @@ class WarningDisplay {
     virtual void showWarning(const std::string& text) = 0;
 };
 
-// "MM-DD-YYYY/description/procedure" without the line end.
+// "MM-DD-YYYY/description/procedure" without the line end. A CR or LF inside the texts is
+// written as a blank, so that one report is always one line.
 std::string errorLogLine(std::chrono::year_month_day date, const std::string& description,
                          const std::string& procedure);
 

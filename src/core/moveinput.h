@@ -8,8 +8,15 @@
 
 namespace varnel {
 
+// Every cell index handed in is checked first: one that names no square and is not the
+// SpareCell (the hidden HoldCell 64 included) is reported as "Cell index out of range: <i>"
+// under the procedure's name and changes nothing. Failing steps are reported under the
+// procedure's name and the procedure goes on.
+
 // A press on sq(i). Picks the piece up when there is one and it belongs to the side to move
 // (a piece on the SpareCell belongs to either side). A piece already held goes back first.
+// It yields twice while lifting: a drop arriving then is applied once the piece is in the
+// hand; a second press, a time-out or a turn of the board arriving then is ignored.
 void glbMouseDown(GameCore& g, std::int16_t i);
 // The drop of the held piece on cell p: judges, records and places it, or puts it back.
 // Does nothing when no piece is held.

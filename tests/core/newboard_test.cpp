@@ -72,10 +72,8 @@ struct WorkedCell {
 };
 
 const WorkedCell WorkedCells[] = {
-    {"white king on e1", 60, "K", 58},
-    {"black king on e8", 4, "k", 51},
-    {"empty middle square", 35, "", 45},
-    {"white queen on d1", 59, "Q", 48},
+    {"white king on e1", 60, "K", 58},   {"black king on e8", 4, "k", 51},
+    {"empty middle square", 35, "", 45}, {"white queen on d1", 59, "Q", 48},
     {"black queen on d8", 3, "q", 41},
 };
 
@@ -97,9 +95,9 @@ std::vector<std::string> expectedSetUpCalls() {
     for (int i = 8; i <= 15; ++i) {
         calls.push_back("showPiece " + std::to_string(i) + " p");
     }
-    const std::vector<std::string> officers = {
-        "56 R", "63 R", "0 r", "7 r", "58 B", "61 B", "2 b", "5 b",
-        "57 N", "62 N", "1 n", "6 n", "59 Q", "3 q",  "60 K", "4 k"};
+    const std::vector<std::string> officers = {"56 R", "63 R", "0 r",  "7 r",  "58 B", "61 B",
+                                               "2 b",  "5 b",  "57 N", "62 N", "1 n",  "6 n",
+                                               "59 Q", "3 q",  "60 K", "4 k"};
     for (const auto& o : officers) {
         calls.push_back("showPiece " + o);
     }

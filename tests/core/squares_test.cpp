@@ -16,9 +16,9 @@ struct CodeCase {
 };
 
 const CodeCase CodeCases[] = {
-    {"top left", 0, 11},      {"top right", 7, 81},      {"second row first", 8, 12},
-    {"bottom left", 56, 18},  {"white king's cell", 60, 58}, {"black king's cell", 4, 51},
-    {"middle", 35, 45},       {"bottom right", 63, 88},
+    {"top left", 0, 11},     {"top right", 7, 81},          {"second row first", 8, 12},
+    {"bottom left", 56, 18}, {"white king's cell", 60, 58}, {"black king's cell", 4, 51},
+    {"middle", 35, 45},      {"bottom right", 63, 88},
 };
 
 TEST(SquareCodes, CodeOfACellAndBack) {
@@ -66,10 +66,10 @@ struct LetterCase {
 };
 
 const LetterCase LetterCases[] = {
-    {"empty", "", 0},           {"white king", "K", 0},    {"black king", "k", 1},
-    {"black pawn", "p", 1},     {"black rook", "r", 1},    {"black bishop", "b", 1},
-    {"black queen", "q", 1},    {"black knight", "n", 1},  {"white pawn", "P", 0},
-    {"two letters", "kk", 0},   {"not a piece", "x", 0},   {"damaged promotion text", "False", 0},
+    {"empty", "", 0},         {"white king", "K", 0},   {"black king", "k", 1},
+    {"black pawn", "p", 1},   {"black rook", "r", 1},   {"black bishop", "b", 1},
+    {"black queen", "q", 1},  {"black knight", "n", 1}, {"white pawn", "P", 0},
+    {"two letters", "kk", 0}, {"not a piece", "x", 0},  {"damaged promotion text", "False", 0},
 };
 
 TEST(LetterTests, IsBlackPiece) {
@@ -115,9 +115,9 @@ struct NameCase {
 };
 
 const NameCase NameCases[] = {
-    {"white king, normal", 60, 0, "e1"}, {"black king, normal", 4, 0, "e8"},
-    {"top left, normal", 0, 0, "a8"},    {"top left, flipped", 0, 1, "h1"},
-    {"e2, flipped", 11, 1, "e2"},        {"e4, flipped", 27, 1, "e4"},
+    {"white king, normal", 60, 0, "e1"},    {"black king, normal", 4, 0, "e8"},
+    {"top left, normal", 0, 0, "a8"},       {"top left, flipped", 0, 1, "h1"},
+    {"e2, flipped", 11, 1, "e2"},           {"e4, flipped", 27, 1, "e4"},
     {"bottom right, flipped", 63, 1, "a8"},
 };
 
