@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -282,15 +283,18 @@ std::string SettingsFile::GetProfile(const std::string& section, const std::stri
     return {};
 }
 
-std::vector<std::pair<std::string, std::string>> SettingsFile::sectionEntries(
-    const std::string& section) const {
+namespace {
+
+std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path,
+                                                           const SettingsErrorSink& onError,
+                                                           const std::string& section) {
     std::vector<std::pair<std::string, std::string>> entries;
-    auto report = [this](const std::string& text) {
-        if (m_onError) {
-            m_onError(text, "GetProfile");
+    auto report = [&onError](const std::string& text) {
+        if (onError) {
+            onError(text, "GetProfile");
         }
     };
-    if (m_path.empty()) {
+    if (path.empty()) {
         report("There is no folder for the settings file (HOME is not set)");
         return entries;
     }
@@ -299,7 +303,7 @@ std::vector<std::pair<std::string, std::string>> SettingsFile::sectionEntries(
     }
     std::string content;
     std::string error;
-    switch (readFile(m_path, content, error)) {
+    switch (readFile(path, content, error)) {
         case ReadResult::Missing:
             return entries;
         case ReadResult::Failed:
@@ -319,14 +323,14 @@ std::vector<std::pair<std::string, std::string>> SettingsFile::sectionEntries(
     return entries;
 }
 
-void SettingsFile::WriteProfile(const std::string& section, const std::string& key,
-                                const std::string& value) {
-    auto report = [this](const std::string& text) {
-        if (m_onError) {
-            m_onError(text, "WriteProfile");
+void writeValue(const std::string& path, const SettingsErrorSink& onError,
+                const std::string& section, const std::string& key, const std::string& value) {
+    auto report = [&onError](const std::string& text) {
+        if (onError) {
+            onError(text, "WriteProfile");
         }
     };
-    if (m_path.empty()) {
+    if (path.empty()) {
         report("There is no folder for the settings file (HOME is not set)");
         return;
     }
@@ -338,7 +342,7 @@ void SettingsFile::WriteProfile(const std::string& section, const std::string& k
 
     std::string content;
     std::string error;
-    const ReadResult read = readFile(m_path, content, error);
+    const ReadResult read = readFile(path, content, error);
     if (read == ReadResult::Failed) {
         // Writing now would lose whatever the unreadable file holds.
         report(error);
@@ -401,14 +405,40 @@ void SettingsFile::WriteProfile(const std::string& section, const std::string& k
         }
     }
 
-    if (!makeFolder(std::filesystem::path(m_path).parent_path(), error)) {
+    if (!makeFolder(std::filesystem::path(path).parent_path(), error)) {
         report(error);
         return;
     }
-    AtomicFile file(m_path);
+    AtomicFile file(path);
     file.write(joinLines(lines));
     if (!file.commit()) {
         report(file.error());
+    }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> SettingsFile::sectionEntries(
+    const std::string& section) const {
+    // Nothing escapes towards the caller, not even running out of memory.
+    try {
+        return entriesOf(m_path, m_onError, section);
+    } catch (const std::exception& e) {
+        if (m_onError) {
+            m_onError(e.what(), "GetProfile");
+        }
+    }
+    return {};
+}
+
+void SettingsFile::WriteProfile(const std::string& section, const std::string& key,
+                                const std::string& value) {
+    try {
+        writeValue(m_path, m_onError, section, key, value);
+    } catch (const std::exception& e) {
+        if (m_onError) {
+            m_onError(e.what(), "WriteProfile");
+        }
     }
 }
 
