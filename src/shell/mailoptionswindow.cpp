@@ -30,8 +30,7 @@ namespace {
 class NoQuoteValidator : public QValidator {
   public:
     using QValidator::QValidator;
-    State validate(QString& input, int& position) const override
-    {
+    State validate(QString& input, int& position) const override {
         for (qsizetype i = input.size() - 1; i >= 0; --i) {
             if (input.at(i) == QLatin1Char('"')) {
                 input.remove(i, 1);

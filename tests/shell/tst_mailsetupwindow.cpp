@@ -382,7 +382,8 @@ class MailSetupWindowTest : public QObject {
                           [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
             QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
             QVERIFY(driver.allAnswered());
-            QVERIFY(driver.seen()[0].text.contains(QStringLiteral("kept only until Varnel ends")));
+            QVERIFY2(driver.seen()[0].text.contains(QStringLiteral("kept only until Varnel ends")),
+                     qPrintable(driver.seen()[0].name + QLatin1Char(' ') + driver.seen()[0].text));
             QCOMPARE(driver.seen()[0].icon, QMessageBox::Information);
             QVERIFY(!window.isVisible());
         }

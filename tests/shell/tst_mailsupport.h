@@ -97,7 +97,13 @@ class ModalDriver : public QObject {
   public:
     using Action = std::function<void(QWidget*)>;
 
+    // Windows already open when the driver starts belong to the test itself and are left alone.
     ModalDriver() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
+                m_before.append(w);
+            }
+        }
         connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
         m_poll.start(10);
     }
@@ -108,6 +114,10 @@ class ModalDriver : public QObject {
     void expect(const QString& name, Action action) {
         m_steps.emplace_back(name, std::move(action));
     }
+
+    // A window that may or may not be met (one that closes by itself, like the progress
+    // window): left alone, and not taken for an expected one.
+    void allow(const QString& name) { m_allowed.append(name); }
 
     bool allAnswered() const { return m_steps.empty(); }
     const std::vector<ModalSeen>& seen() const { return m_seen; }
@@ -133,7 +143,7 @@ class ModalDriver : public QObject {
 
     void poll() {
         QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr || w == m_current || !w->isVisible()) {
+        if (w == nullptr || w == m_current || !w->isVisible() || m_before.contains(w)) {
             return;
         }
         m_current = w;
@@ -145,6 +155,9 @@ class ModalDriver : public QObject {
             s.icon = box->icon();
         }
         m_seen.push_back(s);
+        if (m_allowed.contains(s.name)) {
+            return;
+        }
         if (!m_steps.empty() && m_steps.front().first == s.name) {
             Action action = std::move(m_steps.front().second);
             m_steps.pop_front();
@@ -163,6 +176,8 @@ class ModalDriver : public QObject {
     std::deque<std::pair<QString, Action>> m_steps;
     std::vector<ModalSeen> m_seen;
     QStringList m_unexpected;
+    QStringList m_allowed;
+    QList<QPointer<QWidget>> m_before;
 };
 
 // A click that happens once the current event has been handled: for buttons that open another
