@@ -1,16 +1,14 @@
 #include "shell/boardpicture.h"
 
-#include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
+
+#include "shell/piecepictures.h"
 
 namespace varnel {
 
 namespace {
 
-const QString BoardArt = QStringLiteral(":/art/board.svg");
-
-// Without the art bundled: a frame and plain light and dark squares, the top-left one light.
+// Should the art not load: a frame and plain light and dark squares, the top-left one light.
 void paintPlainBoard(QPainter& painter, const QRectF& area) {
     painter.fillRect(area, QColor(120, 72, 36));
     const QRectF inner = area.adjusted(area.width() * 0.055, area.height() * 0.043,
@@ -28,34 +26,21 @@ void paintPlainBoard(QPainter& painter, const QRectF& area) {
 
 }  // namespace
 
-BoardPicture::BoardPicture(QWidget* parent) : QWidget(parent), m_renderer(new QSvgRenderer(this)) {
+BoardPicture::BoardPicture(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Image1"));
-    if (QFile::exists(BoardArt)) {
-        m_renderer->load(BoardArt);
-    }
 }
 
 void BoardPicture::paintEvent(QPaintEvent*) {
-    // Drawn once per size and pixel density: every move repaints parts of the board.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_cache.size() != pixels || m_cache.devicePixelRatio() != ratio) {
-        m_cache = QPixmap(pixels);
-        m_cache.fill(Qt::transparent);
-        QPainter p(&m_cache);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF area(QPointF(0, 0), QSizeF(pixels));
-        if (m_renderer->isValid()) {
-            m_renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
-            m_renderer->render(&p, area);
-        } else {
-            paintPlainBoard(p, area);
-        }
-        p.end();
-        m_cache.setDevicePixelRatio(ratio);
-    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_cache);
+    // Stretched to the board's place, as the squares above it expect.
+    const QPixmap board =
+        artPixmap(QStringLiteral("board"), size(), devicePixelRatioF(), Qt::IgnoreAspectRatio);
+    if (board.isNull()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintPlainBoard(painter, QRectF(rect()));
+        return;
+    }
+    painter.drawPixmap(0, 0, board);
 }
 
 }  // namespace varnel

@@ -2,10 +2,7 @@
 // of their own, so the board shows through them.
 #pragma once
 
-#include <QPixmap>
 #include <QWidget>
-
-class QSvgRenderer;
 
 namespace varnel {
 
@@ -16,10 +13,6 @@ class BoardPicture : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-
-  private:
-    QSvgRenderer* m_renderer;
-    QPixmap m_cache;
 };
 
 }  // namespace varnel

@@ -9,8 +9,10 @@
 #include "core/errorlog.h"
 #include "mail/mailsetup.h"
 #include "shell/application.h"
+#include "shell/mailcommands.h"
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
+#include "shell/passwordstore.h"
 
 namespace {
 
@@ -33,7 +35,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
     QApplication::setDesktopFileName(QStringLiteral("varnel"));
 
+    // Declared in this order so that the window goes first and the state it uses last.
     std::unique_ptr<varnel::Application> state;
+    std::unique_ptr<varnel::PasswordStore> passwords;
     std::unique_ptr<varnel::Board> window;
     try {
         state = std::make_unique<varnel::Application>();
@@ -42,6 +46,10 @@ int main(int argc, char* argv[]) {
         game.history.reset();
         game.core.SideToMove = 0;
         state->MailAccount = varnel::loadMailAccount(state->settings());
+        passwords = std::make_unique<varnel::PasswordStore>();
+        varnel::WindowCommands commands = window->windowCommands();
+        varnel::addMailCommands(commands, *state, *window, *passwords);
+        window->setWindowCommands(std::move(commands));
         QObject::connect(window.get(), &varnel::Board::programEnded, &app, &QApplication::quit,
                          Qt::QueuedConnection);
         window->open();

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -17,14 +16,18 @@
 #include "core/types.h"
 #include "record/game.h"
 #include "record/replay.h"
+#include "shell/aboutwindow.h"
 #include "shell/application.h"
 #include "shell/boardpicture.h"
 #include "shell/boardsquares.h"
 #include "shell/centerwindow.h"
 #include "shell/filedialogs.h"
 #include "shell/filelabel.h"
+#include "shell/helpwindow.h"
+#include "shell/licensewindow.h"
 #include "shell/messageboxes.h"
 #include "shell/movelistwidget.h"
+#include "shell/piecepictures.h"
 #include "shell/promotiondialog.h"
 #include "shell/titleedit.h"
 #include "shell/windowlayout.h"
@@ -52,7 +55,8 @@ Board::Board(Application& app, QWidget* parent)
     : QMainWindow(parent), m_app(app), m_dpi(screenDotsPerInch()) {
     setObjectName(QStringLiteral("Board"));
     setWindowTitle(QStringLiteral("Varnel"));
-    setWindowIcon(QIcon(QStringLiteral(":/art/icon.svg")));
+    initArtResources();
+    setWindowIcon(artIcon(QStringLiteral("icon")));
 
     setCentralWidget(buildClient());
     buildMenus();
@@ -86,7 +90,7 @@ QToolButton* Board::toolButton(QWidget* strip, int index, const char* name, cons
     auto* button = new QToolButton(strip);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(layout::toPixels(layout::toolButtonRect(index), m_dpi));
-    button->setIcon(QIcon(QStringLiteral(":/art/%1.svg").arg(QLatin1String(art))));
+    button->setIcon(artIcon(QLatin1String(art)));
     button->setIconSize(button->size() * 4 / 5);
     button->setToolTip(tip);
     button->setFocusPolicy(Qt::NoFocus);
@@ -142,7 +146,7 @@ QWidget* Board::buildClient() {
     m_switch = new QToolButton(client);
     m_switch->setObjectName(QStringLiteral("switch"));
     m_switch->setGeometry(toPixels(SwitchButton, m_dpi));
-    m_switch->setIcon(QIcon(QStringLiteral(":/art/switch.svg")));
+    m_switch->setIcon(artIcon(QStringLiteral("switch")));
     m_switch->setIconSize(m_switch->size() - QSize(4, 4));
     m_switch->setToolTip(QStringLiteral("Turn the board round"));
     m_switch->setFocusPolicy(Qt::NoFocus);
@@ -195,7 +199,13 @@ void Board::buildMenus() {
     separator(help, "menu_hdash1");
     m_about = item(help, "menu_ha", QStringLiteral("&About"), &Board::about);
 
-    setWindowCommands({});
+    // The help, licence and About windows need nothing but the window and the settings; the
+    // mail windows are handed in by whoever owns what they need.
+    WindowCommands commands;
+    commands.helpContents = [this] { showHelpContents(this); };
+    commands.license = [this] { showLicense(this, m_app.errors()); };
+    commands.about = [this] { showAbout(this, m_app.settings()); };
+    setWindowCommands(std::move(commands));
 }
 
 void Board::setWindowCommands(WindowCommands commands) {
@@ -216,6 +226,10 @@ void Board::open() {
     centerWindow(this);
     m_moveList->setTabStops(10);
     show();
+    // Until the window is shown its frame is not known: centre the outer window once it is.
+    if (frameGeometry().size() != size()) {
+        centerWindow(this);
+    }
 }
 
 // --- commands ---

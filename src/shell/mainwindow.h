@@ -50,7 +50,10 @@ class Board : public QMainWindow, public BoardView, public FileCommandsView {
     // tab stops; then the window is shown.
     void open();
 
+    // The commands of the windows that live elsewhere. The window starts with its Help, licence
+    // and About commands; the mail commands are added by the program.
     void setWindowCommands(WindowCommands commands);
+    const WindowCommands& windowCommands() const { return m_commands; }
 
     Application& application() { return m_app; }
     Game& game();

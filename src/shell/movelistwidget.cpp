@@ -1,6 +1,7 @@
 #include "shell/movelistwidget.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -48,9 +49,28 @@ class TabStopDelegate : public QStyledItemDelegate {
 
 MoveListWidget::MoveListWidget(QWidget* parent) : QListWidget(parent) {
     setObjectName(QStringLiteral("move_list"));
+    // Every move text is five characters; in a font of even widths the halves of all lines
+    // reach the same tab stop and stand in two clean columns.
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setItemDelegate(new TabStopDelegate(this));
     setSortingEnabled(false);
     setUniformItemSizes(true);
+}
+
+void MoveListWidget::resizeEvent(QResizeEvent* event) {
+    // The even-width font is wider than the window's own: make it small enough that a line of
+    // the first 99 moves (" 99. e2-e4, ", a tab, "e7-e5") fits without a scroll bar.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const qreal room = viewport()->width() - 8;
+    constexpr qreal lineCharacters = 18.0;
+    while (font.pointSizeF() > 6.0 &&
+           QFontMetricsF(font).averageCharWidth() * lineCharacters > room) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    if (font != this->font()) {
+        setFont(font);
+    }
+    QListWidget::resizeEvent(event);
 }
 
 void MoveListWidget::setTabStops(int quarterCharacters) {

@@ -30,6 +30,7 @@ class MoveListWidget : public QListWidget, public MoveListView {
   protected:
     // A double quote typed into the list is discarded; other keys work as in any list box.
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     int m_tabStops = 0;

@@ -1,12 +1,12 @@
 #include "shell/promotiondialog.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 
 #include <cassert>
 
 #include "shell/centerwindow.h"
 #include "shell/pieceimage.h"
+#include "shell/piecepictures.h"
 
 namespace varnel {
 
@@ -15,7 +15,7 @@ PromotionDialog::PromotionDialog(bool whitePieces, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmPromotion"));
     setWindowTitle(QStringLiteral("Promotion"));
-    setWindowIcon(QIcon(QStringLiteral(":/art/wq.svg")));
+    setWindowIcon(pieceIcon("Q"));
     setModal(true);
 
     static const char* const white[4] = {"Q", "R", "B", "N"};
