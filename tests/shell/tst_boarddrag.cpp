@@ -1,0 +1,306 @@
+// Moves made with the mouse on the real board: the drag, the drop, refused moves, a release off
+// the board, the drag timer and the promotion chooser.
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <optional>
+
+#include "boardtestsupport.h"
+#include "core/types.h"
+#include "record/game.h"
+#include "shell/movelistwidget.h"
+#include "shell/titleedit.h"
+
+using namespace varnel;
+using namespace varnel::boardtest;
+
+namespace {
+
+QStringList listLines(const Board& board) {
+    QStringList lines;
+    for (int i = 0; i < board.moveList()->count(); ++i) {
+        lines.append(board.moveList()->item(i)->text());
+    }
+    return lines;
+}
+
+QString shown(Board& board, int cell) {
+    return QString::fromStdString(board.squares().cell(cell)->letter());
+}
+
+struct Drag {
+    int from;
+    int to;
+};
+
+}  // namespace
+
+class BoardDragTest : public QObject {
+    Q_OBJECT
+    std::optional<Folders> m_folders;
+    std::unique_ptr<OpenWindow> m_open;
+    std::unique_ptr<BoardMouse> m_mouse;
+
+    Board& board() { return m_open->window; }
+    Game& game() { return m_open->window.game(); }
+
+  private Q_SLOTS:
+    void initTestCase() { m_folders.emplace(); }
+
+    void init() {
+        m_open = std::make_unique<OpenWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&board()));
+        m_mouse = std::make_unique<BoardMouse>(board());
+    }
+
+    void cleanup() {
+        // A button still held would turn the next test's first press into something else.
+        m_mouse->releaseHeld();
+        m_mouse.reset();
+        m_open.reset();
+    }
+
+    void dropOnSquare_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("onFrom");
+        QTest::addColumn<QString>("onTo");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("sideToMove");
+
+        QTest::newRow("pawn e2-e4 is played")
+            << 52 << 36 << ""
+            << "P" << QStringList{QStringLiteral(" 1. e2-e4, \t")} << 1;
+        QTest::newRow("knight g1-f3 is played")
+            << 62 << 45 << ""
+            << "N" << QStringList{QStringLiteral(" 1. g1-f3, \t")} << 1;
+        QTest::newRow("pawn e2-e5 is refused and goes back") << 52 << 28 << "P"
+                                                             << "" << QStringList{} << 0;
+        QTest::newRow("bishop through its own pawn is refused") << 61 << 43 << "B"
+                                                                << "" << QStringList{} << 0;
+        QTest::newRow("a black pawn is not lifted while White moves") << 12 << 28 << "p"
+                                                                      << "" << QStringList{} << 0;
+        QTest::newRow("an empty square lifts nothing") << 36 << 28 << ""
+                                                       << "" << QStringList{} << 0;
+        QTest::newRow("a click without moving keeps the piece") << 52 << 52 << "P"
+                                                                << "P" << QStringList{} << 0;
+    }
+
+    void dropOnSquare() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, onFrom);
+        QFETCH(QString, onTo);
+        QFETCH(QStringList, lines);
+        QFETCH(int, sideToMove);
+
+        m_mouse->drag(from, to);
+
+        QCOMPARE(shown(board(), from), onFrom);
+        QCOMPARE(shown(board(), to), onTo);
+        QCOMPARE(QString::fromStdString(game().core.Cells[static_cast<std::size_t>(to)].Piece),
+                 onTo);
+        QCOMPARE(listLines(board()), lines);
+        QCOMPARE(int(game().core.SideToMove), sideToMove);
+        QVERIFY(!board().squares().dragging());
+        QVERIFY(!board().squares().dragTimer()->isActive());
+    }
+
+    void theSwitchButtonGoesWithTheFirstDrop_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("switchShown");
+        QTest::newRow("accepted move") << 52 << 36 << false;
+        QTest::newRow("refused move") << 52 << 20 << false;
+        QTest::newRow("click on own piece") << 52 << 52 << false;
+        QTest::newRow("press on an empty square") << 36 << 28 << true;
+    }
+
+    void theSwitchButtonGoesWithTheFirstDrop() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, switchShown);
+        auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
+        QVERIFY(switchButton != nullptr);
+        QVERIFY(switchButton->isVisible());
+        m_mouse->drag(from, to);
+        QCOMPARE(switchButton->isVisible(), switchShown);
+    }
+
+    void thePieceFollowsThePointerWhileHeld() {
+        const QPoint start = m_mouse->cellCentre(52);
+        m_mouse->press(start);
+        QVERIFY(board().squares().dragging());
+        QCOMPARE(shown(board(), 52), QString());
+        QCOMPARE(board().squares().dragLetter(), std::string("P"));
+        QVERIFY(board().squares().dragTimer()->isActive());
+        QCOMPARE(board().squares().dragTimer()->interval(), 5000);
+
+        // Half-way over the board, and then over the move list: the picture stays under the
+        // pointer, at the spot where the piece was grabbed.
+        const QWidget* client = board().centralWidget();
+        for (const QPoint& at :
+             {m_mouse->cellCentre(44), m_mouse->widgetCentre(board().moveList())}) {
+            m_mouse->moveTo(at);
+            const QPoint inClient = client->mapFrom(&board(), at);
+            QVERIFY(board().squares().dragPictureRect().contains(inClient));
+            QCOMPARE(board().squares().dragPictureRect().center(), inClient);
+        }
+        m_mouse->moveTo(m_mouse->cellCentre(36));
+        m_mouse->release();
+        QCOMPARE(shown(board(), 36), QStringLiteral("P"));
+        QVERIFY(!board().squares().dragging());
+    }
+
+    void aDropOnTheOverlapOfTwoSquaresReachesTheUpperOne() {
+        // Neighbouring squares overlap by a pixel line, so no point of the grid is a gap.
+        const QRect e4 = board().squares().cell(36)->geometry();
+        const QRect e3 = board().squares().cell(44)->geometry();
+        QVERIFY(e4.intersects(e3));
+        const QPoint onBoth(e3.center().x(), e3.top());
+        QCOMPARE(board().squares().cellAt(onBoth), 44);
+        QCOMPARE(board().squares().cellAt(QPoint(e4.center().x(), e4.top() - 1)), 28);
+    }
+
+    void aReleaseOffTheBoardPutsThePieceBackAfterTheTimer_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("over the move list") << QStringLiteral("move_list");
+        QTest::newRow("over the title box") << QStringLiteral("Title");
+    }
+
+    void aReleaseOffTheBoardPutsThePieceBackAfterTheTimer() {
+        QFETCH(QString, where);
+        const QWidget* target = board().findChild<QWidget*>(where);
+        QVERIFY(target != nullptr);
+
+        m_mouse->press(m_mouse->cellCentre(51));
+        m_mouse->moveTo(m_mouse->widgetCentre(target));
+        m_mouse->release();
+
+        // Nothing was dropped: the square stays empty and the picture is gone, until the drag
+        // timer puts the piece back 5000 ms after the pick-up.
+        QVERIFY(!board().squares().dragging());
+        QCOMPARE(shown(board(), 51), QString());
+        QVERIFY(board().squares().dragTimer()->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 51), QStringLiteral("P"), 8000);
+        QCOMPARE(QString::fromStdString(game().core.Cells[51].Piece), QStringLiteral("P"));
+        QCOMPARE(listLines(board()), QStringList());
+        QCOMPARE(int(game().core.SideToMove), 0);
+        QVERIFY(!board().squares().dragTimer()->isActive());
+    }
+
+    void aMoveOntoTheSpareCellAndBack() {
+        // The SpareCell right of the top row takes a drop like a square. A knight on b8 may go
+        // there; the move has no rank digit for its target, which is reported, and the piece
+        // can then be taken from there by either side to any square, unrecorded.
+        const QWidget* spare = board().squares().cell(SpareCell);
+        QVERIFY(spare->isVisible());
+        QVERIFY(!board().squares().cell(HoldCell)->isVisible());
+        m_mouse->drag(52, 36);  // e2-e4
+
+        ModalAnswerer answerer;
+        answerer.answerMessage(QMessageBox::Ok);
+        m_mouse->drag(1, SpareCell);
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY2(answerer.seen[0].startsWith(QStringLiteral("message warning [Varnel]: ")),
+                 qPrintable(answerer.seen[0]));
+        QVERIFY(answerer.seen[0].endsWith(
+            QStringLiteral("Please send the text contained in the file 'VRNERROR.LOG'.")));
+        QVERIFY(fileBytes(QStringLiteral("vrnerror.log")).contains("/addmove"));
+        QCOMPARE(shown(board(), SpareCell), QStringLiteral("n"));
+        const QStringList afterSpare = listLines(board());
+        QCOMPARE(afterSpare.size(), 1);
+        QVERIFY2(afterSpare[0].startsWith(QStringLiteral(" 1. e2-e4, \tb8-")),
+                 qPrintable(afterSpare[0]));
+        QCOMPARE(game().history.records()[1].Half[1].ToSquare, SpareCell);
+        QCOMPARE(int(game().core.SideToMove), 0);
+
+        m_mouse->drag(SpareCell, 20);
+        QCOMPARE(shown(board(), SpareCell), QString());
+        QCOMPARE(shown(board(), 20), QStringLiteral("n"));
+        QCOMPARE(listLines(board()), afterSpare);
+        QCOMPARE(int(game().core.SideToMove), 0);
+    }
+
+    void promotionThroughTheChooser_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("queen") << 0 << "Q";
+        QTest::newRow("rook") << 1 << "R";
+        QTest::newRow("bishop") << 2 << "B";
+        QTest::newRow("knight") << 3 << "N";
+        QTest::newRow("closed without a choice gives the queen") << -1 << "Q";
+    }
+
+    void promotionThroughTheChooser() {
+        QFETCH(int, answer);
+        QFETCH(QString, letter);
+        // 1. h2-h4 g7-g5 2. h4-g5 h7-h6 3. g5-h6 b8-c6 4. h6-h7 a7-a6 5. h7-g8 (takes the knight)
+        const Drag moves[] = {{55, 39}, {14, 30}, {39, 30}, {15, 23},
+                              {30, 23}, {1, 18},  {23, 15}, {8, 16}};
+        for (const Drag& d : moves) {
+            m_mouse->drag(d.from, d.to);
+        }
+        QCOMPARE(listLines(board()).size(), 4);
+        QCOMPARE(int(game().core.SideToMove), 0);
+
+        ModalAnswerer answerer;
+        answerer.answerPromotion(answer);
+        m_mouse->drag(15, 6);
+
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("promotion [Promotion]: QRBN")});
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(shown(board(), 6), letter);
+        QCOMPARE(shown(board(), 15), QString());
+        QCOMPARE(QString::fromStdString(game().core.Cells[6].Piece), letter);
+        const auto& last = game().history.records().back();
+        QCOMPARE(QString::fromStdString(last.Half[0].Promotion), letter);
+        QCOMPARE(QString::fromStdString(last.Half[0].TakenPiece), QStringLiteral("n"));
+        QCOMPARE(listLines(board()).last(), QStringLiteral(" 5. h7-g8, \t"));
+        QCOMPARE(int(game().core.SideToMove), 1);
+    }
+
+    void theBlackChooserShowsBlackPieces() {
+        // 1. a2-a4 h7-h5 2. a4-a5 h5-h4 3. a5-a6 h4-h3 4. a6-b7 h3-g2 5. b7-a8 ... g2-h1 (rook)
+        const Drag moves[] = {{48, 32}, {15, 31}, {32, 24}, {31, 39},
+                              {24, 16}, {39, 47}, {16, 9},  {47, 54}};
+        for (const Drag& d : moves) {
+            m_mouse->drag(d.from, d.to);
+        }
+        ModalAnswerer answerer;
+        answerer.answerPromotion(3);
+        answerer.answerPromotion(1);
+        m_mouse->drag(9, 0);    // b7-a8, White takes the rook and chooses a knight
+        m_mouse->drag(54, 63);  // g2-h1, Black takes the rook and chooses a rook
+        QCOMPARE(answerer.seen, (QStringList{QStringLiteral("promotion [Promotion]: QRBN"),
+                                             QStringLiteral("promotion [Promotion]: qrbn")}));
+        QCOMPARE(shown(board(), 0), QStringLiteral("N"));
+        QCOMPARE(shown(board(), 63), QStringLiteral("r"));
+        const auto& last = game().history.records().back();
+        QCOMPARE(QString::fromStdString(last.Half[1].Promotion), QStringLiteral("r"));
+    }
+
+    void theChooserIsASmallModalToolWindow() {
+        PromotionDialog chooser(true, &board());
+        QCOMPARE(chooser.objectName(), QStringLiteral("frmPromotion"));
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("Promotion"));
+        QVERIFY(chooser.isModal());
+        QVERIFY((chooser.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
+        QVERIFY(!(chooser.windowFlags() & Qt::WindowMinMaxButtonsHint));
+        ModalAnswerer answerer;
+        QRect seenAt;
+        answerer.then([&seenAt](QWidget* w) {
+            seenAt = w->frameGeometry();
+            w->close();
+        });
+        QCOMPARE(chooser.choose(), -1);
+        const QRect screen = chooser.screen()->geometry();
+        QVERIFY(qAbs(seenAt.center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(seenAt.center().y() - screen.center().y()) <= 1);
+        QCOMPARE(chooser.minimumSize(), chooser.maximumSize());
+    }
+};
+
+QTEST_MAIN(BoardDragTest)
+#include "tst_boarddrag.moc"

@@ -1,0 +1,347 @@
+// The File commands through the real window: the save question on New, Open and the close
+// (menu, toolbar button and close box), the file dialogs with their filters, default extension
+// and working folder, and the caption and Save state that follow the game's file.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <optional>
+
+#include "boardtestsupport.h"
+#include "core/types.h"
+#include "record/game.h"
+#include "shell/titleedit.h"
+
+using namespace varnel;
+using namespace varnel::boardtest;
+
+namespace {
+
+const QString SaveFirst = QStringLiteral("message question [Varnel]: Do you wish to save first?");
+const QString SaveBeforeExit =
+    QStringLiteral("message question [Varnel]: Do you wish to save before exiting?");
+const QString SaveAsDialog = QStringLiteral("file dialog: Save As");
+const QString OpenDialog = QStringLiteral("file dialog: Open");
+
+// The game file of 1. e2-e4 e7-e5 2. g1-f3 with Black to move, titled "Club game".
+const QByteArray ClubGame =
+    "\"varnel file starts here:\"\r\n\"Club game\"\r\n0\r\n2\r\n"
+    "52,36,\"P\",\"\",\"False\",\"e2-e4\"\r\n12,28,\"p\",\"\",\"False\",\"e7-e5\"\r\n"
+    "62,45,\"N\",\"\",\"False\",\"g1-f3\"\r\n-1,0,\"\",\"\",\"False\",\"\"\r\n"
+    "2,\"\",\"move.txt\",0,\"\",1,1,0\r\n\"varnel file ends here:\"\r\n";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+}  // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+    std::optional<Folders> m_folders;
+    std::unique_ptr<OpenWindow> m_open;
+    std::unique_ptr<BoardMouse> m_mouse;
+    QString m_work;
+
+    Board& board() { return m_open->window; }
+    Game& game() { return m_open->window.game(); }
+    QAction* action(const char* name) { return board().findChild<QAction*>(QLatin1String(name)); }
+
+    // One move, so that the game has changed.
+    void playAMove() {
+        m_mouse->drag(52, 36);
+        QCOMPARE(int(game().core.GameDirty), int(TrueValue));
+    }
+
+    // A fresh working folder per test, so files of one test do not reach the next.
+    void freshWorkFolder() {
+        static int n = 0;
+        m_work = QDir(m_folders->root()).filePath(QStringLiteral("work%1").arg(++n));
+        QVERIFY(QDir().mkpath(m_work));
+        QVERIFY(QDir::setCurrent(m_work));
+    }
+
+  private Q_SLOTS:
+    void initTestCase() { m_folders.emplace(); }
+
+    void init() {
+        freshWorkFolder();
+        m_open = std::make_unique<OpenWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&board()));
+        m_mouse = std::make_unique<BoardMouse>(board());
+    }
+
+    void cleanup() {
+        m_mouse->releaseHeld();
+        m_mouse.reset();
+        m_open.reset();
+    }
+
+    void newAsksWhenChanged_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveAsName");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<bool>("newGame");
+        QTest::addColumn<QString>("savedFile");
+
+        QTest::newRow("unchanged: no question")
+            << false << 0 << QString() << QStringList{} << true << QString();
+        QTest::newRow("No: the game goes") << true << int(QMessageBox::No) << QString()
+                                           << QStringList{SaveFirst} << true << QString();
+        QTest::newRow("Cancel: the game stays") << true << int(QMessageBox::Cancel) << QString()
+                                                << QStringList{SaveFirst} << false << QString();
+        QTest::newRow("Yes without a file: Save as, cancelled, the game goes")
+            << true << int(QMessageBox::Yes) << QString() << QStringList{SaveFirst, SaveAsDialog}
+            << true << QString();
+        QTest::newRow("Yes without a file: Save as, saved, then New")
+            << true << int(QMessageBox::Yes) << QStringLiteral("before")
+            << QStringList{SaveFirst, SaveAsDialog} << true << QStringLiteral("before.vrn");
+    }
+
+    void newAsksWhenChanged() {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(QString, saveAsName);
+        QFETCH(QStringList, seen);
+        QFETCH(bool, newGame);
+        QFETCH(QString, savedFile);
+        if (changed) {
+            playAMove();
+        }
+        ModalAnswerer answerer;
+        if (changed) {
+            answerer.answerMessage(QMessageBox::StandardButton(answer));
+        }
+        if (answer == QMessageBox::Yes) {
+            answerer.answerFileDialog(saveAsName);
+        }
+        action("menu_fn")->trigger();
+        QCOMPARE(answerer.seen, seen);
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(board().moveList()->count(), newGame ? 0 : 1);
+        QCOMPARE(board().squares().cell(52)->letter(), std::string(newGame ? "P" : ""));
+        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        if (!savedFile.isEmpty()) {
+            QVERIFY(fileBytes(savedFile).startsWith("\"varnel file starts here:\"\r\n"));
+            QVERIFY(fileBytes(savedFile).contains("\"e2-e4\""));
+        }
+        QCOMPARE(QDir(m_work).entryList(QDir::Files).filter(QStringLiteral(".vrn")),
+                 savedFile.isEmpty() ? QStringList() : QStringList{savedFile});
+    }
+
+    void yesWithAFileSavesWithoutADialog() {
+        // Save as first, so the game has a file; then change it and answer Yes on New.
+        ModalAnswerer answerer;
+        answerer.answerFileDialog(QStringLiteral("kept"));
+        action("menu_fa")->trigger();
+        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (kept.vrn)"));
+        QVERIFY(action("menu_fs")->isEnabled());
+        const QByteArray empty = fileBytes(QStringLiteral("kept.vrn"));
+
+        playAMove();
+        answerer.answerMessage(QMessageBox::Yes);
+        action("menu_fn")->trigger();
+        QCOMPARE(answerer.seen, (QStringList{SaveAsDialog, SaveFirst}));
+        QVERIFY(fileBytes(QStringLiteral("kept.vrn")) != empty);
+        QVERIFY(fileBytes(QStringLiteral("kept.vrn")).contains("\"e2-e4\""));
+        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        QVERIFY(!action("menu_fs")->isEnabled());
+    }
+
+    void theDialogsOfferGameFiles_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("initialName");
+        QTest::newRow("Open") << "menu_fo" << OpenDialog << QString();
+        QTest::newRow("Save as without a title") << "menu_fa" << SaveAsDialog << QString();
+        QTest::newRow("Save as offers the title") << "menu_fa" << SaveAsDialog << "Club game";
+    }
+
+    void theDialogsOfferGameFiles() {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        QFETCH(QString, initialName);
+        board().titleBox()->setText(initialName);
+        ModalAnswerer answerer;
+        answerer.answerFileDialog(QString());
+        action(command.toLatin1().constData())->trigger();
+        QCOMPARE(answerer.seen, QStringList{title});
+        QCOMPARE(answerer.lastFilters,
+                 (QStringList{QStringLiteral("Varnel (*.vrn)"), QStringLiteral("All (*.*)")}));
+        QCOMPARE(answerer.lastSelectedFilter, QStringLiteral("Varnel (*.vrn)"));
+        QCOMPARE(answerer.lastSuffix, QStringLiteral("vrn"));
+        QCOMPARE(answerer.lastDirectory, QDir(m_work).absolutePath());
+        if (command == QLatin1String("menu_fa")) {
+            QCOMPARE(answerer.lastInitialName, initialName);
+        }
+        // Cancelled: nothing changed.
+        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        QVERIFY(!action("menu_fs")->isEnabled());
+        QCOMPARE(QDir::currentPath(), QDir(m_work).absolutePath());
+    }
+
+    void saveAsInAnotherFolderMakesItTheWorkingFolder_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("without an extension") << "sub/game"
+                                              << "game.vrn";
+        QTest::newRow("with the extension") << "sub/game.vrn"
+                                            << "game.vrn";
+        QTest::newRow("with another extension") << "sub/game.txt"
+                                                << "game.txt";
+    }
+
+    void saveAsInAnotherFolderMakesItTheWorkingFolder() {
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QVERIFY(QDir(m_work).mkpath(QStringLiteral("sub")));
+        playAMove();
+        ModalAnswerer answerer;
+        answerer.answerFileDialog(QDir(m_work).filePath(typed));
+        action("menu_fa")->trigger();
+        const QString folder = QDir(m_work).filePath(QStringLiteral("sub"));
+        QCOMPARE(QDir::currentPath(), QDir(folder).absolutePath());
+        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (%1)").arg(file));
+        QCOMPARE(game().GamePath, file.toStdString());
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(file)));
+        QCOMPARE(int(game().core.GameDirty), 0);
+        QVERIFY(action("menu_fs")->isEnabled());
+    }
+
+    void openReplaysTheChosenGame_data() {
+        QTest::addColumn<QString>("via");
+        QTest::newRow("menu") << "menu_fo";
+        QTest::newRow("toolbar button") << "cmdOpen";
+    }
+
+    void openReplaysTheChosenGame() {
+        QFETCH(QString, via);
+        QVERIFY(QDir(m_work).mkpath(QStringLiteral("games")));
+        const QString path = QDir(m_work).filePath(QStringLiteral("games/club.vrn"));
+        writeFile(path, ClubGame);
+        ModalAnswerer answerer;
+        answerer.answerFileDialog(path);
+        if (via == QLatin1String("cmdOpen")) {
+            QTest::mouseClick(board().findChild<QToolButton*>(via), Qt::LeftButton);
+        } else {
+            action("menu_fo")->trigger();
+        }
+        QCOMPARE(answerer.seen, QStringList{OpenDialog});
+        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (club.vrn)"));
+        QCOMPARE(board().titleBox()->text(), QStringLiteral("Club game"));
+        QCOMPARE(board().moveList()->count(), 2);
+        QCOMPARE(board().moveList()->item(1)->text(), QStringLiteral(" 2. g1-f3, \t"));
+        QCOMPARE(board().squares().cell(45)->letter(), std::string("N"));
+        QCOMPARE(int(game().core.SideToMove), 1);
+        QCOMPARE(int(game().core.GameDirty), 0);
+        QCOMPARE(QDir::currentPath(), QFileInfo(path).absolutePath());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // Saving again gives the same bytes.
+        action("menu_fs")->trigger();
+        QCOMPARE(fileBytes(path), ClubGame);
+    }
+
+    void openAsksFirstWhenChanged_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("Cancel: no dialog") << int(QMessageBox::Cancel) << QStringList{SaveFirst};
+        QTest::newRow("No: the dialog")
+            << int(QMessageBox::No) << QStringList{SaveFirst, OpenDialog};
+    }
+
+    void openAsksFirstWhenChanged() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, seen);
+        playAMove();
+        ModalAnswerer answerer;
+        answerer.answerMessage(QMessageBox::StandardButton(answer));
+        if (seen.size() > 1) {
+            answerer.answerFileDialog(QString());
+        }
+        action("menu_fo")->trigger();
+        QCOMPARE(answerer.seen, seen);
+        QVERIFY(answerer.allAnswered());
+        QCOMPARE(board().moveList()->count(), 1);
+    }
+
+    void anInvalidFileIsToldAndChangesNothingElse() {
+        writeFile(QDir(m_work).filePath(QStringLiteral("bad.vrn")), "just some text\r\n");
+        playAMove();
+        ModalAnswerer answerer;
+        answerer.answerMessage(QMessageBox::No);
+        answerer.answerFileDialog(QDir(m_work).filePath(QStringLiteral("bad.vrn")));
+        answerer.answerMessage(QMessageBox::Ok);
+        action("menu_fo")->trigger();
+        QCOMPARE(answerer.seen, (QStringList{SaveFirst, OpenDialog,
+                                             QStringLiteral("message warning [Varnel]: Data file "
+                                                            "is not valid.")}));
+        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(board().moveList()->count(), 1);
+        QCOMPARE(board().squares().cell(36)->letter(), std::string("P"));
+    }
+
+    void theCloseAsksBeforeExiting_data() {
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QStringList>("seen");
+        const QStringList asked{SaveBeforeExit};
+        for (const char* via : {"menu_fx", "cmdExit", "close box"}) {
+            const QByteArray v(via);
+            QTest::newRow((v + ", unchanged").constData())
+                << via << false << 0 << true << QStringList{};
+            QTest::newRow((v + ", Cancel keeps the window").constData())
+                << via << true << int(QMessageBox::Cancel) << false << asked;
+            QTest::newRow((v + ", No ends").constData())
+                << via << true << int(QMessageBox::No) << true << asked;
+        }
+        QTest::newRow("Yes without a file: cancelled Save as still ends")
+            << "menu_fx" << true << int(QMessageBox::Yes) << true
+            << QStringList{SaveBeforeExit, SaveAsDialog};
+    }
+
+    void theCloseAsksBeforeExiting() {
+        QFETCH(QString, via);
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QStringList, seen);
+        if (changed) {
+            playAMove();
+        }
+        QSignalSpy ended(&board(), &Board::programEnded);
+        ModalAnswerer answerer;
+        if (changed) {
+            answerer.answerMessage(QMessageBox::StandardButton(answer));
+        }
+        if (answer == QMessageBox::Yes) {
+            answerer.answerFileDialog(QString());
+        }
+        if (via == QLatin1String("cmdExit")) {
+            QTest::mouseClick(board().findChild<QToolButton*>(via), Qt::LeftButton);
+        } else if (via == QLatin1String("menu_fx")) {
+            action("menu_fx")->trigger();
+        } else {
+            // The close box: the window system asks the window to close.
+            QVERIFY(board().windowHandle()->close() == closed);
+        }
+        QCOMPARE(answerer.seen, seen);
+        QCOMPARE(board().isVisible(), !closed);
+        QCOMPARE(ended.count(), closed ? 1 : 0);
+        if (!closed) {
+            QCOMPARE(board().moveList()->count(), 1);
+        }
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "tst_filecommands.moc"
