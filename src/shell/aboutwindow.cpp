@@ -1,0 +1,126 @@
+#include "shell/aboutwindow.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+#include "mail/settingsfile.h"
+#include "shell/centerwindow.h"
+#include "shell/piecepictures.h"
+#include "shell/windowlayout.h"
+
+namespace varnel {
+
+namespace {
+
+// The years of the notice; a release in a later year adds to them.
+const QString CopyrightYears = QStringLiteral("2026");
+
+constexpr int WindowWidth = 4620;
+constexpr layout::TwipsRect PictureRect{240, 240, 615, 495};
+constexpr layout::TwipsRect VersionRect{1200, 480, 1815, 255};
+constexpr layout::TwipsRect OkRect{3600, 120, 855, 375};
+// The notice sits under the version, as wide as the window allows; a long holder's name wraps.
+constexpr layout::TwipsRect NoticeRect{1200, 840, 3240, 255};
+constexpr int BottomMargin = 240;
+
+double screenDotsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+// Picture1: the program icon drawn for the density of the screen it is shown on.
+class IconPicture : public QWidget {
+  public:
+    explicit IconPicture(QWidget* parent) : QWidget(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const int side = qMin(width(), height());
+        const QPixmap icon =
+            artPixmap(QStringLiteral("icon"), QSize(side, side), devicePixelRatioF());
+        QPainter painter(this);
+        painter.drawPixmap(QPointF((width() - side) / 2.0, (height() - side) / 2.0), icon);
+    }
+};
+
+}  // namespace
+
+QString AboutWindow::copyrightHolder(const SettingsFile& settings) {
+    const QString holder =
+        QString::fromStdString(settings.GetProfile(HolderSection, HolderKey)).trimmed();
+    return holder.isEmpty() ? QString::fromLatin1(DefaultHolder) : holder;
+}
+
+QString AboutWindow::copyrightNotice(const QString& holder) {
+    return QStringLiteral("Copyright \u00A9 %1 %2").arg(CopyrightYears, holder);
+}
+
+AboutWindow::AboutWindow(const QString& holder, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("ABOUT"));
+    setWindowTitle(QStringLiteral("About Varnel"));
+    setModal(true);
+
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    setFont(font);
+
+    const double dpi = screenDotsPerInch();
+    auto* picture = new IconPicture(this);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setGeometry(layout::toPixels(PictureRect, dpi));
+
+    m_version = new QLabel(QStringLiteral("Varnel 2.0"), this);
+    m_version->setObjectName(QStringLiteral("Label1"));
+    m_version->setTextFormat(Qt::PlainText);
+    QPalette black = m_version->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    m_version->setPalette(black);
+    m_version->setGeometry(layout::toPixels(VersionRect, dpi));
+
+    // The holder comes from a settings file anyone can edit: shown as plain text, never markup.
+    m_notice = new QLabel(copyrightNotice(holder), this);
+    m_notice->setObjectName(QStringLiteral("lblCopyright"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const QRect noticeBox = layout::toPixels(NoticeRect, dpi);
+    const int noticeHeight = qMax(noticeBox.height(), m_notice->heightForWidth(noticeBox.width()));
+    m_notice->setGeometry(noticeBox.x(), noticeBox.y(), noticeBox.width(), noticeHeight);
+
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_ok->setObjectName(QStringLiteral("Command1"));
+    m_ok->setGeometry(layout::toPixels(OkRect, dpi));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    const int bottom = qMax(picture->geometry().bottom(), m_notice->geometry().bottom()) + 1;
+    setFixedSize(layout::toPixels(WindowWidth, dpi), bottom + layout::toPixels(BottomMargin, dpi));
+}
+
+void AboutWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred once the frame is known, and only on the first showing.
+    if (!m_centred) {
+        m_centred = true;
+        centerWindow(this);
+    }
+}
+
+void showAbout(QWidget* parent, const SettingsFile& settings) {
+    AboutWindow window(AboutWindow::copyrightHolder(settings), parent);
+    window.exec();
+}
+
+void showAbout(QWidget* parent) {
+    const SettingsFile settings;
+    showAbout(parent, settings);
+}
+
+}  // namespace varnel
