@@ -1,0 +1,245 @@
+#!/usr/bin/python3
+"""The real program on a private X display, driven by real input events.
+
+Starts Xvfb on a display it picks itself, starts varnel with its home, settings folder and
+working folder in a temporary folder, types a title, drags e2-e4 and e7-e5 with the mouse, takes
+the last half-move back with Ctrl+T, saves through the Save As dialog by typing a name (the File
+menu opened from the keyboard), compares the saved game file with the expected bytes and leaves
+through File > Exit.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+# The main window's client area at 96 dots per inch (8085 x 6135 twips), and the place of the
+# board's first square and of the title box in it, in pixels (15 twips to the pixel).
+CLIENT_WIDTH = 539
+CLIENT_HEIGHT = 409
+FIRST_SQUARE = (80, 108)
+SQUARE_PITCH = 32
+SQUARE_SIZE = 33
+TITLE_BOX = (64, 64, 289, 19)
+
+
+class Failure(Exception):
+    pass
+
+
+def run(*args, timeout=20, check=True):
+    done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=ENV)
+    if check and done.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
+    return done.stdout
+
+
+def xdotool(*args, **kwargs):
+    return run("xdotool", *args, **kwargs)
+
+
+def pause(seconds=0.25):
+    time.sleep(seconds)
+
+
+def start_xvfb():
+    """Xvfb chooses a free display itself and tells its number through a pipe."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        if time.monotonic() > deadline or server.poll() is not None:
+            server.kill()
+            raise Failure("Xvfb did not start")
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        raise Failure("Xvfb did not report its display")
+    return server, ":" + number.decode().strip()
+
+
+def find_window(name, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+        if found:
+            return found[0]
+        pause(0.2)
+    raise Failure(f"no window named {name!r} appeared")
+
+
+def geometry(window):
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = int(value) if value.lstrip("-").isdigit() else value
+    return values
+
+
+class Board:
+    """Screen positions of the main window's controls."""
+
+    def __init__(self, window):
+        g = geometry(window)
+        if g["WIDTH"] != CLIENT_WIDTH:
+            raise Failure(f"the main window is {g['WIDTH']} pixels wide, not {CLIENT_WIDTH}")
+        # The menu bar lies above the client area; the client area is at the bottom.
+        self.left = g["X"]
+        self.top = g["Y"] + g["HEIGHT"] - CLIENT_HEIGHT
+
+    def square(self, cell):
+        row, column = divmod(cell, 8)
+        x = self.left + FIRST_SQUARE[0] + column * SQUARE_PITCH + SQUARE_SIZE // 2
+        y = self.top + FIRST_SQUARE[1] + row * SQUARE_PITCH + SQUARE_SIZE // 2
+        return x, y
+
+    def title_box(self):
+        x, y, w, h = TITLE_BOX
+        return self.left + x + w // 2, self.top + y + h // 2
+
+
+def drag(board, origin, target):
+    """Presses on one square, moves the mouse in small steps and releases over the other."""
+    x0, y0 = board.square(origin)
+    x1, y1 = board.square(target)
+    xdotool("mousemove", str(x0), str(y0))
+    pause(0.2)
+    xdotool("mousedown", "1")
+    pause(0.2)
+    steps = 8
+    for s in range(1, steps + 1):
+        xdotool("mousemove", str(x0 + (x1 - x0) * s // steps), str(y0 + (y1 - y0) * s // steps))
+        pause(0.03)
+    pause(0.2)
+    xdotool("mouseup", "1")
+    pause(0.4)
+
+
+def wait_for_file(path, timeout=15):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            # Written beside its name and renamed into place: once it is there it is whole.
+            return
+        pause(0.2)
+    raise Failure(f"{path} was not written")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--varnel", required=True)
+    parser.add_argument("--expected", required=True)
+    options = parser.parse_args()
+    with open(options.expected, "rb") as f:
+        expected = f.read()
+
+    with tempfile.TemporaryDirectory(prefix="varnel-e2e-") as root:
+        for folder in ("home", "config", "work", "runtime"):
+            os.mkdir(os.path.join(root, folder))
+        os.chmod(os.path.join(root, "runtime"), 0o700)
+        work = os.path.join(root, "work")
+
+        global ENV
+        ENV = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": os.path.join(root, "home"),
+            "XDG_CONFIG_HOME": os.path.join(root, "config"),
+            "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-bus"),
+            "LANG": "C.UTF-8",
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_ENABLE_HIGHDPI_SCALING": "0",
+            "QT_FONT_DPI": "96",
+        }
+        server, display = start_xvfb()
+        ENV["DISPLAY"] = display
+        program = None
+        try:
+            program = subprocess.Popen([options.varnel], cwd=work, env=ENV,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            window = find_window("^Varnel$")
+            pause(0.5)
+            board = Board(window)
+            xdotool("windowfocus", "--sync", window)
+
+            # The title, typed with a double quote that the title box refuses.
+            x, y = board.title_box()
+            xdotool("mousemove", str(x), str(y))
+            xdotool("click", "1")
+            pause(0.2)
+            xdotool("type", "--delay", "40", 'Club "game')
+            pause(0.2)
+
+            drag(board, 52, 36)  # e2-e4
+            drag(board, 12, 28)  # e7-e5
+            xdotool("key", "ctrl+t")  # takes e7-e5 back
+            pause(0.4)
+
+            # File > Save as from the keyboard, then the name typed into the dialog.
+            xdotool("key", "alt+f")
+            pause(0.4)
+            xdotool("key", "a")
+            dialog = find_window("^Save As$")
+            xdotool("windowfocus", "--sync", dialog)
+            pause(0.5)
+            xdotool("key", "ctrl+a")
+            xdotool("type", "--delay", "40", "e2egame")
+            pause(0.2)
+            xdotool("key", "Return")
+
+            saved = os.path.join(work, "e2egame.vrn")
+            wait_for_file(saved)
+            with open(saved, "rb") as f:
+                actual = f.read()
+            if actual != expected:
+                raise Failure(f"the saved game differs:\n{actual!r}\nexpected:\n{expected!r}")
+
+            # The game is saved, so Exit asks nothing and the program ends.
+            xdotool("windowfocus", "--sync", window)
+            xdotool("key", "alt+f")
+            pause(0.4)
+            xdotool("key", "x")
+            try:
+                status = program.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program did not end after File > Exit")
+            if status != 0:
+                raise Failure(f"the program ended with status {status}")
+            if os.path.exists(os.path.join(work, "vrnerror.log")):
+                with open(os.path.join(work, "vrnerror.log"), "rb") as f:
+                    raise Failure(f"errors were reported: {f.read()!r}")
+            print("the saved game file is as expected")
+        finally:
+            if program is not None and program.poll() is None:
+                program.kill()
+                program.wait()
+            if program is not None and program.stdout is not None:
+                output = program.stdout.read().decode(errors="replace").strip()
+                if output:
+                    print("program output:\n" + output)
+            server.terminate()
+            try:
+                server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                server.kill()
+
+
+ENV = {}
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (Failure, subprocess.TimeoutExpired, OSError) as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        sys.exit(1)
