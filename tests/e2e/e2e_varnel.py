@@ -5,7 +5,8 @@ Starts Xvfb on a display it picks itself, starts varnel with its home, settings 
 working folder in a temporary folder, types a title, drags e2-e4 and e7-e5 with the mouse, takes
 the last half-move back with Ctrl+T, saves through the Save As dialog by typing a name (the File
 menu opened from the keyboard), compares the saved game file with the expected bytes and leaves
-through File > Exit.
+through File > Exit. Then it starts varnel with that file named on the command line and finds
+the game opened.
 """
 
 import argparse
@@ -220,6 +221,27 @@ def main():
                 with open(os.path.join(work, "vrnerror.log"), "rb") as f:
                     raise Failure(f"errors were reported: {f.read()!r}")
             print("the saved game file is as expected")
+
+            # `varnel FILE`, as a desktop's file association starts it from another folder: the
+            # game opens at start and the caption names the file.
+            program = subprocess.Popen([options.varnel, saved], cwd=root, env=ENV,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            window = find_window("^Varnel \\(e2egame\\.vrn\\)$")
+            xdotool("windowfocus", "--sync", window)
+            pause(0.5)
+            xdotool("key", "alt+f")
+            pause(0.4)
+            xdotool("key", "x")
+            try:
+                status = program.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                raise Failure("the program that opened the game did not end after File > Exit")
+            if status != 0:
+                raise Failure(f"the program that opened the game ended with status {status}")
+            with open(saved, "rb") as f:
+                if f.read() != expected:
+                    raise Failure("opening the game changed its file")
+            print("the game opened at start")
         finally:
             if program is not None and program.poll() is None:
                 program.kill()

@@ -1,5 +1,6 @@
 // Moves made with the mouse on the real board: the drag, the drop, refused moves, a release off
 // the board, the drag timer and the promotion chooser.
+#include <QDir>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -190,6 +191,34 @@ class BoardDragTest : public QObject {
         QVERIFY(!board().squares().dragTimer()->isActive());
     }
 
+    void theTimerEndsAHoldThatLastsTooLong() {
+        // Held over a square for longer than the drag timer: the piece goes back, and the
+        // release that follows drops nothing.
+        m_mouse->press(m_mouse->cellCentre(52));
+        m_mouse->moveTo(m_mouse->cellCentre(36));
+        QVERIFY(board().squares().dragging());
+        QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 52), QStringLiteral("P"), 8000);
+        QVERIFY(!board().squares().dragging());
+        m_mouse->release();
+        QCOMPARE(shown(board(), 36), QString());
+        QCOMPARE(shown(board(), 52), QStringLiteral("P"));
+        QCOMPARE(listLines(board()), QStringList());
+        QCOMPARE(int(game().core.SideToMove), 0);
+    }
+
+    void aSecondPickUpPutsTheFirstPieceBack() {
+        // e2 released off the board, so still in the hand; then d2-d4 is played at once.
+        m_mouse->press(m_mouse->cellCentre(52));
+        m_mouse->moveTo(m_mouse->widgetCentre(board().moveList()));
+        m_mouse->release();
+        QCOMPARE(shown(board(), 52), QString());
+        m_mouse->drag(51, 35);
+        QCOMPARE(shown(board(), 52), QStringLiteral("P"));
+        QCOMPARE(QString::fromStdString(game().core.Cells[52].Piece), QStringLiteral("P"));
+        QCOMPARE(shown(board(), 35), QStringLiteral("P"));
+        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. d2-d4, \t")});
+    }
+
     void aMoveOntoTheSpareCellAndBack() {
         // The SpareCell right of the top row takes a drop like a square. A knight on b8 may go
         // there; the move has no rank digit for its target, which is reported, and the piece
@@ -294,7 +323,15 @@ class BoardDragTest : public QObject {
             seenAt = w->frameGeometry();
             w->close();
         });
+        answerer.then([](QWidget* w) {
+            // Kept for review beside the main window's picture.
+            QDir().mkpath(QStringLiteral(VARNEL_SCREENSHOT_DIR));
+            w->grab().save(QStringLiteral(VARNEL_SCREENSHOT_DIR "/promotion.png"));
+            w->close();
+        });
         QCOMPARE(chooser.choose(), -1);
+        PromotionDialog black(false, &board());
+        QCOMPARE(black.choose(), -1);
         const QRect screen = chooser.screen()->geometry();
         QVERIFY(qAbs(seenAt.center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(seenAt.center().y() - screen.center().y()) <= 1);

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -318,6 +319,25 @@ class MainWindowTest : public QObject {
         // Before the window's opening the list has no stops of its own.
         MoveListWidget fresh;
         QCOMPARE(fresh.tabStopDistance(), 0.0);
+    }
+
+    void aYieldRunsPendingEvents() {
+        QTest::qWait(20);  // the previous pass of the event loop lies far enough back
+        bool ran = false;
+        QTimer::singleShot(0, &board(), [&ran] { ran = true; });
+        board().yield();
+        QVERIFY(ran);
+    }
+
+    void theBusyPointerIsAStateNotACount() {
+        board().setBusyPointer(true);
+        board().setBusyPointer(true);
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        board().setBusyPointer(false);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        board().setBusyPointer(false);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void theSwitchButtonTurnsTheBoard() {
