@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "mail/mailaccount.h"
@@ -7,9 +8,24 @@
 
 namespace varnel {
 
+// Receives the failure of a step that broke unexpectedly: (description, procedure name).
+using MailErrorSink =
+    std::function<void(const std::string& description, const std::string& procedure)>;
+
 // Sends one mail body (CR LF lines) from the account to `recipient` with `subject` (the game
 // title) and tells the user the outcome. Returns true when the mail went out.
+//
+// On the window thread, under the busy pointer: asks ui.password() when the account names a
+// login (a refusal sends nothing), then runs the look-up of Server and the SMTP session through
+// ui.runWithProgress, reporting SmtpStep::LookingUp, Connecting and Sending. The outcome is one
+// message: showInformation("Mail Sent Successfully"), showInformation of the cancel text, or
+// showWarning("1001 - Host not found.") and the like; an account whose Port or time limits are
+// not numbers gets a warning naming the field, and nothing is sent. The pointer is restored on
+// every path. A step that throws is reported to `reportError` under the procedure name
+// "SendInternetMail" (to ui.showWarning when no sink is given) and the steps that do not
+// depend on it go on; nothing is thrown to the caller.
 bool SendInternetMail(const std::string& body, const MailAccount& account,
-                      const std::string& recipient, const std::string& subject, SmtpUi& ui);
+                      const std::string& recipient, const std::string& subject, SmtpUi& ui,
+                      const MailErrorSink& reportError = {});
 
 }  // namespace varnel

@@ -1,0 +1,535 @@
+// SendInternetMail against a real SMTP server on 127.0.0.1: what arrives, and what the user is
+// told when something stands in the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mail/mailmessage.h"
+#include "mail/sendinternetmail.h"
+#include "scratchfolder.h"
+#include "smtptestserver.h"
+
+namespace varnel {
+namespace {
+
+using testing::RecordingSmtpUi;
+using testing::ServerEvent;
+using testing::SmtpServerOptions;
+using testing::SmtpTestServer;
+using testing::TestCertificate;
+
+using Calls = std::vector<std::string>;
+
+const char* const Recipient = "bob@example.net";
+
+class SendInternetMailTest : public ::testing::Test {
+  protected:
+    MailAccount accountFor(const SmtpTestServer& server, MailSecurity security) const {
+        MailAccount account;
+        account.UserName = "Anna Lund";
+        account.UserAddress = "anna@example.org";
+        account.Server = "localhost";
+        account.Domain = "player.example.net";
+        account.Port = server.portText();
+        account.Security = security;
+        return account;
+    }
+
+    const TestCertificate& certificate() {
+        if (!m_certificate) {
+            m_certificate.emplace(m_folder.path());
+        }
+        return *m_certificate;
+    }
+
+    std::filesystem::path folder() const { return m_folder.path(); }
+
+    static Calls sentCalls() {
+        return {"busy on",          "progress window", "step: looking up",
+                "step: connecting", "step: sending",   "information: Mail Sent Successfully",
+                "busy off"};
+    }
+    static Calls failedCalls(const std::string& warning) {
+        return {"busy on",          "progress window",     "step: looking up",
+                "step: connecting", "warning: " + warning, "busy off"};
+    }
+
+  private:
+    testing::ScratchFolder m_folder;
+    std::optional<TestCertificate> m_certificate;
+};
+
+std::vector<std::string> rawLines(const std::string& data) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        const std::size_t end = data.find("\r\n", start);
+        lines.push_back(data.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(SendInternetMailTest, PlainSendDeliversEnvelopeHeadersAndBodyExactly) {
+    SmtpTestServer server({}, folder());
+    std::string e120;
+    for (int i = 0; i < 120; ++i) {
+        e120 += "\xC3\xA9";
+    }
+    const std::string longLine(1500, 'x');
+    struct Row {
+        const char* name;
+        std::string userName;
+        std::string subject;
+        std::string body;
+    };
+    const Row rows[] = {
+        {"ASCII name and subject, a point line and a long line", "Anna Lund", "Game 12 vs Bob",
+         "Your move.\r\n.\r\n" + longLine + "\r\n1. e4 e5\r\n"},
+        {"name that needs quotes", "Lund, Anna (club)", "Game 12", "x\r\n"},
+        {"non-ASCII name and subject",
+         "\xC3\x85sa \xC3\x96"
+         "berg",
+         "Partie \xE2\x80\x93 \xC3\x85sa \xE2\x99\x9E", "L\xC3\xA4uferzug.\r\n"},
+        {"long non-ASCII subject", "Anna Lund", e120, "x\r\n"},
+        {"no last line end, blank at a line end, bare LF", "Anna Lund", "G", "a \r\nb\nc"},
+        {"points at line starts", "Anna Lund", "G", ".\r\n..\r\n.x\r\n."},
+        {"no user name", "", "Game", "x\r\n"},
+    };
+    const std::regex date(
+        "Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|"
+        "Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}");
+    std::size_t delivered = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailAccount account = accountFor(server, MailSecurity::None);
+        account.UserName = row.userName;
+        RecordingSmtpUi ui;
+        EXPECT_TRUE(SendInternetMail(row.body, account, Recipient, row.subject, ui));
+        EXPECT_EQ(ui.calls(), sentCalls());
+        EXPECT_TRUE(ui.stepsOffWindowThread());
+
+        const auto messages = server.events("message");
+        ASSERT_EQ(messages.size(), ++delivered);
+        const ServerEvent& got = messages.back();
+        EXPECT_EQ(got.text.at("mail_from"), "anna@example.org");
+        EXPECT_EQ(got.list.at("rcpt_tos"), std::vector<std::string>{Recipient});
+        EXPECT_EQ(got.text.at("ehlo"), "player.example.net");
+        EXPECT_FALSE(got.flag.at("tls"));
+        EXPECT_FALSE(got.flag.at("authenticated"));
+        EXPECT_EQ(got.text.at("from_name"), row.userName);
+        EXPECT_EQ(got.text.at("from_address"), "anna@example.org");
+        EXPECT_EQ(got.text.at("to"), Recipient);
+        EXPECT_EQ(got.text.at("subject"), row.subject);
+        EXPECT_EQ(got.text.at("mailer"), mailerText());
+        EXPECT_EQ(got.text.at("body"), row.body);
+        EXPECT_EQ(
+            got.list.at("header_names"),
+            (std::vector<std::string>{"Date", "From", "To", "Subject", "Message-ID", "MIME-Version",
+                                      "Content-Type", "Content-Transfer-Encoding", "X-Mailer"}));
+
+        const std::string& data = got.text.at("data");
+        const auto lines = rawLines(data);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(std::regex_match(lines[0], date)) << lines[0];
+        for (const auto& line : lines) {
+            EXPECT_LT(line.size(), 998u);
+        }
+        EXPECT_NE(data.find("\r\nContent-Type: text/plain; charset=UTF-8\r\n"), std::string::npos);
+        EXPECT_NE(data.find("\r\nContent-Transfer-Encoding: quoted-printable\r\n"),
+                  std::string::npos);
+        EXPECT_NE(data.find("\r\nX-Mailer: " + mailerText() + "\r\n"), std::string::npos);
+    }
+    // The line of one point reached the server as one point (the client stuffed it, the server
+    // took the stuffing off again).
+    EXPECT_NE(server.events("message").front().text.at("data").find("\r\n.\r\n"),
+              std::string::npos);
+}
+
+TEST_F(SendInternetMailTest, EncryptionAndCertificates) {
+    struct Row {
+        const char* name;
+        const char* serverTls;
+        MailSecurity security;
+        const char* host;
+        const char* caFile;  // "cert" for the test's certificate
+        bool sent;
+        const char* warningStart;
+    };
+    const Row rows[] = {
+        {"STARTTLS with the certificate as CA file", "starttls", MailSecurity::StartTls,
+         "localhost", "cert", true, ""},
+        {"SSL/TLS with the certificate as CA file", "smtps", MailSecurity::SslTls, "localhost",
+         "cert", true, ""},
+        {"STARTTLS, certificate the system does not trust", "starttls", MailSecurity::StartTls,
+         "localhost", "", false,
+         "The mail was not sent: the server's certificate could not be verified ("},
+        {"STARTTLS, certificate for another name than the one typed", "starttls",
+         MailSecurity::StartTls, "127.0.0.1", "cert", false,
+         "The mail was not sent: the server's certificate could not be verified ("},
+        {"STARTTLS asked, server offers none", "none", MailSecurity::StartTls, "localhost", "",
+         false,
+         "The mail was not sent: the server does not offer encryption (STARTTLS), and the mail "
+         "setup asks for it."},
+        {"SSL/TLS asked, server speaks plain", "none", MailSecurity::SslTls, "localhost", "", false,
+         "The mail was not sent: no encrypted connection could be set up with the server ("},
+        {"CA file missing", "starttls", MailSecurity::StartTls, "localhost", "missing.pem", false,
+         "The mail was not sent: the file of trusted certificates \""},
+        {"no security to a server that wants STARTTLS", "starttls", MailSecurity::None, "localhost",
+         "", false,
+         "The mail was not sent: the server asks for a login or for encryption first, which the "
+         "mail setup does not give. The server's reply: 530"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmtpServerOptions options;
+        options.tls = row.serverTls;
+        options.certificate = &certificate();
+        SmtpTestServer server(options, folder());
+        MailAccount account = accountFor(server, row.security);
+        account.Server = row.host;
+        const std::string caFile = std::string(row.caFile) == "cert" ? certificate().certFile
+                                   : *row.caFile != '\0' ? (folder() / row.caFile).string()
+                                                         : std::string();
+        account.CAFile = caFile;
+        RecordingSmtpUi ui;
+        EXPECT_EQ(SendInternetMail("x\r\n", account, Recipient, "Game", ui), row.sent);
+        const auto messages = server.events("message");
+        if (row.sent) {
+            EXPECT_EQ(ui.calls(), sentCalls());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].flag.at("tls"));
+            EXPECT_EQ(messages[0].text.at("body"), "x\r\n");
+            continue;
+        }
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(server.events("rcpt").empty() || row.security == MailSecurity::None);
+        const Calls calls = ui.calls();
+        ASSERT_GE(calls.size(), 6u);
+        EXPECT_EQ(calls.front(), "busy on");
+        EXPECT_EQ(calls.back(), "busy off");
+        const std::string& warning = calls[calls.size() - 2];
+        EXPECT_TRUE(warning.starts_with(std::string("warning: ") + row.warningStart)) << warning;
+        if (std::string(row.caFile) == "missing.pem") {
+            EXPECT_NE(warning.find(caFile), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SendInternetMailTest, STARTTLSUpgradesBeforeTheSecondGreeting) {
+    SmtpServerOptions options;
+    options.tls = "starttls";
+    options.certificate = &certificate();
+    SmtpTestServer server(options, folder());
+    MailAccount account = accountFor(server, MailSecurity::StartTls);
+    account.CAFile = certificate().certFile;
+    RecordingSmtpUi ui;
+    ASSERT_TRUE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
+    const auto greetings = server.events("ehlo");
+    ASSERT_EQ(greetings.size(), 2u);
+    EXPECT_FALSE(greetings[0].flag.at("tls"));
+    EXPECT_TRUE(greetings[1].flag.at("tls"));
+    EXPECT_EQ(greetings[1].text.at("host"), "player.example.net");
+}
+
+TEST_F(SendInternetMailTest, Logins) {
+    struct Row {
+        const char* name;
+        const char* serverTls;
+        MailSecurity security;
+        bool authInClear;
+        bool noAuth;
+        std::optional<std::string> password;
+        bool sent;
+        const char* warning;  // whole text, or its start when it ends in "..."
+        bool authTried;
+    };
+    const Row rows[] = {
+        {"login over STARTTLS", "starttls", MailSecurity::StartTls, false, false, "s3cret", true,
+         "", true},
+        {"login over SSL/TLS", "smtps", MailSecurity::SslTls, false, false, "s3cret", true, "",
+         true},
+        {"refused login", "starttls", MailSecurity::StartTls, false, false, "wrong", false,
+         "The mail was not sent: the server refused the login \"bob\". The server's reply: 535 "
+         "5.7.8 Authentication credentials invalid",
+         true},
+        {"server offers no AUTH", "starttls", MailSecurity::StartTls, false, true, "s3cret", false,
+         "The mail was not sent: the server offers no login (AUTH), so the login \"bob\" could not "
+         "be used. The server's reply: 250 HELP",
+         false},
+        {"no security chosen, login in clear", "none", MailSecurity::None, true, false, "s3cret",
+         true, "", true},
+        {"no security chosen, server offers AUTH only encrypted", "none", MailSecurity::None, false,
+         false, "s3cret", false,
+         "The mail was not sent: the server offers no login (AUTH), so the login \"bob\" could not "
+         "be used. The server's reply: 250 HELP",
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmtpServerOptions options;
+        options.tls = row.serverTls;
+        options.certificate = &certificate();
+        options.login = "bob";
+        options.password = "s3cret";
+        options.authInClear = row.authInClear;
+        options.noAuth = row.noAuth;
+        SmtpTestServer server(options, folder());
+        MailAccount account = accountFor(server, row.security);
+        account.Login = "bob";
+        account.CAFile = certificate().certFile;
+        RecordingSmtpUi ui;
+        ui.passwordAnswer = row.password;
+        EXPECT_EQ(SendInternetMail("x\r\n", account, Recipient, "Game", ui), row.sent);
+
+        Calls expected = row.sent ? sentCalls() : failedCalls(row.warning);
+        expected.insert(expected.begin() + 1, "password for bob");
+        if (!row.sent) {
+            // The login is settled before the envelope: the send never got to its last step.
+            EXPECT_EQ(std::count(expected.begin(), expected.end(), "step: sending"), 0);
+        }
+        EXPECT_EQ(ui.calls(), expected);
+
+        const auto auths = server.events("auth");
+        ASSERT_EQ(auths.size(), row.authTried ? 1u : 0u);
+        if (row.authTried) {
+            EXPECT_EQ(auths[0].text.at("login"), "bob");
+            EXPECT_EQ(auths[0].flag.at("success"), row.sent);
+            EXPECT_EQ(auths[0].flag.at("tls"), row.security != MailSecurity::None);
+        }
+        const auto messages = server.events("message");
+        ASSERT_EQ(messages.size(), row.sent ? 1u : 0u);
+        if (row.sent) {
+            EXPECT_TRUE(messages[0].flag.at("authenticated"));
+            EXPECT_EQ(messages[0].text.at("mail_from"), "anna@example.org");
+        } else {
+            EXPECT_TRUE(server.events("rcpt").empty());
+        }
+    }
+}
+
+TEST_F(SendInternetMailTest, DeclinedPasswordSendsNothing) {
+    SmtpServerOptions options;
+    options.tls = "starttls";
+    options.certificate = &certificate();
+    SmtpTestServer server(options, folder());
+    MailAccount account = accountFor(server, MailSecurity::StartTls);
+    account.Login = "bob";
+    RecordingSmtpUi ui;
+    ui.passwordAnswer = std::nullopt;
+    EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
+    EXPECT_EQ(ui.calls(),
+              (Calls{"busy on", "password for bob",
+                     "warning: No password was given for the login \"bob\", so the mail was not "
+                     "sent.",
+                     "busy off"}));
+    EXPECT_TRUE(server.events().empty());
+}
+
+TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
+    struct Row {
+        const char* name;
+        std::function<void(MailAccount&, std::string& recipient)> change;
+        std::string refuseRecipient;
+        Calls calls;
+    };
+    const std::string refused = "212 - Destination e-mail address is invalid.";
+    const Row rows[] = {
+        {"recipient refused with 550",
+         [](MailAccount&, std::string&) {},
+         Recipient,
+         {"busy on", "progress window", "step: looking up", "step: connecting", "step: sending",
+          "warning: " + refused, "busy off"}},
+        {"closed port",
+         [](MailAccount& a, std::string&) { a.Port = std::to_string(testing::freeLoopbackPort()); },
+         "", failedCalls("61 - The requested connection has been refused by the remote host.")},
+        {"name that cannot be resolved",
+         [](MailAccount& a, std::string&) { a.Server = "nohost.invalid"; },
+         "",
+         {"busy on", "progress window", "step: looking up", "warning: 1001 - Host not found.",
+          "busy off"}},
+        {"name with a blank",
+         [](MailAccount& a, std::string&) { a.Server = "mail server"; },
+         "",
+         {"busy on", "progress window", "step: looking up", "warning: 1001 - Host not found.",
+          "busy off"}},
+        {"empty server",
+         [](MailAccount& a, std::string&) { a.Server = ""; },
+         "",
+         {"busy on", "progress window", "step: looking up", "warning: 1001 - Host not found.",
+          "busy off"}},
+        {"sender with a line end",
+         [](MailAccount& a, std::string&) {
+             a.UserAddress = "anna@example.org>\r\nRCPT TO:<eve@example.net";
+         },
+         "",
+         {"busy on", "progress window", "step: looking up",
+          "warning: 211 - Originating e-mail address is invalid.", "busy off"}},
+        {"empty sender",
+         [](MailAccount& a, std::string&) { a.UserAddress = ""; },
+         "",
+         {"busy on", "progress window", "step: looking up",
+          "warning: 211 - Originating e-mail address is invalid.", "busy off"}},
+        {"empty recipient",
+         [](MailAccount&, std::string& r) { r.clear(); },
+         "",
+         {"busy on", "progress window", "step: looking up", "warning: " + refused, "busy off"}},
+        {"domain with a line end",
+         [](MailAccount& a, std::string&) { a.Domain = "x\r\nQUIT"; },
+         "",
+         {"busy on", "progress window", "step: looking up",
+          "warning: 213 - Domain name provided to SMTP is invalid.", "busy off"}},
+        {"port that is no number",
+         [](MailAccount& a, std::string&) { a.Port = "smtp"; },
+         "",
+         {"busy on",
+          "warning: The port \"smtp\" of the mail setup is not a number from 1 to 65535, so the "
+          "mail was not sent.",
+          "busy off"}},
+        {"time limit that is no number",
+         [](MailAccount& a, std::string&) { a.SendTimeout = "soon"; },
+         "",
+         {"busy on",
+          "warning: The time limit \"soon\" of the mail setup is not a number of seconds from 1 "
+          "to 86400, so the mail was not sent.",
+          "busy off"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmtpServerOptions options;
+        options.refuseRecipient = row.refuseRecipient;
+        SmtpTestServer server(options, folder());
+        MailAccount account = accountFor(server, MailSecurity::None);
+        std::string recipient = Recipient;
+        row.change(account, recipient);
+        RecordingSmtpUi ui;
+        EXPECT_FALSE(SendInternetMail("x\r\n", account, recipient, "Game", ui));
+        EXPECT_EQ(ui.calls(), row.calls);
+        EXPECT_TRUE(server.events("message").empty());
+        if (row.refuseRecipient.empty()) {
+            // Nothing reached the server: the failure came before any command.
+            EXPECT_TRUE(server.events().empty());
+        } else {
+            const auto rcpts = server.events("rcpt");
+            ASSERT_EQ(rcpts.size(), 1u);
+            EXPECT_FALSE(rcpts[0].flag.at("accepted"));
+        }
+    }
+}
+
+TEST_F(SendInternetMailTest, StalledServerTimesOut) {
+    struct Row {
+        const char* name;
+        const char* stall;
+        const char* connectLimit;
+        const char* sendLimit;
+        bool reachedSending;
+    };
+    const Row rows[] = {
+        {"server that never greets, connection limit", "greeting", "1", "60", false},
+        {"server that never answers the data, overall limit", "data", "10", "2", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmtpServerOptions options;
+        options.stall = row.stall;
+        SmtpTestServer server(options, folder());
+        MailAccount account = accountFor(server, MailSecurity::None);
+        account.ConnectTimeout = row.connectLimit;
+        account.SendTimeout = row.sendLimit;
+        RecordingSmtpUi ui;
+        EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
+        Calls expected = failedCalls("60 - The current connection has timed-out.");
+        if (row.reachedSending) {
+            expected.insert(expected.begin() + 4, "step: sending");
+        }
+        EXPECT_EQ(ui.calls(), expected);
+        EXPECT_TRUE(server.events("message").empty());
+    }
+}
+
+TEST_F(SendInternetMailTest, CancelStopsAStalledSend) {
+    struct Row {
+        const char* name;
+        const char* stall;
+        bool reachedSending;
+    };
+    const Row rows[] = {
+        {"while the server keeps silent after the connection", "greeting", false},
+        {"while the server holds the data", "data", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SmtpServerOptions options;
+        options.stall = row.stall;
+        SmtpTestServer server(options, folder());
+        MailAccount account = accountFor(server, MailSecurity::None);
+        // Limits far beyond the test's own time limit: only Cancel can end the send.
+        account.ConnectTimeout = "3600";
+        account.SendTimeout = "3600";
+        RecordingSmtpUi ui;
+        const std::string flag = server.stallFlag();
+        const bool waitForData = row.reachedSending;
+        ui.cancelWhen = [&ui, flag, waitForData] {
+            if (waitForData) {
+                return std::filesystem::exists(flag);
+            }
+            const Calls calls = ui.calls();
+            return std::find(calls.begin(), calls.end(), "step: connecting") != calls.end();
+        };
+        EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
+        Calls expected = {"busy on",
+                          "progress window",
+                          "step: looking up",
+                          "step: connecting",
+                          "information: Sending was cancelled. The mail was not sent.",
+                          "busy off"};
+        if (row.reachedSending) {
+            expected.insert(expected.begin() + 4, "step: sending");
+        }
+        EXPECT_EQ(ui.calls(), expected);
+        EXPECT_TRUE(server.events("message").empty());
+    }
+}
+
+TEST_F(SendInternetMailTest, StepThatThrowsIsReportedAndThePointerComesBack) {
+    SmtpTestServer server({}, folder());
+    const MailAccount account = accountFor(server, MailSecurity::None);
+    {
+        SCOPED_TRACE("to the error sink, with the procedure name");
+        RecordingSmtpUi ui;
+        ui.failToRun = true;
+        std::vector<std::string> reports;
+        EXPECT_FALSE(
+            SendInternetMail("x\r\n", account, Recipient, "Game", ui,
+                             [&](const std::string& description, const std::string& procedure) {
+                                 reports.push_back(description + "/" + procedure);
+                             }));
+        EXPECT_EQ(reports, std::vector<std::string>{
+                               "The progress window could not be opened./SendInternetMail"});
+        EXPECT_EQ(ui.calls(), (Calls{"busy on", "progress window", "busy off"}));
+    }
+    {
+        SCOPED_TRACE("as a warning without a sink");
+        RecordingSmtpUi ui;
+        ui.failToRun = true;
+        EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
+        EXPECT_EQ(ui.calls(),
+                  (Calls{"busy on", "progress window",
+                         "warning: The progress window could not be opened.", "busy off"}));
+    }
+    EXPECT_TRUE(server.events().empty());
+}
+
+}  // namespace
+}  // namespace varnel
