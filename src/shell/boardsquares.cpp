@@ -8,6 +8,7 @@
 #include <cassert>
 
 #include "core/moveinput.h"
+#include "core/squares.h"
 #include "shell/pieceimage.h"
 #include "shell/windowlayout.h"
 
