@@ -179,51 +179,26 @@ struct SmtpServerOptions {
 
 class SmtpTestServer {
   public:
-    SmtpTestServer(const SmtpServerOptions& options, const std::filesystem::path& folder)
-        : m_port(freeLoopbackPort()),
-          m_events((folder / ("events-" + std::to_string(m_port) + ".jsonl")).string()),
-          m_stallFlag((folder / ("stalled-" + std::to_string(m_port))).string()) {
-        std::vector<std::string> argv = {"/usr/bin/python3",
-                                         VARNEL_TEST_DATA_DIR "/../mail/smtpserver.py",
-                                         "--port",
-                                         std::to_string(m_port),
-                                         "--events",
-                                         m_events,
-                                         "--tls",
-                                         options.tls,
-                                         "--stall",
-                                         options.stall,
-                                         "--stall-flag",
-                                         m_stallFlag};
-        if (options.certificate != nullptr) {
-            argv.insert(argv.end(), {"--cert", options.certificate->certFile, "--key",
-                                     options.certificate->keyFile});
+    SmtpTestServer(const SmtpServerOptions& options, const std::filesystem::path& folder) {
+        // Another test running in parallel may take the port between the asking and the
+        // binding; the server then ends at once, and a new port is tried.
+        for (int attempt = 1;; ++attempt) {
+            m_port = freeLoopbackPort();
+            m_events = (folder / ("events-" + std::to_string(m_port) + ".jsonl")).string();
+            m_stallFlag = (folder / ("stalled-" + std::to_string(m_port))).string();
+            try {
+                start(arguments(options));
+                return;
+            } catch (const std::runtime_error&) {
+                stop();
+                if (attempt == 5) {
+                    throw;
+                }
+            }
         }
-        if (!options.login.empty()) {
-            argv.insert(argv.end(), {"--login", options.login, "--password", options.password});
-        }
-        if (options.authInClear) {
-            argv.push_back("--auth-in-clear");
-        }
-        if (options.noAuth) {
-            argv.push_back("--no-auth");
-        }
-        if (!options.refuseRecipient.empty()) {
-            argv.insert(argv.end(), {"--refuse-rcpt", options.refuseRecipient});
-        }
-        start(argv);
     }
 
-    ~SmtpTestServer() {
-        if (m_stdin >= 0) {
-            ::close(m_stdin);
-        }
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
+    ~SmtpTestServer() { stop(); }
 
     SmtpTestServer(const SmtpTestServer&) = delete;
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
@@ -255,10 +230,57 @@ class SmtpTestServer {
     }
 
   private:
+    std::vector<std::string> arguments(const SmtpServerOptions& options) const {
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         VARNEL_TEST_DATA_DIR "/../mail/smtpserver.py",
+                                         "--port",
+                                         std::to_string(m_port),
+                                         "--events",
+                                         m_events,
+                                         "--tls",
+                                         options.tls,
+                                         "--stall",
+                                         options.stall,
+                                         "--stall-flag",
+                                         m_stallFlag};
+        if (options.certificate != nullptr) {
+            argv.insert(argv.end(), {"--cert", options.certificate->certFile, "--key",
+                                     options.certificate->keyFile});
+        }
+        if (!options.login.empty()) {
+            argv.insert(argv.end(), {"--login", options.login, "--password", options.password});
+        }
+        if (options.authInClear) {
+            argv.push_back("--auth-in-clear");
+        }
+        if (options.noAuth) {
+            argv.push_back("--no-auth");
+        }
+        if (!options.refuseRecipient.empty()) {
+            argv.insert(argv.end(), {"--refuse-rcpt", options.refuseRecipient});
+        }
+        return argv;
+    }
+
+    void stop() {
+        if (m_stdin >= 0) {
+            ::close(m_stdin);
+            m_stdin = -1;
+        }
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
     void start(const std::vector<std::string>& argv) {
         int in[2];
         int out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+        // Close-on-exec everywhere: only the copies made onto the child's 0 and 1 survive, so no
+        // later child keeps this server's input open.
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
             throw std::runtime_error("no pipes for the SMTP server");
         }
         std::vector<char*> args;
@@ -270,14 +292,11 @@ class SmtpTestServer {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
         const int rc = ::posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
         m_stdin = in[1];
-        ::fcntl(m_stdin, F_SETFD, FD_CLOEXEC);
         if (rc != 0) {
             ::close(out[0]);
             m_pid = -1;
@@ -305,7 +324,7 @@ class SmtpTestServer {
         ::close(out[0]);
     }
 
-    int m_port;
+    int m_port = 0;
     std::string m_events;
     std::string m_stallFlag;
     pid_t m_pid = -1;
