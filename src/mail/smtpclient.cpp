@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -490,7 +489,12 @@ SmtpResult sendSmtp(const SmtpRequest& request, SmtpProgress& progress) {
     if (!usableDomain(request.domain)) {
         return tableError(DomainRefused);
     }
-    assert(request.port >= 1 && request.port <= 65535);
+    if (request.port < 1 || request.port > 65535) {
+        return SmtpResult{-1,
+                          "The port " + std::to_string(request.port) +
+                              " is not a number from 1 to 65535, so the mail was not sent.",
+                          false};
+    }
 
     progress.step(SmtpStep::Connecting);
     initialiseCurl();
