@@ -190,9 +190,9 @@ void LicenseWindow::drawPage() {
         try {
             step();
         } catch (const std::exception& failure) {
-            m_errors.ReportError(failure.what(), OpeningProcedure);
+            report(failure.what());
         } catch (...) {
-            m_errors.ReportError("Unknown failure", OpeningProcedure);
+            report("Unknown failure");
         }
     };
 
@@ -239,6 +239,14 @@ void LicenseWindow::drawPage() {
     }
 }
 
+void LicenseWindow::report(const char* description) noexcept {
+    // A report that fails in turn must not become a second failure of the opening.
+    try {
+        m_errors.ReportError(description, OpeningProcedure);
+    } catch (...) {
+    }
+}
+
 void LicenseWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -254,7 +262,9 @@ void LicenseWindow::showEvent(QShowEvent* event) {
         try {
             centerWindow(this);
         } catch (const std::exception& failure) {
-            m_errors.ReportError(failure.what(), OpeningProcedure);
+            report(failure.what());
+        } catch (...) {
+            report("Unknown failure");
         }
     }
 }

@@ -72,6 +72,7 @@ class LicenseWindow : public QDialog {
 
   private:
     void drawPage();
+    void report(const char* description) noexcept;
     void savePageAsPdf(const QImage& page);
 
     ErrorReporter& m_errors;
