@@ -29,7 +29,7 @@ class LicenseWindow : public QDialog {
   public:
     // The procedure name under which the opening reports its failures.
     static constexpr const char* OpeningProcedure = "license,form_load";
-    // The window's design size and the buttons' places, in twips.
+    // The window's design size, in twips.
     static constexpr int DesignWidth = 7560;
     static constexpr int DesignHeight = 4305;
 
