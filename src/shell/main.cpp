@@ -1,6 +1,7 @@
 // The program: prepares the game state, reads the mail account, shows the main window and then
 // lives on the window's events. `varnel FILE` opens that game file at start.
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <exception>
@@ -57,7 +58,7 @@ int main(int argc, char* argv[]) {
 
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1) {
-            window->fileCommands().openPath(arguments.at(1).toLocal8Bit().toStdString());
+            window->fileCommands().openPath(QFile::encodeName(arguments.at(1)).toStdString());
         }
     } catch (const std::exception& failure) {
         reportStartFailure(state.get(), failure.what());
