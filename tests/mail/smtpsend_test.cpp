@@ -340,16 +340,28 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
     struct Row {
         const char* name;
         std::function<void(MailAccount&, std::string& recipient)> change;
-        std::string refuseRecipient;
+        // The refusal the server makes: "", "mail", "rcpt" or "data".
+        std::string refusal;
         Calls calls;
     };
+    const auto unchanged = [](MailAccount&, std::string&) {};
     const std::string refused = "212 - Destination e-mail address is invalid.";
     const Row rows[] = {
+        {"sender refused by the server",
+         unchanged,
+         "mail",
+         {"busy on", "progress window", "step: looking up", "step: connecting", "step: sending",
+          "warning: 211 - Originating e-mail address is invalid.", "busy off"}},
         {"recipient refused with 550",
-         [](MailAccount&, std::string&) {},
-         Recipient,
+         unchanged,
+         "rcpt",
          {"busy on", "progress window", "step: looking up", "step: connecting", "step: sending",
           "warning: " + refused, "busy off"}},
+        {"mail data refused",
+         unchanged,
+         "data",
+         {"busy on", "progress window", "step: looking up", "step: connecting", "step: sending",
+          "warning: 214 - Cannot send e-mail data.", "busy off"}},
         {"closed port",
          [](MailAccount& a, std::string&) { a.Port = std::to_string(testing::freeLoopbackPort()); },
          "", failedCalls("61 - The requested connection has been refused by the remote host.")},
@@ -407,7 +419,12 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SmtpServerOptions options;
-        options.refuseRecipient = row.refuseRecipient;
+        if (row.refusal == "mail") {
+            options.refuseSender = "anna@example.org";
+        } else if (row.refusal == "rcpt") {
+            options.refuseRecipient = Recipient;
+        }
+        options.refuseData = row.refusal == "data";
         SmtpTestServer server(options, folder());
         MailAccount account = accountFor(server, MailSecurity::None);
         std::string recipient = Recipient;
@@ -416,13 +433,13 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
         EXPECT_FALSE(SendInternetMail("x\r\n", account, recipient, "Game", ui));
         EXPECT_EQ(ui.calls(), row.calls);
         EXPECT_TRUE(server.events("message").empty());
-        if (row.refuseRecipient.empty()) {
+        if (row.refusal.empty()) {
             // Nothing reached the server: the failure came before any command.
             EXPECT_TRUE(server.events().empty());
         } else {
-            const auto rcpts = server.events("rcpt");
-            ASSERT_EQ(rcpts.size(), 1u);
-            EXPECT_FALSE(rcpts[0].flag.at("accepted"));
+            const auto refusals = server.events(row.refusal);
+            ASSERT_EQ(refusals.size(), 1u);
+            EXPECT_FALSE(refusals[0].flag.at("accepted"));
         }
     }
 }

@@ -4,7 +4,9 @@
 It records what it was sent as JSON, one object a line, appended to the file named by --events:
   {"event": "ehlo", "host": HEX, "tls": BOOL}
   {"event": "auth", "mechanism": TEXT, "login": HEX, "success": BOOL, "tls": BOOL}
+  {"event": "mail", "address": HEX, "accepted": BOOL}
   {"event": "rcpt", "address": HEX, "accepted": BOOL}
+  {"event": "data", "accepted": false}   (the message was refused)
   {"event": "message", "mail_from": HEX, "rcpt_tos": [HEX], "ehlo": HEX, "tls": BOOL,
    "authenticated": BOOL, "data": HEX, "subject": HEX, "from_name": HEX, "from_address": HEX,
    "to": HEX, "mailer": HEX, "body": HEX, "header_names": [HEX]}
@@ -68,6 +70,15 @@ class Recorder:
             responses = [r for r in responses if not r.upper().startswith("250-AUTH")]
         return responses
 
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.args.refuse_sender and address == self.args.refuse_sender:
+            self.log.write({"event": "mail", "address": hexed(address), "accepted": False})
+            return "553 5.7.1 Sender address rejected"
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        self.log.write({"event": "mail", "address": hexed(address), "accepted": True})
+        return "250 OK"
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.args.refuse_rcpt and address == self.args.refuse_rcpt:
             self.log.write({"event": "rcpt", "address": hexed(address), "accepted": False})
@@ -82,6 +93,9 @@ class Recorder:
                 with open(self.args.stall_flag, "w", encoding="ascii") as flag:
                     flag.write("stalled\n")
             await asyncio.sleep(3600)
+        if self.args.refuse_data:
+            self.log.write({"event": "data", "accepted": False})
+            return "554 5.6.0 Message content rejected"
         content = envelope.original_content or envelope.content
         message = BytesParser(policy=policy.default).parsebytes(content)
         sender = message["from"]
@@ -157,7 +171,9 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--auth-in-clear", action="store_true")
     parser.add_argument("--no-auth", action="store_true")
+    parser.add_argument("--refuse-sender")
     parser.add_argument("--refuse-rcpt")
+    parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--stall", choices=["none", "greeting", "data"], default="none")
     parser.add_argument("--stall-flag")
     args = parser.parse_args()

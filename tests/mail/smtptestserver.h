@@ -171,10 +171,12 @@ struct SmtpServerOptions {
     const TestCertificate* certificate = nullptr;
     std::string login;  // the login (and password) it accepts; empty: it accepts none
     std::string password;
-    bool authInClear = false;  // offer AUTH without encryption
-    bool noAuth = false;       // never offer AUTH
-    std::string refuseRecipient;
-    std::string stall = "none";  // none, greeting (never greets), data (never answers DATA)
+    bool authInClear = false;     // offer AUTH without encryption
+    bool noAuth = false;          // never offer AUTH
+    std::string refuseSender;     // answer MAIL FROM with this address by 553
+    std::string refuseRecipient;  // answer RCPT TO with this address by 550
+    bool refuseData = false;      // answer the end of the data by 554
+    std::string stall = "none";   // none, greeting (never greets), data (never answers DATA)
 };
 
 class SmtpTestServer {
@@ -256,8 +258,14 @@ class SmtpTestServer {
         if (options.noAuth) {
             argv.push_back("--no-auth");
         }
+        if (!options.refuseSender.empty()) {
+            argv.insert(argv.end(), {"--refuse-sender", options.refuseSender});
+        }
         if (!options.refuseRecipient.empty()) {
             argv.insert(argv.end(), {"--refuse-rcpt", options.refuseRecipient});
+        }
+        if (options.refuseData) {
+            argv.push_back("--refuse-data");
         }
         return argv;
     }
