@@ -19,7 +19,9 @@ constexpr std::array<std::pair<int, const char*>, 98> ErrorTexts{{
     {14, "Generic error for fault."},
     {22, "Generic error for invalid format, entry, etc."},
     {24, "Generic file error."},
-    {25, "The IP address provided is not valid or the host specified by the IP address does not exist."},
+    {25,
+     "The IP address provided is not valid or the host specified by the IP address does not "
+     "exist."},
     {38, "Invalid socket or not connected to remote."},
     {48, "The specified address is already in use."},
     {49, "The specified address is not available."},
