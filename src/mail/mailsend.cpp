@@ -165,7 +165,10 @@ void MailSend(MailContext& context, MailSendUi& ui) {
     switch (options.SendMethod) {
         case 0:
             // It tells the outcome itself, success or error.
-            SendInternetMail(body, context.account, options.Recipient, ui.titleText(), ui);
+            SendInternetMail(body, context.account, options.Recipient, ui.titleText(), ui,
+                             [&game](const std::string& description, const std::string& procedure) {
+                                 game.core.view.reportError(description, procedure);
+                             });
             break;
         case 1:
             if (!ui.setClipboardText(body)) {
