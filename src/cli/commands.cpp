@@ -30,7 +30,9 @@ constexpr Subcommand Table[] = {
      "play one drag from FROM to TO (cells 0-63, 65, or squares such as e2) and save", runMove},
     {"show", "FILE", "print the move list and the board picture as a mail carries them", runShow},
     {"takeback", "FILE", "take back the last half-move and save", runTakeBack},
-    // A subcommand that sends the game goes here: {"send", ..., runSend}.
+    {"send", "FILE [--note TEXT] [--password-stdin]",
+     "send the game's mail by its mail options (SMTP or file) with the user's settings",
+     runSend},
 };
 
 const Subcommand& subcommandNamed(std::string_view name) {

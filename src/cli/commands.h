@@ -40,6 +40,8 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err);
 int runShow(const Arguments& args, std::ostream& out, std::ostream& err);
 // takeback FILE: takes back the last half-move and saves.
 int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err);
+// send FILE [--note TEXT] [--password-stdin]: sends the game's mail by its mail options.
+int runSend(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The full usage text, one line per subcommand.
 std::string usageText();

@@ -1,0 +1,200 @@
+// send FILE [--note TEXT] [--password-stdin]: the game's mail, built as Mail Send builds it once
+// the note window has closed, sent by the game's method with the user's settings file.
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/arguments.h"
+#include "cli/clisession.h"
+#include "cli/commands.h"
+#include "mail/mailsend.h"
+#include "mail/mailsetup.h"
+#include "mail/sendinternetmail.h"
+#include "mail/settingsfile.h"
+#include "mail/smtpui.h"
+#include "mail/trustlist.h"
+
+namespace varnel::cli {
+
+namespace {
+
+constexpr std::array<OptionSpec, 2> SendOptions{{
+    {"--note", true},
+    {"--password-stdin", false},
+}};
+
+constexpr const char* SendUsage = "FILE [--note TEXT] [--password-stdin]";
+
+// Ctrl+C during a send is the Cancel button of the progress window.
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    interrupted.store(true);
+}
+
+class InterruptCancel {
+  public:
+    InterruptCancel() {
+        interrupted.store(false);
+        m_old = std::signal(SIGINT, onInterrupt);
+    }
+    ~InterruptCancel() { std::signal(SIGINT, m_old); }
+    InterruptCancel(const InterruptCancel&) = delete;
+    InterruptCancel& operator=(const InterruptCancel&) = delete;
+
+  private:
+    void (*m_old)(int) = SIG_DFL;
+};
+
+// The messages of the windows as lines: information on the output, warnings on the error
+// stream. The password comes from standard input, read before the send begins.
+class CliSmtpUi : public SmtpUi {
+  public:
+    CliSmtpUi(std::ostream& out, std::ostream& err, std::optional<std::string> password)
+        : m_out(out), m_err(err), m_password(std::move(password)) {}
+
+    void showInformation(const std::string& text) override {
+        m_out << text << '\n';
+        m_out.flush();
+    }
+    void showWarning(const std::string& text) override {
+        m_err << text << '\n';
+        m_err.flush();
+    }
+    void setBusyPointer(bool) override {}
+    std::optional<std::string> password(const MailAccount&) override { return m_password; }
+    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
+        struct Progress : SmtpProgress {
+            void step(SmtpStep) override {}
+            bool cancelled() const override { return interrupted.load(); }
+        } progress;
+        InterruptCancel cancelOnCtrlC;
+        return task(progress);
+    }
+
+  private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::optional<std::string> m_password;
+};
+
+void complain(std::ostream& err, const std::string& text) {
+    err << "varnel-cli send: " << text << '\n';
+    err.flush();
+}
+
+// One line of standard input without its line end; nullopt at once at the end of the input.
+std::optional<std::string> passwordFromStdin() {
+    std::string line;
+    if (!std::getline(std::cin, line) && line.empty()) {
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+}  // namespace
+
+int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
+    ParseResult parsed = parseArguments(args, SendOptions, 1);
+    if (!parsed.arguments) {
+        complain(err, parsed.error + " (usage: varnel-cli send " + SendUsage + ")");
+        return BadInput;
+    }
+    const ParsedArguments& a = *parsed.arguments;
+    const std::string& path = a.positional[0];
+    const std::string note = a.value("--note");
+
+    CliSession session(err);
+    if (!session.open(path)) {
+        return BadInput;
+    }
+    Game& game = session.game();
+    // Read once, as Mail Send reads them after the note window.
+    const MailOptions options = game.MailOptions;
+
+    if (note == CancelMailMarker) {
+        session.tell(path, std::string("the note \"") + CancelMailMarker +
+                               "\" cancels the mail, as in the note window; nothing was sent");
+        return BadInput;
+    }
+
+    // Failures of the settings file are reported as the program reports them.
+    SettingsFile settings(settingsFilePath(),
+                          [&session](const std::string& description, const std::string& procedure) {
+                              session.view().reportError(description, procedure);
+                          });
+
+    switch (options.SendMethod) {
+        case 0: {
+            const MailAccount account = loadMailAccount(settings);
+            std::optional<std::string> password;
+            if (!account.Login.empty()) {
+                if (!a.has("--password-stdin")) {
+                    session.tell(path,
+                                 "the mail account logs in as \"" + account.Login +
+                                     "\", and the command line cannot reach the desktop keyring "
+                                     "that holds its password; give the password on standard "
+                                     "input with --password-stdin");
+                    return BadInput;
+                }
+                password = passwordFromStdin();
+                if (!password) {
+                    session.tell(path, "no password arrived on standard input; nothing was sent");
+                    return BadInput;
+                }
+            }
+            CliSmtpUi ui(out, err, std::move(password));
+            const std::string body = mailBody(game, note);
+            const bool sent = SendInternetMail(
+                body, account, options.Recipient, session.fileView().titleText(), ui,
+                [&session](const std::string& description, const std::string& procedure) {
+                    session.view().reportError(description, procedure);
+                });
+            return sent ? Accepted : Refused;
+        }
+        case 1:
+            session.tell(
+                path,
+                "the game's mail options copy the mail to the clipboard, which the command "
+                "line cannot reach; nothing was sent");
+            return BadInput;
+        case 2: {
+            if (options.OutputFile.empty()) {
+                session.tell(path, NoOutputFileText);
+                return BadInput;
+            }
+            // Nobody is here to confirm a file that came with the game file.
+            if (!TrustList(settings).isTrusted(TrustKind::OutputFile, options.OutputFile)) {
+                session.tell(path, "the game's mail options write the mail to the file \"" +
+                                       options.OutputFile +
+                                       "\", which you have not confirmed on this computer; send "
+                                       "the game once from Varnel to confirm it. Nothing was "
+                                       "written");
+                return BadInput;
+            }
+            const std::string body = mailBody(game, note);
+            std::string error;
+            if (!writeMailFile(options.OutputFile, body, error)) {
+                err << error << '\n';
+                err.flush();
+                return Refused;
+            }
+            return Accepted;
+        }
+        default:
+            session.tell(path, "the game's send method " + std::to_string(options.SendMethod) +
+                                   " is none of 0 (SMTP), 1 (clipboard) and 2 (file); nothing was "
+                                   "sent");
+            return BadInput;
+    }
+}
+
+}  // namespace varnel::cli

@@ -1,0 +1,353 @@
+// varnel-cli send as a script sees it: the built tool, run in a folder of its own with its own
+// settings, on real game files, with a real SMTP server for the SMTP method.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "smtptestserver.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DataDir = VARNEL_TEST_DATA_DIR;
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    return bytes;
+}
+
+void putBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The body of the fixtures' game (1. e2-e4 e7-e5) with the move list and the picture.
+std::string bodyWithMovesAndBoard(const std::string& noteLines) {
+    return noteLines +
+           "\r\n 1. e2-e4, \te7-e5\r\n\r\n"
+           "     a b c d e f g h\r\n"
+           "   +-----------------+\r\n"
+           " 8 | r n b q k b n r | 8\r\n"
+           " 7 | p p p p = p p p | 7\r\n"
+           " 6 | - = - = - = - = | 6\r\n"
+           " 5 | = - = - p - = - | 5\r\n"
+           " 4 | - = - = P = - = | 4\r\n"
+           " 3 | = - = - = - = - | 3\r\n"
+           " 2 | P P P P - P P P | 2\r\n"
+           " 1 | R N B Q K B N R | 1\r\n"
+           "   +-----------------+\r\n"
+           "     a b c d e f g h\r\n";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class SendCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "varnel-send-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        m_root = pattern;
+        fs::create_directories(work());
+        fs::create_directories(m_root / "home");
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    fs::path work() const { return m_root / "work"; }
+    fs::path ini() const { return m_root / "config" / "varnel" / "varnel.ini"; }
+
+    void copyFixture(const std::string& fixture, const std::string& name) {
+        fs::copy_file(DataDir / fixture, work() / name, fs::copy_options::overwrite_existing);
+    }
+
+    // Runs varnel-cli in the work folder with its own configuration and home folders and input
+    // on its standard input.
+    RunResult run(const std::vector<std::string>& args, const std::string& input = {}) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("HOME=", 0) != 0) {
+                env.push_back(entry);
+            }
+        }
+        env.push_back("XDG_CONFIG_HOME=" + (m_root / "config").string());
+        env.push_back("HOME=" + (m_root / "home").string());
+        std::vector<char*> envp;
+        for (auto& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<std::string> words = {VARNEL_CLI_PATH};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& w : words) {
+            argv.push_back(w.data());
+        }
+        argv.push_back(nullptr);
+
+        // The input goes through a file, so the tool can never wait on a pipe the test fills.
+        const fs::path inputFile = m_root / "stdin.txt";
+        putBytes(inputFile, input);
+        int outPipe[2] = {-1, -1};
+        int errPipe[2] = {-1, -1};
+        RunResult result;
+        if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return result;
+        }
+        const std::string workPath = work().string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open(inputFile.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0 ||
+                chdir(workPath.c_str()) != 0) {
+                _exit(126);
+            }
+            close(outPipe[0]);
+            close(errPipe[0]);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        EXPECT_GT(pid, 0) << std::strerror(errno);
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        std::string* sinks[2] = {&result.out, &result.err};
+        int streamsOpen = 2;
+        while (streamsOpen > 0) {
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                ADD_FAILURE() << "poll: " << std::strerror(errno);
+                break;
+            }
+            for (int k = 0; k < 2; ++k) {
+                if (fds[k].fd < 0 || fds[k].revents == 0) {
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    sinks[k]->append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    close(fds[k].fd);
+                    fds[k].fd = -1;
+                    --streamsOpen;
+                }
+            }
+        }
+        int wstatus = 0;
+        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+            result.status = WEXITSTATUS(wstatus);
+        }
+        return result;
+    }
+
+    fs::path m_root;
+};
+
+TEST_F(SendCommandTest, WritesTheFileOfAConfirmedPath) {
+    copyFixture("mailsend-cli-to-file.vrn", "game.vrn");
+    putBytes(ini(), "[trusted]\nfile1=reply.txt\n");
+    putBytes(work() / "reply.txt", std::string(3000, 'o'));
+    const RunResult r = run({"send", "game.vrn", "--note", "Your move.\nAnn"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(fileBytes(work() / "reply.txt"),
+              "\"" + bodyWithMovesAndBoard("Your move.\r\nAnn\r\n") + "\"\r\n");
+    // The program the options name is never started from the command line.
+    EXPECT_FALSE(fs::exists(work() / "launched.txt"));
+}
+
+TEST_F(SendCommandTest, NoNoteGivesAnEmptyFirstLine) {
+    copyFixture("mailsend-cli-to-file.vrn", "game.vrn");
+    putBytes(ini(), "[trusted]\nfile1=reply.txt\n");
+    const RunResult r = run({"send", "game.vrn"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fileBytes(work() / "reply.txt"), "\"" + bodyWithMovesAndBoard("\r\n") + "\"\r\n");
+}
+
+TEST_F(SendCommandTest, Refusals) {
+    struct Row {
+        const char* name;
+        const char* fixture;
+        std::vector<std::string> args;
+        int status;
+        std::string errHas;  // a piece of what the error stream must say
+    };
+    const std::vector<Row> rows = {
+        {"an output file nobody confirmed",
+         "mailsend-cli-to-file.vrn",
+         {"send", "game.vrn"},
+         2,
+         "\"reply.txt\""},
+        {"the clipboard", "mailsend-cli-to-clipboard.vrn", {"send", "game.vrn"}, 2, "clipboard"},
+        {"a method no button stands for",
+         "mailsend-cli-method-seven.vrn",
+         {"send", "game.vrn"},
+         2,
+         "send method 7"},
+        {"the cancel marker as the note",
+         "mailsend-cli-to-file.vrn",
+         {"send", "game.vrn", "--note", "cancel mail"},
+         2,
+         "cancel mail"},
+        {"no file named", "mailsend-cli-to-file.vrn", {"send"}, 2, "usage: varnel-cli send"},
+        {"an unknown option",
+         "mailsend-cli-to-file.vrn",
+         {"send", "game.vrn", "--to", "x"},
+         2,
+         "usage: varnel-cli send"},
+        {"a missing game file",
+         "mailsend-cli-to-file.vrn",
+         {"send", "nothing.vrn"},
+         2,
+         "nothing.vrn"},
+        {"not a game file", "cli-not-a-game.vrn", {"send", "game.vrn"}, 2, "game.vrn"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        copyFixture(row.fixture, "game.vrn");
+        const RunResult r = run(row.args);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_NE(r.err.find(row.errHas), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(work() / "reply.txt"));
+        EXPECT_FALSE(fs::exists(work() / "launched.txt"));
+    }
+}
+
+TEST_F(SendCommandTest, AFileThatCannotBeWrittenFails) {
+    copyFixture("mailsend-cli-to-file.vrn", "game.vrn");
+    putBytes(ini(), "[trusted]\nfile1=reply.txt\n");
+    fs::create_directory(work() / "reply.txt");
+    const RunResult r = run({"send", "game.vrn"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "The mail could not be written to the file \"reply.txt\": Is a directory.\n");
+}
+
+class SendBySmtpTest : public SendCommandTest {
+  protected:
+    void writeAccount(const varnel::testing::SmtpTestServer& server, const std::string& security,
+                      const std::string& login, const std::string& caFile) {
+        putBytes(ini(),
+                 "[mail]\ntxtUserName=Ann Lee\ntxtUserAddress=ann@example.org\n"
+                 "txtServer=" +
+                     std::string(caFile.empty() ? "127.0.0.1" : "localhost") +
+                     "\ntxtDomain=example.org\ntxtPort=" + server.portText() +
+                     "\noptSecurity=" + security + "\ntxtLogin=" + login + "\ntxtCAFile=" + caFile +
+                     "\ntxtConnectTimeout=5\ntxtSendTimeout=20\n");
+    }
+};
+
+TEST_F(SendBySmtpTest, SendsThroughARealServer) {
+    varnel::testing::SmtpTestServer server({}, m_root);
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    writeAccount(server, " 2", "", "");
+    const RunResult r = run({"send", "game.vrn", "--note", "Your move."});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Mail Sent Successfully\n");
+    const auto messages = server.events("message");
+    ASSERT_EQ(messages.size(), 1u);
+    const auto& m = messages[0];
+    EXPECT_EQ(m.text.at("mail_from"), "ann@example.org");
+    EXPECT_EQ(m.list.at("rcpt_tos"), std::vector<std::string>{"bob@example.org"});
+    EXPECT_EQ(m.text.at("ehlo"), "example.org");
+    EXPECT_EQ(m.text.at("subject"), "Ann against Bob");
+    EXPECT_EQ(m.text.at("from_name"), "Ann Lee");
+    EXPECT_NE(m.text.at("body").find(" 1. e2-e4, \te7-e5"), std::string::npos) << m.text.at("body");
+    EXPECT_FALSE(fs::exists(work() / "launched.txt"));
+}
+
+TEST_F(SendBySmtpTest, ALoginNeedsThePasswordOnStandardInput) {
+    varnel::testing::SmtpTestServer server({}, m_root);
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    writeAccount(server, " 2", "ann", "");
+    const RunResult r = run({"send", "game.vrn"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--password-stdin"), std::string::npos) << r.err;
+    EXPECT_TRUE(server.events("message").empty());
+
+    const RunResult empty = run({"send", "game.vrn", "--password-stdin"});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("standard input"), std::string::npos) << empty.err;
+    EXPECT_TRUE(server.events("message").empty());
+}
+
+TEST_F(SendBySmtpTest, LogsInOverStartTlsWithThePasswordFromStandardInput) {
+    const varnel::testing::TestCertificate certificate(m_root);
+    varnel::testing::SmtpServerOptions options;
+    options.tls = "starttls";
+    options.certificate = &certificate;
+    options.login = "ann";
+    options.password = "s3cret pass";
+    varnel::testing::SmtpTestServer server(options, m_root);
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    writeAccount(server, " 0", "ann", certificate.certFile);
+    const RunResult r = run({"send", "game.vrn", "--password-stdin"}, "s3cret pass\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Mail Sent Successfully\n");
+    const auto auths = server.events("auth");
+    ASSERT_EQ(auths.size(), 1u);
+    EXPECT_TRUE(auths[0].flag.at("success"));
+    EXPECT_TRUE(auths[0].flag.at("tls"));
+    const auto messages = server.events("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].flag.at("authenticated"));
+    // The password is nowhere the tool writes.
+    EXPECT_EQ(fileBytes(ini()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(r.out.find("s3cret"), std::string::npos);
+    EXPECT_EQ(r.err.find("s3cret"), std::string::npos);
+}
+
+TEST_F(SendBySmtpTest, ARefusedRecipientFails) {
+    varnel::testing::SmtpServerOptions options;
+    options.refuseRecipient = "bob@example.org";
+    varnel::testing::SmtpTestServer server(options, m_root);
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    writeAccount(server, " 2", "", "");
+    const RunResult r = run({"send", "game.vrn"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "212 - Destination e-mail address is invalid.\n");
+    EXPECT_TRUE(server.events("message").empty());
+}
+
+TEST_F(SendBySmtpTest, AClosedPortFails) {
+    const int port = varnel::testing::freeLoopbackPort();
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    putBytes(ini(), "[mail]\ntxtUserAddress=ann@example.org\ntxtServer=127.0.0.1\ntxtPort=" +
+                        std::to_string(port) + "\noptSecurity= 2\n");
+    const RunResult r = run({"send", "game.vrn"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "61 - The requested connection has been refused by the remote host.\n");
+}
+
+}  // namespace
