@@ -7,7 +7,9 @@
 
 #include "core/types.h"
 #include "mail/trustlist.h"
+#include "record/gamefile.h"
 #include "recordingview.h"
+#include "scriptedfileview.h"
 #include "tempsettings.h"
 
 namespace varnel {
@@ -162,6 +164,30 @@ TEST(MailOptionsForm, TheHiddenBoxIsCarriedThroughOkAndMakeDefault) {
     EXPECT_EQ(settings.GetProfile("default", "chkData"), "1");
     OptionsGame fresh;
     EXPECT_EQ(MailOptionsForm::Load(fresh.game, settings).chkData, 1);
+}
+
+TEST(MailOptionsForm, TheOptionsSurviveSavingAndOpening) {
+    TempSettings temp;
+    SettingsFile settings;
+    OptionsGame saved;
+    MailOptionsForm form = MailOptionsForm::Load(saved.game, settings);
+    form.optMail = 2;
+    form.txtInternet = "bob@example.org";
+    form.txtFile = "reply.txt";
+    form.chkLaunch = 1;
+    form.txtApp = "mailer --send";
+    form.chkCharBoard = 1;
+    form.chkData = 1;
+    form.OK(saved.game, settings);
+    testing::ScriptedFileView files;
+    ASSERT_TRUE(SaveGame(saved.game, files, "options.vrn"));
+
+    OptionsGame opened;
+    ASSERT_TRUE(LoadGame(opened.game, files, "options.vrn"));
+    EXPECT_EQ(opened.game.MailOptionsSet, TrueValue);
+    EXPECT_EQ(opened.game.MailOptions, saved.game.MailOptions);
+    expectForm(MailOptionsForm::Load(opened.game, settings), 2, "bob@example.org", "reply.txt", 1,
+               "mailer --send", 0, 1, 1);
 }
 
 TEST(MailOptionsForm, MethodRule) {
