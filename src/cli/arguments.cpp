@@ -11,9 +11,9 @@ namespace varnel::cli {
 
 namespace {
 
-const OptionSpec* findOption(std::span<const OptionSpec> known, std::string_view name) {
+const KnownOption* findOption(std::span<const KnownOption> known, std::string_view name) {
     const auto it = std::find_if(known.begin(), known.end(),
-                                 [name](const OptionSpec& o) { return o.name == name; });
+                                 [name](const KnownOption& o) { return o.name == name; });
     return it == known.end() ? nullptr : &*it;
 }
 
@@ -28,7 +28,7 @@ std::string ParsedArguments::value(std::string_view option, std::string fallback
     return it == options.end() ? fallback : it->second;
 }
 
-ParseResult parseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> known,
+ParseResult parseArguments(const std::vector<std::string>& args, std::span<const KnownOption> known,
                            std::size_t positionalCount) {
     ParsedArguments parsed;
     bool optionsEnded = false;
@@ -42,7 +42,7 @@ ParseResult parseArguments(const std::vector<std::string>& args, std::span<const
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* option = findOption(known, word);
+        const KnownOption* option = findOption(known, word);
         if (option == nullptr) {
             return refused("unknown option " + word);
         }

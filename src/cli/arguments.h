@@ -12,7 +12,7 @@
 
 namespace varnel::cli {
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;  // with its dashes: "--title"
     bool takesValue = false;
 };
@@ -35,7 +35,7 @@ struct ParseResult {
 // may stand anywhere; "--" ends them, so a later word starting with "-" is positional. Unknown
 // options, an option given twice, a missing value and a wrong number of positional words are
 // refused.
-ParseResult parseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> known,
+ParseResult parseArguments(const std::vector<std::string>& args, std::span<const KnownOption> known,
                            std::size_t positionalCount);
 
 // A cell a press or a drop can reach, given as a cell index (0 to 63 the squares in screen

@@ -50,9 +50,9 @@ void complain(std::ostream& err, std::string_view command, const std::string& te
 // The arguments of the subcommand named command, or a line on err that says what is wrong
 // and how the subcommand is used.
 std::optional<ParsedArguments> argumentsFor(std::string_view command, const Arguments& args,
-                                            std::span<const OptionSpec> spec,
+                                            std::span<const KnownOption> options,
                                             std::size_t positionalCount, std::ostream& err) {
-    ParseResult result = parseArguments(args, spec, positionalCount);
+    ParseResult result = parseArguments(args, options, positionalCount);
     if (!result.arguments) {
         const Subcommand& c = subcommandNamed(command);
         complain(err, command,
@@ -95,8 +95,8 @@ std::string usageText() {
 }
 
 int runNew(const Arguments& args, std::ostream&, std::ostream& err) {
-    constexpr std::array<OptionSpec, 2> spec{{{"--title", true}, {"--flipped", false}}};
-    const auto parsed = argumentsFor("new", args, spec, 1, err);
+    constexpr std::array<KnownOption, 2> options{{{"--title", true}, {"--flipped", false}}};
+    const auto parsed = argumentsFor("new", args, options, 1, err);
     if (!parsed) {
         return BadInput;
     }
@@ -124,8 +124,8 @@ int runNew(const Arguments& args, std::ostream&, std::ostream& err) {
 }
 
 int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
-    constexpr std::array<OptionSpec, 1> spec{{{"--promote", true}}};
-    const auto parsed = argumentsFor("move", args, spec, 3, err);
+    constexpr std::array<KnownOption, 1> options{{{"--promote", true}}};
+    const auto parsed = argumentsFor("move", args, options, 3, err);
     if (!parsed) {
         return BadInput;
     }

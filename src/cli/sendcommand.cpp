@@ -23,7 +23,7 @@ namespace varnel::cli {
 
 namespace {
 
-constexpr std::array<OptionSpec, 2> SendOptions{{
+constexpr std::array<KnownOption, 2> SendOptions{{
     {"--note", true},
     {"--password-stdin", false},
 }};
