@@ -9,28 +9,12 @@
 #include <utility>
 
 #include "mail/settingsfile.h"
+#include "mail/supportcontacts.h"
 #include "record/gamefile.h"
 
 namespace varnel::cli {
 
 namespace {
-
-// The support contacts of the error message, as the desktop program finds them: section
-// "support" of the user's settings, each contact the program's own default when none is set.
-SupportContacts supportContacts(const SettingsFile& settings) {
-    SupportContacts contacts{"the Varnel issue tracker", "the Varnel developers",
-                             "the Varnel project's mailing list"};
-    const auto setting = [&settings](const char* key, std::string& field) {
-        std::string value = settings.GetProfile("support", key);
-        if (!value.empty()) {
-            field = std::move(value);
-        }
-    };
-    setting("telephone", contacts.telephone);
-    setting("address", contacts.postalAddress);
-    setting("email", contacts.email);
-    return contacts;
-}
 
 // Why path cannot be opened as a file to read, or empty when it can. The game file reader
 // would report these one by one as failed reads; the tool says it once, in plain words.

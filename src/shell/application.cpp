@@ -2,12 +2,9 @@
 
 #include <cassert>
 
-namespace varnel {
+#include "mail/supportcontacts.h"
 
-SupportContacts defaultSupportContacts() {
-    return {"the Varnel issue tracker", "the Varnel developers",
-            "the Varnel project's mailing list"};
-}
+namespace varnel {
 
 Application::Application(std::string settingsPath)
     : m_reporter(m_warning, defaultSupportContacts()),
@@ -15,17 +12,7 @@ Application::Application(std::string settingsPath)
                  [this](const std::string& description, const std::string& procedure) {
                      m_reporter.ReportError(description, procedure);
                  }) {
-    SupportContacts contacts = defaultSupportContacts();
-    const auto setting = [this](const char* key, std::string& field) {
-        std::string value = m_settings.GetProfile("support", key);
-        if (!value.empty()) {
-            field = std::move(value);
-        }
-    };
-    setting("telephone", contacts.telephone);
-    setting("address", contacts.postalAddress);
-    setting("email", contacts.email);
-    m_reporter.setContacts(std::move(contacts));
+    m_reporter.setContacts(supportContacts(m_settings));
 }
 
 Game& Application::attachViews(BoardView& board, MoveListView& list) {

@@ -15,10 +15,6 @@
 
 namespace varnel {
 
-// The support contacts of the error message when the settings name none (section "support",
-// keys "telephone", "address" and "email").
-SupportContacts defaultSupportContacts();
-
 class Application {
   public:
     // Uses the settings file at settingsPath; its failures are reported like any other.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/errorlog.h"
+#include "mail/supportcontacts.h"
 #include "mail/mailsetup.h"
 #include "shell/application.h"
 #include "shell/mailcommands.h"

@@ -7,6 +7,7 @@
 
 #include "boardtestsupport.h"
 #include "mail/mailsetup.h"
+#include "mail/supportcontacts.h"
 #include "mail/settingsfile.h"
 #include "record/game.h"
 
