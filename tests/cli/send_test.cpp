@@ -1,14 +1,10 @@
 // varnel-cli send as a script sees it: the built tool, run in a folder of its own with its own
 // settings, on real game files, with a real SMTP server for the SMTP method.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +12,7 @@
 #include <vector>
 
 #include "smtptestserver.h"
-
-extern char** environ;
+#include "toolrun.h"
 
 namespace {
 
@@ -25,21 +20,10 @@ namespace fs = std::filesystem;
 
 const fs::path DataDir = VARNEL_TEST_DATA_DIR;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    return bytes;
-}
-
-void putBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using varnel::clitesting::fileBytes;
+using varnel::clitesting::putBytes;
+using varnel::clitesting::RunResult;
+using varnel::clitesting::runTool;
 
 // The body of the fixtures' game (1. e2-e4 e7-e5) with the move list and the picture.
 std::string bodyWithMovesAndBoard(const std::string& noteLines) {
@@ -58,12 +42,6 @@ std::string bodyWithMovesAndBoard(const std::string& noteLines) {
            "   +-----------------+\r\n"
            "     a b c d e f g h\r\n";
 }
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class SendCommandTest : public ::testing::Test {
   protected:
@@ -90,85 +68,9 @@ class SendCommandTest : public ::testing::Test {
     // Runs varnel-cli in the work folder with its own configuration and home folders and input
     // on its standard input.
     RunResult run(const std::vector<std::string>& args, const std::string& input = {}) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("HOME=", 0) != 0) {
-                env.push_back(entry);
-            }
-        }
-        env.push_back("XDG_CONFIG_HOME=" + (m_root / "config").string());
-        env.push_back("HOME=" + (m_root / "home").string());
-        std::vector<char*> envp;
-        for (auto& e : env) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        std::vector<std::string> words = {VARNEL_CLI_PATH};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& w : words) {
-            argv.push_back(w.data());
-        }
-        argv.push_back(nullptr);
-
-        // The input goes through a file, so the tool can never wait on a pipe the test fills.
         const fs::path inputFile = m_root / "stdin.txt";
         putBytes(inputFile, input);
-        int outPipe[2] = {-1, -1};
-        int errPipe[2] = {-1, -1};
-        RunResult result;
-        if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
-            ADD_FAILURE() << "pipe: " << std::strerror(errno);
-            return result;
-        }
-        const std::string workPath = work().string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int in = open(inputFile.c_str(), O_RDONLY);
-            if (in < 0 || dup2(in, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0 ||
-                chdir(workPath.c_str()) != 0) {
-                _exit(126);
-            }
-            close(outPipe[0]);
-            close(errPipe[0]);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        close(outPipe[1]);
-        close(errPipe[1]);
-        EXPECT_GT(pid, 0) << std::strerror(errno);
-        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-        std::string* sinks[2] = {&result.out, &result.err};
-        int streamsOpen = 2;
-        while (streamsOpen > 0) {
-            if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                ADD_FAILURE() << "poll: " << std::strerror(errno);
-                break;
-            }
-            for (int k = 0; k < 2; ++k) {
-                if (fds[k].fd < 0 || fds[k].revents == 0) {
-                    continue;
-                }
-                char buffer[4096];
-                const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
-                if (n > 0) {
-                    sinks[k]->append(buffer, static_cast<std::size_t>(n));
-                } else if (n == 0 || errno != EINTR) {
-                    close(fds[k].fd);
-                    fds[k].fd = -1;
-                    --streamsOpen;
-                }
-            }
-        }
-        int wstatus = 0;
-        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-            result.status = WEXITSTATUS(wstatus);
-        }
-        return result;
+        return runTool({work(), m_root / "config", m_root / "home", inputFile, 0}, args);
     }
 
     fs::path m_root;

@@ -1,0 +1,34 @@
+// Runs the built varnel-cli as a script would: in a folder of its own, with its own settings
+// and home folders, both output streams captured.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace varnel::clitesting {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct ToolRun {
+    std::filesystem::path workDir;    // the tool's current folder
+    std::filesystem::path configDir;  // XDG_CONFIG_HOME
+    std::filesystem::path homeDir;    // HOME
+    // What the tool reads on its standard input; /dev/null when empty.
+    std::filesystem::path inputFile;
+    // Above 0: the size limit of every file the tool writes, as a full disk would set it.
+    rlim_t fileSizeLimit = 0;
+};
+
+RunResult runTool(const ToolRun& how, const std::vector<std::string>& args);
+
+std::string fileBytes(const std::filesystem::path& path);
+void putBytes(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace varnel::clitesting
