@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "mail/mailsend.h"
@@ -59,8 +60,21 @@ std::string NoteWindow::note() const {
     if (result() != QDialog::Accepted) {
         return CancelMailMarker;
     }
-    // The text field separates lines with a bare line feed; the mail separates them with CR LF.
-    QString text = m_note->toPlainText();
+    // The raw text, since the plain text would turn a non-breaking space into a blank. Its
+    // paragraphs and lines end in separators of their own; the mail ends them with CR LF.
+    QString text = m_note->document()->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+            case 0xfdd0:  // the start and end marks of a frame
+            case 0xfdd1:
+                c = QLatin1Char('\n');
+                break;
+            default:
+                break;
+        }
+    }
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text.toStdString();
 }

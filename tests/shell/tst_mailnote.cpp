@@ -92,6 +92,9 @@ class MailNoteTest : public QObject {
         QTest::newRow("letters beyond ASCII arrive as UTF-8")
             << QString::fromUtf8("Schach \xc3\xa9 \xe2\x99\x9e") << ""
             << "ok" << QByteArray("Schach \xc3\xa9 \xe2\x99\x9e");
+        QTest::newRow("a non-breaking space stays as typed")
+            << QString::fromUtf8("1.\xc2\xa0Nf3") << ""
+            << "ok" << QByteArray("1.\xc2\xa0Nf3");
         QTest::newRow("the words of the marker, typed, are the marker")
             << "cancel mail"
             << ""
