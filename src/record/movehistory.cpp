@@ -6,6 +6,7 @@
 
 #include "core/squares.h"
 #include "core/types.h"
+#include "core/watchedstep.h"
 
 namespace varnel {
 
@@ -17,6 +18,9 @@ constexpr const char* NoPromotion = "False";
 
 // What the rank label lookup of a cell outside the 8 x 8 grid fails with.
 constexpr const char* NoSuchRow = "Subscript out of range";
+
+constexpr const char* AddmoveName = "addmove";
+constexpr const char* DrawMoveListName = "DrawMoveList";
 
 // File letter of a cell: the column's letter of the orientation's letter row. Any cell has a
 // column (the SpareCell's is 1), so this only fails for a negative index.
@@ -103,26 +107,47 @@ void MoveHistory::replace(std::vector<MoveRecord> records) {
 }
 
 void MoveHistory::addmove(std::int16_t from, std::int16_t to) {
+    BoardView& view = m_core.view;
     const int half = m_core.SideToMove == 0 ? 0 : 1;
     // Black fills the record White began. Record 0 never holds a move, so a Black move with no
     // record begun (only a damaged game can get there) begins one as White's move would.
-    if (half == 0 || lastIndex() == 0) {
-        MoveRecord fresh;
-        fresh.Half[0] = emptyHalf();
-        fresh.Half[1] = emptyHalf();
-        m_records.push_back(std::move(fresh));
-    }
-    HalfMove& h = m_records.back().Half[static_cast<std::size_t>(half)];
-    h.FromSquare = from;
-    h.ToSquare = to;
-    h.MovedPiece = m_core.Cells[HoldCell].Piece;
-    h.TakenPiece = isCellIndex(to) ? m_core.Cells[static_cast<std::size_t>(to)].Piece : "";
+    const bool grows = half == 0 || lastIndex() == 0;
+    const int target = grows ? lastIndex() + 1 : lastIndex();
+    watchStep(view, AddmoveName, [&] {
+        if (grows) {
+            MoveRecord fresh;
+            fresh.Half[0] = emptyHalf();
+            fresh.Half[1] = emptyHalf();
+            m_records.push_back(std::move(fresh));
+        }
+    });
+    // Each step goes on after one that failed; when the record could not be begun there is no
+    // half to fill, and the move before is left as it was.
+    auto mover = [&]() -> HalfMove* {
+        if (target > lastIndex()) {
+            return nullptr;
+        }
+        return &m_records[static_cast<std::size_t>(target)].Half[static_cast<std::size_t>(half)];
+    };
+    watchStep(view, AddmoveName, [&] {
+        if (HalfMove* h = mover()) {
+            h->FromSquare = from;
+            h->ToSquare = to;
+            h->MovedPiece = m_core.Cells[HoldCell].Piece;
+            h->TakenPiece = isCellIndex(to) ? m_core.Cells[static_cast<std::size_t>(to)].Piece : "";
+        }
+    });
     // Promotion is left alone: a Black half filled again after a take back keeps its letter.
-    bool ok = true;
-    h.MoveText = MoveText(from, to, m_core.BoardFlipped, &ok);
-    if (!ok) {
-        m_core.view.reportError(NoSuchRow, "addmove");
-    }
+    watchStep(view, AddmoveName, [&] {
+        bool ok = true;
+        std::string text = MoveText(from, to, m_core.BoardFlipped, &ok);
+        if (!ok) {
+            view.reportError(NoSuchRow, AddmoveName);
+        }
+        if (HalfMove* h = mover()) {
+            h->MoveText = std::move(text);
+        }
+    });
     DrawMoveList();
 }
 
@@ -144,9 +169,13 @@ std::string MoveHistory::recordedPromotion(int index, int half) const {
 }
 
 void MoveHistory::DrawMoveList() {
-    m_list.clearLines();
+    BoardView& view = m_core.view;
+    watchStep(view, DrawMoveListName, [&] { m_list.clearLines(); });
+    // A line that fails is left out; the records after it are still listed.
     for (int n = 1; n <= lastIndex(); ++n) {
-        m_list.appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
+        watchStep(view, DrawMoveListName, [&] {
+            m_list.appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
+        });
     }
 }
 

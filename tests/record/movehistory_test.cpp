@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "core/newboard.h"
 
 #include "recordfixture.h"
 
@@ -238,6 +242,116 @@ TEST(Addmove, RefusedMovesLeaveNoRecord) {
     EXPECT_FALSE(t.play({"e2", "e2"}));  // dropped where it was lifted
     EXPECT_EQ(t.game.history.lastIndex(), 0);
     EXPECT_TRUE(t.board.lines().empty());
+}
+
+// A move list box that fails to take the line of one move number, or to be cleared.
+class FailingList : public MoveListView {
+  public:
+    int failingMove = 0;
+    bool failClear = false;
+    std::vector<std::string> shown;
+
+    void clearLines() override {
+        if (failClear) {
+            throw std::runtime_error("Out of memory");
+        }
+        shown.clear();
+    }
+    void appendLine(const std::string& line) override {
+        if (failingMove != 0 && line.rfind(" " + std::to_string(failingMove) + ".", 0) == 0) {
+            throw std::runtime_error("Out of memory");
+        }
+        shown.push_back(line);
+    }
+    std::vector<std::string> lines() const override { return shown; }
+};
+
+struct FailedLineCase {
+    const char* name;
+    int failingMove;
+    bool failClear;
+    std::vector<std::string> before;  // what the box showed before the redraw
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;
+};
+
+const std::vector<FailedLineCase>& failedLineCases() {
+    static const std::vector<FailedLineCase> cases = {
+        {"nothing fails",
+         0,
+         false,
+         {"old"},
+         {" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
+         {}},
+        {"the first line is left out",
+         1,
+         false,
+         {},
+         {" 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
+         {"Out of memory/DrawMoveList"}},
+        {"a middle line is left out and the later ones still listed",
+         2,
+         false,
+         {},
+         {" 1. e2-e4, \te7-e5", " 3. f1-c4, \t"},
+         {"Out of memory/DrawMoveList"}},
+        {"the last line is left out",
+         3,
+         false,
+         {},
+         {" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6"},
+         {"Out of memory/DrawMoveList"}},
+        {"a box that cannot be cleared still gets every line",
+         0,
+         true,
+         {"old"},
+         {"old", " 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
+         {"Out of memory/DrawMoveList"}},
+    };
+    return cases;
+}
+
+TEST(DrawMoveList, LeavesOutAFailedLineAndListsTheRest) {
+    for (const auto& row : failedLineCases()) {
+        SCOPED_TRACE(row.name);
+        RecordingView board;
+        FailingList list;
+        Game game(board, list);
+        new_board(game.core);
+        for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
+                 {"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "c4"}}) {
+            glbMouseDown(game.core, static_cast<std::int16_t>(cellOfSquareName(from, 0)));
+            glbDragDrop(game.core, static_cast<std::int16_t>(cellOfSquareName(to, 0)));
+        }
+        ASSERT_EQ(game.history.lastIndex(), 3);
+        list.shown = row.before;
+        list.failingMove = row.failingMove;
+        list.failClear = row.failClear;
+
+        game.history.DrawMoveList();
+
+        EXPECT_EQ(list.shown, row.lines);
+        EXPECT_EQ(board.errors, row.errors);
+    }
+}
+
+TEST(Addmove, AListThatFailsDoesNotStopTheMove) {
+    RecordingView board;
+    FailingList list;
+    Game game(board, list);
+    new_board(game.core);
+    list.failingMove = 1;
+
+    glbMouseDown(game.core, 52);
+    glbDragDrop(game.core, 36);
+
+    // The failure belongs to the list; the move is recorded, placed and the turn passes.
+    EXPECT_EQ(board.errors, std::vector<std::string>{"Out of memory/DrawMoveList"});
+    ASSERT_EQ(game.history.lastIndex(), 1);
+    expectHalf(game.history.records()[1].Half[0], half(52, 36, "P", "", "False", "e2-e4"));
+    EXPECT_EQ(game.core.Cells[36].Piece, "P");
+    EXPECT_EQ(game.core.SideToMove, 1);
+    EXPECT_TRUE(list.shown.empty());
 }
 
 struct PromotionLookupCase {
