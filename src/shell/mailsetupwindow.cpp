@@ -219,7 +219,12 @@ void MailSetupWindow::accept() {
     if (!fields.Login.empty()) {
         const QString password = m_password->text();
         if (password.isEmpty()) {
-            m_passwords.forget(fields);
+            // Only a password the window showed and the user cleared is forgotten: an empty
+            // field over a keyring that did not answer at opening says nothing about the
+            // stored one, which must survive until the keyring answers again.
+            if (!m_loadedPassword.isEmpty()) {
+                m_passwords.forget(fields);
+            }
         } else if (password != m_loadedPassword || PasswordStore::keyFor(fields) != m_loadedKey) {
             if (!m_passwords.store(fields, password)) {
                 QMessageBox::information(
