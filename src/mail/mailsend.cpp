@@ -19,16 +19,6 @@ namespace varnel {
 
 namespace {
 
-// The lines the move list box shows: DrawMoveList lists exactly records 1 to N.
-std::vector<std::string> moveListLines(const MoveHistory& history) {
-    std::vector<std::string> lines;
-    const auto& records = history.records();
-    for (std::size_t n = 1; n < records.size(); ++n) {
-        lines.push_back(moveListLine(static_cast<int>(n), records[n]));
-    }
-    return lines;
-}
-
 // Asks about a program or file the user has not confirmed on this machine; a Yes is
 // remembered so that it is asked once.
 bool confirmedForUse(TrustList& trust, TrustKind kind, const std::string& text,
@@ -69,7 +59,7 @@ std::string withMailLineEnds(const std::string& text) {
 std::string mailBody(Game& game, const std::string& note) {
     std::string body = withMailLineEnds(note) + LineBreak;
     if (game.MailOptions.IncludeMoveList != 0) {
-        body += OutputMoveList(moveListLines(game.history), &game.core.view);
+        body += OutputMoveList(game.history.list().lines(), &game.core.view);
     }
     if (game.MailOptions.IncludeBoard != 0) {
         body += OutputBoard(game.core);

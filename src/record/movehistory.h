@@ -22,7 +22,7 @@ std::string MoveText(std::int16_t from, std::int16_t to, std::int16_t flipped, b
 std::string moveListLine(int n, const MoveRecord& record);
 
 class MoveHistory : public MoveRecorder {
-public:
+  public:
     MoveHistory(GameCore& core, MoveListView& list);
 
     // Record 0 alone.
@@ -40,7 +40,10 @@ public:
 
     void DrawMoveList();
 
-private:
+    // The move list box the history draws into: what it shows is what a mail copies.
+    const MoveListView& list() const { return m_list; }
+
+  private:
     GameCore& m_core;
     MoveListView& m_list;
     std::vector<MoveRecord> m_records;

@@ -225,8 +225,17 @@ TEST(MailBody, AssemblesNoteMoveListAndPicture) {
 TEST(MailBody, AnEmptyMoveListGivesTwoLineBreaks) {
     MailGame g;
     g.game.history.reset();
+    g.game.history.DrawMoveList();
     g.game.MailOptions.IncludeMoveList = 1;
     EXPECT_EQ(mailBody(g.game, "x"), "x\r\n\r\n\r\n");
+}
+
+TEST(MailBody, CopiesTheLinesTheMoveListShows) {
+    // The mail carries what the player sees in the list, not a second rendering of the history.
+    MailGame g;
+    g.view.listLines = {" 1. e2-e4, \te7-e5", " 2. (as shown)"};
+    g.game.MailOptions.IncludeMoveList = 1;
+    EXPECT_EQ(mailBody(g.game, "x"), "x\r\n\r\n 1. e2-e4, \te7-e5\r\n 2. (as shown)\r\n\r\n");
 }
 
 TEST(MailSend, WithoutOptionsTellsThenOpensOptionsThenTheNote) {
