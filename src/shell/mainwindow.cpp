@@ -65,6 +65,10 @@ Board::Board(Application& app, QWidget* parent)
     m_squares->setCore(&game.core);
     m_fileCommands = std::make_unique<FileCommands>(game, *this);
     m_title->setKeyFilter([this](char32_t ch) { return m_fileCommands->titleKeyPressed(ch); });
+    // A title changed without a key press (the context menu's Paste, a drop) is a change too:
+    // otherwise closing would ask nothing and the new title would be lost.
+    connect(m_title, &QLineEdit::textEdited, this,
+            [this] { m_app.game().core.GameDirty = TrueValue; });
 
     // Fixed size: neither resized nor maximised.
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);

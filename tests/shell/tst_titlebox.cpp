@@ -109,6 +109,7 @@ class TitleBoxTest : public QObject {
         QFETCH(QString, how);
         QFETCH(QString, text);
         title()->setText(QStringLiteral("Title: "));
+        game().core.GameDirty = 0;
         QGuiApplication::clipboard()->setText(clipboard);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         if (how == QLatin1String("keys")) {
@@ -118,6 +119,8 @@ class TitleBoxTest : public QObject {
         }
         QCOMPARE(title()->text(), text);
         QCOMPARE(title()->cursorPosition(), text.size());
+        // However it arrived, a pasted title is a change that the save question must know of.
+        QCOMPARE(int(game().core.GameDirty), int(TrueValue));
     }
 
     void textFromAnySourceLosesItsQuotes_data() {
