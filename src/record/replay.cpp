@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 #include "core/moveinput.h"
 #include "core/newboard.h"
 #include "core/orientation.h"
+#include "core/squares.h"
 #include "core/types.h"
 
 namespace varnel {
@@ -23,16 +25,23 @@ void watched(GameCore& core, Step step) {
     }
 }
 
-void replayHalf(Game& game, int n, int half) {
+// Plays one recorded half. Returns false, playing nothing, for a half that names a cell no
+// piece can be pressed on or dropped on: the core would refuse it and report each one, and a
+// damaged or hostile file of 32767 records must not bury the player under a warning per half.
+bool replayHalf(Game& game, int n, int half) {
     const auto& records = game.history.records();
     if (n >= static_cast<int>(records.size())) {
-        return;
+        return true;
     }
     const HalfMove& h = records[static_cast<std::size_t>(n)].Half[static_cast<std::size_t>(half)];
     const std::int16_t from = h.FromSquare;
     const std::int16_t to = h.ToSquare;
+    if (!isPlayCell(from) || !isPlayCell(to)) {
+        return false;
+    }
     watched(game.core, [&] { glbMouseDown(game.core, from); });
     watched(game.core, [&] { glbDragDrop(game.core, to); });
+    return true;
 }
 
 bool blackHasMoved(const Game& game, int n) {
@@ -54,15 +63,22 @@ void ReplayGame(Game& game) {
 
     // The core yields while it lifts a piece, and the window may run a command then; so the
     // history is looked up afresh for every half instead of being held across the calls.
+    int leftOut = 0;
     for (int n = 1; n <= game.history.lastIndex(); ++n) {
         core.ReplayIndex = static_cast<std::int16_t>(n);
         // A half the rules refuse (or whose cells do not exist) leaves its piece where it was;
         // the replay carries on with the next half, so a damaged file still opens.
-        replayHalf(game, n, 0);
+        leftOut += replayHalf(game, n, 0) ? 0 : 1;
         if (core.SideToMove == 1 && !blackHasMoved(game, n)) {
             break;
         }
-        replayHalf(game, n, 1);
+        leftOut += replayHalf(game, n, 1) ? 0 : 1;
+    }
+    if (leftOut > 0) {
+        core.view.reportError(
+            "Recorded half-moves naming a cell outside the board were left out: " +
+                std::to_string(leftOut),
+            "ReplayGame");
     }
     // A game with moves can no longer be turned, even when none of its recorded moves could be
     // picked up (and so no drop hid the button).

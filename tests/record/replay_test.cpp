@@ -256,6 +256,46 @@ TEST(ReplayGame, GoesOnPastHalvesThatCannotBePlayed) {
     }
 }
 
+TEST(ReplayGame, HalvesNamingNoCellAreLeftOutWithOneReport) {
+    struct Row {
+        const char* name;
+        int damagedRecords;
+        std::int16_t from;
+        std::int16_t to;
+        std::vector<std::string> errors;
+    };
+    const std::string leftOut =
+        "Recorded half-moves naming a cell outside the board were left out: ";
+    const Row rows[] = {
+        // Each damaged record leaves White's half and the Black half after it out (White's
+        // refusal keeps White to move, so the empty Black half is reached too).
+        {"one record", 1, 100, 36, {leftOut + "2/ReplayGame"}},
+        {"a thousand records", 1000, -5, 36, {leftOut + "2000/ReplayGame"}},
+        {"the HoldCell", 3, 52, 64, {leftOut + "6/ReplayGame"}},
+        {"cells that exist: refused without a report", 3, 52, 28, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestGame t;
+        std::vector<MoveRecord> records{MoveRecord{}};
+        for (int k = 0; k < row.damagedRecords; ++k) {
+            MoveRecord damaged;
+            damaged.Half[0] = half(row.from, row.to, "P", "", "False", "x1-y2");
+            // In-board cells reach the core, which refuses them silently; a Black half that
+            // holds no move is no cell either once White's refusal keeps White to move.
+            damaged.Half[1] =
+                row.errors.empty() ? half(12, 36, "p", "", "False", "e7-e4") : blackToMove();
+            records.push_back(damaged);
+        }
+        t.game.history.replace(records);
+        ReplayGame(t.game);
+        EXPECT_EQ(t.board.errors, row.errors);
+        EXPECT_EQ(t.game.core.Cells[52].Piece, "P");
+        EXPECT_EQ(t.game.core.SideToMove, 0);
+        EXPECT_EQ(t.game.core.ReplayMode, FalseValue);
+    }
+}
+
 TEST(ReplayGame, HidesTheSwitchWhenNoRecordedMoveCouldBePlayed) {
     TestGame t;
     MoveRecord r;
