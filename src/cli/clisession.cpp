@@ -1,4 +1,4 @@
-#include "cli/clisession.h"
+#include "clisession.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "mail/settingsfile.h"
-#include "mail/supportcontacts.h"
+#include "app/settingsfile.h"
+#include "app/supportcontacts.h"
 #include "record/gamefile.h"
 
 namespace varnel::cli {

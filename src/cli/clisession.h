@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "cli/headlessview.h"
+#include "headlessview.h"
 #include "core/errorlog.h"
 #include "record/game.h"
 

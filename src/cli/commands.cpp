@@ -1,4 +1,4 @@
-#include "cli/commands.h"
+#include "commands.h"
 
 #include <algorithm>
 #include <array>
@@ -10,12 +10,12 @@
 #include <ostream>
 #include <system_error>
 
-#include "cli/arguments.h"
-#include "cli/clisession.h"
+#include "arguments.h"
+#include "clisession.h"
 #include "core/moveinput.h"
 #include "core/orientation.h"
 #include "mail/mailtext.h"
-#include "record/filecommands.h"
+#include "app/filecommands.h"
 #include "record/replay.h"
 
 namespace varnel::cli {

@@ -1,4 +1,4 @@
-#include "cli/headlessview.h"
+#include "headlessview.h"
 
 #include <cstddef>
 #include <ostream>

@@ -12,7 +12,7 @@
 
 #include "core/boardview.h"
 #include "core/errorlog.h"
-#include "record/gamefileview.h"
+#include "app/filecommandsview.h"
 #include "record/movelistview.h"
 
 namespace varnel::cli {

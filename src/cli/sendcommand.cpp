@@ -9,15 +9,15 @@
 #include <ostream>
 #include <string>
 
-#include "cli/arguments.h"
-#include "cli/clisession.h"
-#include "cli/commands.h"
-#include "mail/mailsend.h"
-#include "mail/mailsetup.h"
+#include "arguments.h"
+#include "clisession.h"
+#include "commands.h"
+#include "app/mailsend.h"
+#include "app/mailsetup.h"
 #include "mail/sendinternetmail.h"
-#include "mail/settingsfile.h"
+#include "app/settingsfile.h"
 #include "mail/smtpui.h"
-#include "mail/trustlist.h"
+#include "app/trustlist.h"
 
 namespace varnel::cli {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "mail/settingsfile.h"
+#include "app/settingsfile.h"
 #include "shell/centerwindow.h"
 #include "shell/piecepictures.h"
 #include "shell/windowlayout.h"

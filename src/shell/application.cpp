@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "mail/supportcontacts.h"
+#include "app/supportcontacts.h"
 
 namespace varnel {
 

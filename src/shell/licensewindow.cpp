@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "core/errorlog.h"
-#include "mail/supportcontacts.h"
+#include "app/supportcontacts.h"
 #include "shell/application.h"
 #include "shell/centerwindow.h"
 #include "shell/messageboxes.h"

@@ -1,6 +1,6 @@
 #include "shell/mailcommands.h"
 
-#include "mail/mailsend.h"
+#include "app/mailsend.h"
 #include "shell/application.h"
 #include "shell/mailoptionswindow.h"
 #include "shell/mailsendui.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "mail/commandwords.h"
+#include "app/commandwords.h"
 #include "shell/centerwindow.h"
 
 namespace varnel {

@@ -13,7 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "mail/mailsetup.h"
+#include "app/mailsetup.h"
 #include "shell/centerwindow.h"
 #include "shell/passwordstore.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/errorlog.h"
-#include "mail/supportcontacts.h"
-#include "mail/mailsetup.h"
+#include "app/supportcontacts.h"
+#include "app/mailsetup.h"
 #include "shell/application.h"
 #include "shell/mailcommands.h"
 #include "shell/mainwindow.h"

@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "mail/mailsend.h"
+#include "app/mailsend.h"
 #include "shell/centerwindow.h"
 
 namespace varnel {

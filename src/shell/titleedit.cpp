@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QValidator>
 
-#include "record/filecommands.h"
+#include "app/filecommands.h"
 
 namespace varnel {
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "mail/settingsfile.h"
+#include "app/settingsfile.h"
 #include "shell/aboutwindow.h"
 #include "shell/windowlayout.h"
 #include "tst_artsupport.h"

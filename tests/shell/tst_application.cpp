@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "boardtestsupport.h"
-#include "mail/mailsetup.h"
-#include "mail/supportcontacts.h"
-#include "mail/settingsfile.h"
+#include "app/mailsetup.h"
+#include "app/supportcontacts.h"
+#include "app/settingsfile.h"
 #include "record/game.h"
 
 using namespace varnel;

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "mail/mailsend.h"
+#include "app/mailsend.h"
 #include "shell/notewindow.h"
 #include "tst_mailsupport.h"
 

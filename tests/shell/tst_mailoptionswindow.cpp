@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "core/types.h"
-#include "mail/settingsfile.h"
+#include "app/settingsfile.h"
 #include "record/game.h"
 #include "shell/application.h"
 #include "shell/mailoptionswindow.h"

@@ -27,9 +27,9 @@
 
 #include "core/moveinput.h"
 #include "core/types.h"
-#include "mail/mailsend.h"
-#include "mail/settingsfile.h"
-#include "mail/trustlist.h"
+#include "app/mailsend.h"
+#include "app/settingsfile.h"
+#include "app/trustlist.h"
 #include "shell/application.h"
 #include "shell/mailcommands.h"
 #include "shell/mailsendui.h"

@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "mail/mailaccount.h"
-#include "mail/mailsetup.h"
-#include "mail/settingsfile.h"
+#include "app/mailsetup.h"
+#include "app/settingsfile.h"
 #include "shell/mailsetupwindow.h"
 #include "shell/passwordstore.h"
 #include "tst_mailsupport.h"

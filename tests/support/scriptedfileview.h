@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "record/gamefileview.h"
+#include "app/filecommandsview.h"
 
 namespace varnel::testing {
 

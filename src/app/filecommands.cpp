@@ -1,0 +1,123 @@
+#include "app/filecommands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/newboard.h"
+#include "core/types.h"
+#include "record/gamefile.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr const char* SaveFirst = "Do you wish to save first?";
+constexpr const char* SaveBeforeExit = "Do you wish to save before exiting?";
+
+}  // namespace
+
+FileCommands::FileCommands(Game& game, FileCommandsView& view) : m_game(game), m_view(view) {}
+
+bool FileCommands::saveQuestion(const std::string& question) {
+    if (m_game.core.GameDirty == FalseValue) {
+        return true;
+    }
+    switch (m_view.askSave(question)) {
+        case SaveAnswer::Cancel:
+            return false;
+        case SaveAnswer::Yes:
+            // Whatever the save does, even a Save-as dialog cancelled, the command goes on.
+            if (m_game.GamePath.empty()) {
+                SaveAs();
+            } else {
+                Save();
+            }
+            return true;
+        case SaveAnswer::No:
+            return true;
+    }
+    return true;
+}
+
+void FileCommands::New() {
+    if (!saveQuestion(SaveFirst)) {
+        return;
+    }
+    GameCore& core = m_game.core;
+    new_board(core);
+    m_game.MailOptionsSet = FalseValue;
+    m_game.GamePath.clear();
+    m_view.setCaption("Varnel");
+    m_view.setTitleText("");
+    core.BoardFlipped = 0;
+    core.view.setSwitchVisible(true);
+    m_game.history.reset();
+    m_view.setSaveEnabled(false);
+}
+
+void FileCommands::Open() {
+    if (!saveQuestion(SaveFirst)) {
+        return;
+    }
+    const std::optional<std::string> chosen = m_view.chooseOpenFile();
+    if (!chosen) {
+        return;
+    }
+    LoadGame(m_game, m_view, *chosen);
+}
+
+void FileCommands::openPath(const std::string& path) {
+    // As after the open dialog: the file's folder becomes the working folder and the game is
+    // known by its name alone. A folder that cannot be entered leaves the path as given, and the
+    // load reports what is wrong with it.
+    const std::filesystem::path file(path);
+    std::string name = path;
+    if (file.has_parent_path() && file.has_filename()) {
+        std::error_code ec;
+        std::filesystem::current_path(file.parent_path(), ec);
+        if (!ec) {
+            name = file.filename().string();
+        }
+    }
+    LoadGame(m_game, m_view, name);
+}
+
+void FileCommands::Save() {
+    // Save is offered only with a file; should it ever run without one, it asks for a name.
+    if (m_game.GamePath.empty()) {
+        SaveAs();
+        return;
+    }
+    SaveGame(m_game, m_view, m_game.GamePath);
+}
+
+void FileCommands::SaveAs() {
+    const std::optional<std::string> chosen = m_view.chooseSaveFile(m_view.titleText());
+    if (!chosen) {
+        return;
+    }
+    SaveGame(m_game, m_view, *chosen);
+}
+
+bool FileCommands::close() {
+    return saveQuestion(SaveBeforeExit);
+}
+
+bool FileCommands::titleKeyPressed(char32_t ch) {
+    // Every key that gives a character changes the game, the refused double quote included.
+    m_game.core.GameDirty = TrueValue;
+    return ch != U'"';
+}
+
+std::string FileCommands::withoutDoubleQuotes(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != '"') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace varnel

@@ -1,0 +1,39 @@
+// New, Open, Save, Save as and the close of the program, with the save question, the caption
+// and the Save command's state.
+#pragma once
+
+#include <string>
+
+#include "record/game.h"
+#include "app/filecommandsview.h"
+
+namespace varnel {
+
+class FileCommands {
+public:
+    FileCommands(Game& game, FileCommandsView& view);
+
+    void New();
+    void Open();
+    // Opens the file at path as Open does once its dialog has chosen it.
+    void openPath(const std::string& path);
+    void Save();
+    void SaveAs();
+    // The close of the main window: returns false when the user cancelled and the window stays.
+    bool close();
+
+    // A key press in the title box that gives character ch (Backspace and Enter included):
+    // marks the game changed and returns false for a double quote, which must be discarded.
+    bool titleKeyPressed(char32_t ch);
+    // Text arriving in the title box by other means (a paste) without its double quotes.
+    static std::string withoutDoubleQuotes(const std::string& text);
+
+private:
+    // Asks when the game has changed; false when the command must stop (Cancel).
+    bool saveQuestion(const std::string& question);
+
+    Game& m_game;
+    FileCommandsView& m_view;
+};
+
+}  // namespace varnel

@@ -1,0 +1,24 @@
+// What the File commands need of the main window beyond what the game file needs.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "record/gamefileview.h"
+
+namespace varnel {
+
+enum class SaveAnswer { Yes, No, Cancel };
+
+class FileCommandsView : public GameFileView {
+public:
+    // The save question: question icon, Yes, No, Cancel, title "Varnel".
+    virtual SaveAnswer askSave(const std::string& question) = 0;
+    // The open dialog ("Varnel (*.vrn)", "All (*.*)", default extension "vrn"). The chosen
+    // folder becomes the working folder; the result is the file's name without the folder.
+    virtual std::optional<std::string> chooseOpenFile() = 0;
+    // The save dialog with an initial file name; a name without extension gets ".vrn".
+    virtual std::optional<std::string> chooseSaveFile(const std::string& initialName) = 0;
+};
+
+}  // namespace varnel

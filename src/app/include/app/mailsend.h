@@ -1,0 +1,70 @@
+// Mail Send: make sure the game has mail options, ask for a note, build the body and dispatch it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mail/mailaccount.h"
+#include "app/settingsfile.h"
+#include "mail/smtpui.h"
+#include "record/game.h"
+
+namespace varnel {
+
+class MailSendUi : public SmtpUi {
+  public:
+    // Opens the Mail Options window modally; true when it was closed with OK.
+    virtual bool openMailOptions() = 0;
+    // Opens the note window modally: the note as typed, or "cancel mail" for Cancel Mail and
+    // for the close box.
+    virtual std::string openNote() = 0;
+    // Clears the clipboard and puts text on it; false when the clipboard could not take it.
+    virtual bool setClipboardText(const std::string& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool confirm(const std::string& question) = 0;
+    // The title box's text: the subject of the mail.
+    virtual std::string titleText() const = 0;
+    // Starts argv[0] with the arguments argv[1..] directly (no shell), detached, without
+    // waiting for it; false when it could not be started. argv is never empty.
+    virtual bool startProgram(const std::vector<std::string>& argv) = 0;
+};
+
+// The text of the note window's Cancel Mail.
+inline constexpr const char* CancelMailMarker = "cancel mail";
+
+// The body: note, LineBreak, then the move list text and the board picture as the options ask.
+// The note's own line ends, whatever they are, become CR LF.
+std::string mailBody(Game& game, const std::string& note);
+
+struct MailContext {
+    Game& game;
+    MailAccount& account;
+    SettingsFile& settings;
+    std::string& MailNote;
+};
+
+// The Mail Send command: options (asked for when not set), note, body, dispatch by the game's
+// send method, then the program named by AppPath when LaunchApp asks, whatever the dispatch did.
+// A program or output file the user has not confirmed on this machine (TrustList) is shown and
+// asked about before it is used; a refused one is skipped. Failures are told as warnings and
+// never end the command early.
+void MailSend(MailContext& context, MailSendUi& ui);
+
+// The bytes of the file of send method 2: a double quote, the body, a double quote, CR LF.
+std::string mailFileText(const std::string& body);
+// Creates or empties the file at path and writes mailFileText(body) to it. On failure returns
+// false and sets error to the warning to show, which names the file.
+bool writeMailFile(const std::string& path, const std::string& body, std::string& error);
+
+// The texts the dispatch and the launch show.
+inline constexpr const char* SetOptionsFirstText = "Set your mail options before sending mail.";
+inline constexpr const char* ClipboardFailedText =
+    "The mail could not be put on the clipboard. Nothing was copied.";
+inline constexpr const char* NoOutputFileText =
+    "No output file is named in the mail options, so the mail was not written.";
+inline constexpr const char* NoProgramText = "No program to start is named in the mail options.";
+std::string unreadableCommandText(const std::string& command);
+std::string programNotStartedText(const std::string& program);
+
+}  // namespace varnel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/errorlog.h"
+#include "app/settingsfile.h"
+
+namespace varnel {
+
+// The support contacts of the error message when the settings name none.
+SupportContacts defaultSupportContacts();
+
+// The contacts of section "support" of the settings (keys "telephone", "address", "email");
+// each one the program's own default when the settings leave it empty.
+SupportContacts supportContacts(const SettingsFile& settings);
+
+}  // namespace varnel

@@ -1,0 +1,19 @@
+// What the game file needs of the main window.
+#pragma once
+
+#include <string>
+
+namespace varnel {
+
+class GameFileView {
+public:
+    virtual ~GameFileView() = default;
+    virtual void setCaption(const std::string& caption) = 0;
+    virtual void setSaveEnabled(bool enabled) = 0;
+    virtual std::string titleText() const = 0;
+    virtual void setTitleText(const std::string& text) = 0;
+    // A warning box titled "Varnel" with an exclamation icon and OK.
+    virtual void showWarning(const std::string& text) = 0;
+};
+
+}  // namespace varnel

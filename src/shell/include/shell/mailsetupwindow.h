@@ -1,0 +1,65 @@
+// The Mail Setup window (frmMailSetup): the user's mail account. It shows what the settings file
+// holds; OK writes the settings file, replaces the account in memory and hands the password to
+// the password store; Cancel and the close box change nothing.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "mail/mailaccount.h"
+#include "app/settingsfile.h"
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace varnel {
+
+class PasswordStore;
+
+class MailSetupWindow : public QDialog {
+    Q_OBJECT
+  public:
+    // The window keeps references to the three for its lifetime; nothing is changed before OK.
+    MailSetupWindow(SettingsFile& settings, MailAccount& account, PasswordStore& passwords,
+                    QWidget* parent = nullptr);
+
+    // The largest time limit the window accepts, in seconds.
+    static constexpr int MaxTimeLimit = 3600;
+
+    void accept() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void load();
+    void browseCertificates();
+    void showUsualPort();
+    // Fills `fields` from the controls; false, after a warning naming the field, when a number
+    // is out of range.
+    bool readControls(MailAccount& fields);
+
+    SettingsFile& m_settings;
+    MailAccount& m_account;
+    PasswordStore& m_passwords;
+    // The password shown on opening and its keyring key, so that OK rewrites it only when changed.
+    QString m_loadedPassword;
+    QString m_loadedKey;
+    bool m_centred = false;
+
+    QLineEdit* m_userName;
+    QLineEdit* m_userAddress;
+    QLineEdit* m_server;
+    QLineEdit* m_domain;
+    QLineEdit* m_port;
+    QButtonGroup* m_security;
+    QLineEdit* m_login;
+    QLineEdit* m_password;
+    QLineEdit* m_caFile;
+    QLineEdit* m_connectTimeout;
+    QLineEdit* m_sendTimeout;
+};
+
+}  // namespace varnel

@@ -1,0 +1,482 @@
+#include "app/filecommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "record/gamefile.h"
+#include "recordfixture.h"
+#include "scratchfolder.h"
+
+namespace varnel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string OtherGame =
+    "\"varnel file starts here:\"\r\n\"Other game\"\r\n0\r\n1\r\n"
+    "52,36,\"P\",\"\",\"False\",\"e2-e4\"\r\n-1,0,\"\",\"\",\"False\",\"\"\r\n"
+    "0,\"\",\"\",0,\"\",0,0,0\r\n\"varnel file ends here:\"\r\n";
+
+const std::string SaveFirst = "askSave Do you wish to save first?";
+const std::string SaveBeforeExit = "askSave Do you wish to save before exiting?";
+
+enum class Command { New, Open, Close };
+
+struct FlowCase {
+    const char* name;
+    Command command;
+    bool changed;  // the game has changes not saved
+    bool hasFile;  // the game was saved as "mine.vrn" before
+    std::deque<SaveAnswer> answers;
+    std::deque<std::optional<std::string>> saveChoices;
+    std::deque<std::optional<std::string>> openChoices;
+    std::vector<std::string> dialogs;  // questions and dialogs, in the order they came
+    std::string savedTo;               // the file that must hold the game afterwards, if any
+    bool goesOn;                       // the command went on (for the close: the program ends)
+};
+
+const std::vector<FlowCase>& flowCases() {
+    using A = SaveAnswer;
+    static const std::vector<FlowCase> cases = {
+        {"New on an unchanged game asks nothing",
+         Command::New,
+         false,
+         false,
+         {},
+         {},
+         {},
+         {},
+         "",
+         true},
+        {"New, Yes with a file saves it without a dialog",
+         Command::New,
+         true,
+         true,
+         {A::Yes},
+         {},
+         {},
+         {SaveFirst},
+         "mine.vrn",
+         true},
+        {"New, Yes without a file asks for a name",
+         Command::New,
+         true,
+         false,
+         {A::Yes},
+         {"club.vrn"},
+         {},
+         {SaveFirst, "chooseSaveFile Club game"},
+         "club.vrn",
+         true},
+        {"New, Yes without a file, the name dialog cancelled, still goes on",
+         Command::New,
+         true,
+         false,
+         {A::Yes},
+         {std::nullopt},
+         {},
+         {SaveFirst, "chooseSaveFile Club game"},
+         "",
+         true},
+        {"New, No goes on without saving",
+         Command::New,
+         true,
+         true,
+         {A::No},
+         {},
+         {},
+         {SaveFirst},
+         "",
+         true},
+        {"New, Cancel changes nothing",
+         Command::New,
+         true,
+         true,
+         {A::Cancel},
+         {},
+         {},
+         {SaveFirst},
+         "",
+         false},
+        {"Open on an unchanged game goes to the dialog",
+         Command::Open,
+         false,
+         true,
+         {},
+         {},
+         {"other.vrn"},
+         {"chooseOpenFile"},
+         "",
+         true},
+        {"Open, Yes with a file saves it, then opens",
+         Command::Open,
+         true,
+         true,
+         {A::Yes},
+         {},
+         {"other.vrn"},
+         {SaveFirst, "chooseOpenFile"},
+         "mine.vrn",
+         true},
+        {"Open, Yes without a file, the name dialog cancelled, still opens",
+         Command::Open,
+         true,
+         false,
+         {A::Yes},
+         {std::nullopt},
+         {"other.vrn"},
+         {SaveFirst, "chooseSaveFile Club game", "chooseOpenFile"},
+         "",
+         true},
+        {"Open, No, the open dialog cancelled, changes nothing",
+         Command::Open,
+         true,
+         true,
+         {A::No},
+         {},
+         {std::nullopt},
+         {SaveFirst, "chooseOpenFile"},
+         "",
+         false},
+        {"Open, Cancel changes nothing",
+         Command::Open,
+         true,
+         false,
+         {A::Cancel},
+         {},
+         {},
+         {SaveFirst},
+         "",
+         false},
+        {"closing an unchanged game asks nothing",
+         Command::Close,
+         false,
+         false,
+         {},
+         {},
+         {},
+         {},
+         "",
+         true},
+        {"closing, Cancel keeps the window open",
+         Command::Close,
+         true,
+         true,
+         {A::Cancel},
+         {},
+         {},
+         {SaveBeforeExit},
+         "",
+         false},
+        {"closing, No ends without saving",
+         Command::Close,
+         true,
+         true,
+         {A::No},
+         {},
+         {},
+         {SaveBeforeExit},
+         "",
+         true},
+        {"closing, Yes with a file saves it",
+         Command::Close,
+         true,
+         true,
+         {A::Yes},
+         {},
+         {},
+         {SaveBeforeExit},
+         "mine.vrn",
+         true},
+        {"closing, Yes without a file, the name dialog cancelled, still ends",
+         Command::Close,
+         true,
+         false,
+         {A::Yes},
+         {std::nullopt},
+         {},
+         {SaveBeforeExit, "chooseSaveFile Club game"},
+         "",
+         true},
+    };
+    return cases;
+}
+
+std::vector<std::string> dialogCalls(const ScriptedFileView& v) {
+    std::vector<std::string> out;
+    for (const auto& c : v.calls) {
+        if (c.starts_with("askSave") || c.starts_with("choose")) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+TEST(FileCommands, EveryFlowOfTheSaveQuestion) {
+    for (const auto& row : flowCases()) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        writeBytes("other.vrn", OtherGame);
+        TestGame t;
+        t.files.title = "Club game";
+        if (row.hasFile) {
+            t.playAll({{"e2", "e4"}});
+            ASSERT_TRUE(SaveGame(t.game, t.files, "mine.vrn"));
+        }
+        if (row.changed) {
+            t.play(t.game.core.SideToMove == 0 ? Drag{"d2", "d4"} : Drag{"d7", "d5"});
+        }
+        ASSERT_EQ(t.game.core.GameDirty, row.changed ? TrueValue : FalseValue);
+        const std::string gameText = gameFileText(t.game, t.files.title);
+        const std::string mineBefore = readBytes("mine.vrn");
+        const std::string position = t.position();
+        const std::string pathBefore = t.game.GamePath;
+        t.files.saveAnswers = row.answers;
+        t.files.saveChoices = row.saveChoices;
+        t.files.openChoices = row.openChoices;
+        t.files.calls.clear();
+
+        bool ends = true;
+        switch (row.command) {
+            case Command::New:
+                t.commands.New();
+                break;
+            case Command::Open:
+                t.commands.Open();
+                break;
+            case Command::Close:
+                ends = t.commands.close();
+                break;
+        }
+
+        EXPECT_EQ(dialogCalls(t.files), row.dialogs);
+        EXPECT_TRUE(t.files.unscripted().empty());
+        EXPECT_TRUE(t.files.saveAnswers.empty() && t.files.saveChoices.empty() &&
+                    t.files.openChoices.empty());
+        if (!row.savedTo.empty()) {
+            EXPECT_EQ(readBytes(row.savedTo), gameText);
+        } else if (row.hasFile) {
+            EXPECT_EQ(readBytes("mine.vrn"), mineBefore);
+        }
+        EXPECT_FALSE(fs::exists("club.vrn") && row.savedTo != "club.vrn");
+
+        const bool wentOn = row.command == Command::Close ? ends
+                            : row.command == Command::New ? t.game.history.lastIndex() == 0
+                                                          : t.game.GamePath == "other.vrn";
+        EXPECT_EQ(wentOn, row.goesOn);
+        if (!row.goesOn) {
+            EXPECT_EQ(t.position(), position);
+            EXPECT_EQ(t.game.GamePath, pathBefore);
+            EXPECT_EQ(t.game.core.GameDirty, row.changed ? TrueValue : FalseValue);
+        }
+        if (row.command == Command::Close && row.goesOn && row.savedTo.empty()) {
+            // The changes are dropped with the program, not saved.
+            EXPECT_EQ(t.game.core.GameDirty, row.changed ? TrueValue : FalseValue);
+        }
+    }
+}
+
+TEST(FileCommands, AtStartUpNewLeavesTheStateWithoutAFile) {
+    TestGame t;  // runs New, as the main window's opening does
+    EXPECT_TRUE(dialogCalls(t.files).empty());
+    EXPECT_EQ(t.files.caption, "Varnel");
+    EXPECT_EQ(t.files.title, "");
+    EXPECT_FALSE(t.files.saveEnabled);
+    EXPECT_EQ(t.game.GamePath, "");
+    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
+    EXPECT_TRUE(t.board.switchVisible);
+}
+
+TEST(FileCommands, NewStartsAFreshGameButKeepsTheMailOptionValues) {
+    ScratchFolder folder;
+    TestGame t;
+    t.turn();
+    t.playAll({{"e2", "e4"}, {"e7", "e5"}});
+    t.files.title = "Old";
+    t.game.MailOptions.Recipient = "anna@example.org";
+    t.game.MailOptionsSet = TrueValue;
+    ASSERT_TRUE(SaveGame(t.game, t.files, "old.vrn"));
+    const MailOptions mail = t.game.MailOptions;
+
+    t.commands.New();
+
+    TestGame fresh;
+    EXPECT_EQ(t.position(), fresh.position());
+    EXPECT_EQ(t.game.core.BoardFlipped, 0);
+    EXPECT_EQ(t.board.fileLabel, NormalFileLabel);
+    EXPECT_TRUE(t.board.switchVisible);
+    EXPECT_EQ(t.game.core.SideToMove, 0);
+    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
+    EXPECT_EQ(t.game.history.lastIndex(), 0);
+    EXPECT_TRUE(t.board.lines().empty());
+    EXPECT_EQ(t.files.title, "");
+    EXPECT_EQ(t.files.caption, "Varnel");
+    EXPECT_EQ(t.game.GamePath, "");
+    EXPECT_FALSE(t.files.saveEnabled);
+    EXPECT_EQ(t.game.MailOptionsSet, FalseValue);
+    EXPECT_EQ(t.game.MailOptions, mail);
+}
+
+TEST(FileCommands, NewEndsAHoldSoTheTimeOutCannotDisturbTheNewBoard) {
+    TestGame t;
+    glbMouseDown(t.game.core, static_cast<std::int16_t>(cellOfSquareName("e2", 0)));
+    t.commands.New();
+    DragTimeout(t.game.core);
+    TestGame fresh;
+    EXPECT_EQ(t.position(), fresh.position());
+}
+
+struct SaveAsCase {
+    const char* name;
+    std::string title;
+    std::optional<std::string> choice;
+    std::string offered;
+    std::string caption;
+    bool written;
+};
+
+const SaveAsCase SaveAsCases[] = {
+    {"an empty title offers an empty name", "", "a.vrn", "chooseSaveFile ", "Varnel (a.vrn)", true},
+    {"the title is offered as the name", "Club game", "Club game.vrn", "chooseSaveFile Club game",
+     "Varnel (Club game.vrn)", true},
+    {"a cancelled dialog changes nothing", "Club game", std::nullopt, "chooseSaveFile Club game",
+     "Varnel", false},
+};
+
+TEST(FileCommands, SaveAsOffersTheTitleAndNamesTheCaption) {
+    for (const auto& row : SaveAsCases) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        TestGame t;
+        t.playAll({{"e2", "e4"}});
+        t.files.title = row.title;
+        t.files.saveChoices = {row.choice};
+        t.commands.SaveAs();
+        EXPECT_EQ(dialogCalls(t.files), std::vector<std::string>{row.offered});
+        EXPECT_EQ(t.files.caption, row.caption);
+        EXPECT_EQ(t.files.saveEnabled, row.written);
+        EXPECT_EQ(t.game.core.GameDirty, row.written ? FalseValue : TrueValue);
+        if (row.choice) {
+            EXPECT_EQ(readBytes(*row.choice), gameFileText(t.game, row.title));
+            EXPECT_EQ(t.game.GamePath, *row.choice);
+        }
+    }
+}
+
+TEST(FileCommands, SaveWritesUnderTheFileNameWithoutADialog) {
+    ScratchFolder folder;
+    TestGame t;
+    t.files.saveChoices = {"club.vrn"};
+    t.commands.SaveAs();
+    t.playAll({{"e2", "e4"}});
+    t.files.calls.clear();
+    t.commands.Save();
+    EXPECT_TRUE(dialogCalls(t.files).empty());
+    EXPECT_EQ(readBytes("club.vrn"), gameFileText(t.game, ""));
+    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
+}
+
+TEST(FileCommands, SaveWithoutAFileAsksForAName) {
+    ScratchFolder folder;
+    TestGame t;
+    t.files.title = "Club";
+    t.files.saveChoices = {"club.vrn"};
+    t.commands.Save();
+    EXPECT_EQ(dialogCalls(t.files), std::vector<std::string>{"chooseSaveFile Club"});
+    EXPECT_TRUE(fs::exists("club.vrn"));
+}
+
+TEST(FileCommands, OpenNamesTheFileInTheCaption) {
+    ScratchFolder folder;
+    writeBytes("other.vrn", OtherGame);
+    TestGame t;
+    t.files.openChoices = {"other.vrn"};
+    t.commands.Open();
+    EXPECT_EQ(t.files.caption, "Varnel (other.vrn)");
+    EXPECT_EQ(t.files.title, "Other game");
+    EXPECT_TRUE(t.files.saveEnabled);
+    EXPECT_EQ(t.game.core.SideToMove, 1);
+}
+
+TEST(FileCommands, OpenPathEntersTheFilesFolderAndKnowsTheFileByName) {
+    ScratchFolder folder;
+    fs::create_directory("games");
+    writeBytes("games/other.vrn", OtherGame);
+    const std::string full = folder.file("games/other.vrn");
+    TestGame t;
+    t.commands.openPath(full);
+    EXPECT_EQ(fs::current_path(), fs::canonical(folder.path() / "games"));
+    EXPECT_EQ(t.game.GamePath, "other.vrn");
+    EXPECT_EQ(t.files.caption, "Varnel (other.vrn)");
+    EXPECT_EQ(t.files.title, "Other game");
+    // A later save lands beside it.
+    t.commands.Save();
+    EXPECT_EQ(readBytes(full), OtherGame);
+}
+
+TEST(FileCommands, OpenPathOfAMissingFileIsReportedOnce) {
+    ScratchFolder folder;
+    TestGame t;
+    t.commands.openPath(folder.file("nowhere/missing.vrn"));
+    ASSERT_EQ(t.board.errors.size(), 1u);
+    EXPECT_TRUE(t.board.errors[0].ends_with("/LoadGame"));
+    EXPECT_EQ(t.files.caption, "Varnel");
+    EXPECT_EQ(t.game.GamePath, "");
+    EXPECT_FALSE(t.files.saveEnabled);
+}
+
+struct TitleKeyCase {
+    const char* name;
+    char32_t ch;
+    bool kept;
+};
+
+const TitleKeyCase TitleKeyCases[] = {
+    {"a letter", U'a', true},
+    {"a double quote is refused", U'"', false},
+    {"a single quote", U'\'', true},
+    {"Backspace", U'\b', true},
+    {"Enter", U'\r', true},
+    {"a letter beyond ASCII", U'é', true},
+    {"a typographic quote", U'“', true},
+};
+
+TEST(FileCommands, EveryTitleKeyChangesTheGame) {
+    for (const auto& row : TitleKeyCases) {
+        SCOPED_TRACE(row.name);
+        TestGame t;
+        ASSERT_EQ(t.game.core.GameDirty, FalseValue);
+        EXPECT_EQ(t.commands.titleKeyPressed(row.ch), row.kept);
+        EXPECT_EQ(t.game.core.GameDirty, TrueValue);
+    }
+}
+
+struct QuoteCase {
+    const char* name;
+    std::string text;
+    std::string kept;
+};
+
+const QuoteCase QuoteCases[] = {
+    {"no quotes", "Club game", "Club game"},
+    {"quotes around a word", "the \"big\" game", "the big game"},
+    {"only quotes", "\"\"\"", ""},
+    {"single quotes stay", "Anna's game", "Anna's game"},
+    {"letters beyond ASCII stay", "Zürich “open”", "Zürich “open”"},
+    {"empty", "", ""},
+};
+
+TEST(FileCommands, PastedTitlesLoseTheirDoubleQuotes) {
+    for (const auto& row : QuoteCases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FileCommands::withoutDoubleQuotes(row.text), row.kept);
+    }
+}
+
+}  // namespace
+}  // namespace varnel::testing

@@ -1,0 +1,638 @@
+#include "app/mailsend.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/moveinput.h"
+#include "core/newboard.h"
+#include "core/types.h"
+#include "app/mailoptionsform.h"
+#include "app/trustlist.h"
+#include "record/gamefile.h"
+#include "recordingview.h"
+#include "scriptedfileview.h"
+#include "smtptestserver.h"
+#include "tempsettings.h"
+
+namespace varnel {
+namespace {
+
+using mailtesting::readBytes;
+using mailtesting::TempSettings;
+using mailtesting::writeBytes;
+using testing::RecordingView;
+using testing::ScriptedFileView;
+
+// The windows of Mail Send, answered by the test. Every call is recorded in order.
+class ScriptedMailUi : public MailSendUi {
+  public:
+    std::vector<std::string> calls;
+
+    std::string note;                  // what the note window gives back
+    bool optionsClosedWithOk = false;  // how the Mail Options window closes
+    std::function<void()> onOptions;   // what the user does in it
+    bool clipboardTakesText = true;
+    std::string clipboard;
+    std::vector<bool> answers;        // for confirm, in turn; No when they run out
+    std::function<void()> onConfirm;  // runs when a question is asked
+    bool programsStart = true;
+    std::vector<std::vector<std::string>> started;
+    std::string title = "Ann against Bob";
+
+    void showInformation(const std::string& text) override {
+        calls.push_back("information: " + text);
+    }
+    void showWarning(const std::string& text) override { calls.push_back("warning: " + text); }
+    void setBusyPointer(bool) override {}
+    std::optional<std::string> password(const MailAccount&) override {
+        calls.push_back("password");
+        return std::nullopt;
+    }
+    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
+        struct Progress : SmtpProgress {
+            void step(SmtpStep) override {}
+            bool cancelled() const override { return false; }
+        } progress;
+        return task(progress);
+    }
+    bool openMailOptions() override {
+        calls.push_back("options");
+        if (onOptions) {
+            onOptions();
+        }
+        return optionsClosedWithOk;
+    }
+    std::string openNote() override {
+        calls.push_back("note");
+        return note;
+    }
+    bool setClipboardText(const std::string& text) override {
+        calls.push_back("clipboard");
+        if (clipboardTakesText) {
+            clipboard = text;
+        }
+        return clipboardTakesText;
+    }
+    bool confirm(const std::string& question) override {
+        calls.push_back("confirm: " + question);
+        if (onConfirm) {
+            onConfirm();
+        }
+        if (answers.empty()) {
+            return false;
+        }
+        const bool yes = answers.front();
+        answers.erase(answers.begin());
+        return yes;
+    }
+    std::string titleText() const override { return title; }
+    bool startProgram(const std::vector<std::string>& argv) override {
+        std::string line = "start:";
+        for (const auto& word : argv) {
+            line += " [" + word + "]";
+        }
+        calls.push_back(line);
+        if (programsStart) {
+            started.push_back(argv);
+        }
+        return programsStart;
+    }
+};
+
+// A game of three moves: 1. e2-e4 e7-e5 2. g1-f3 b8-c6 3. f1-c4, Black to move, with the
+// position the moves leave. The history and the cells are set as the moves set them.
+struct MailGame {
+    TempSettings temp;
+    RecordingView view;
+    Game game{view, view};
+    MailAccount account;
+    SettingsFile settings;
+    std::string MailNote;
+    MailContext context{game, account, settings, MailNote};
+
+    MailGame() {
+        const char* rows[8] = {"r.bqkbnr", "pppp.ppp", "..n.....", "....p...",
+                               "..B.P...", ".....N..", "PPPP.PPP", "RNBQK..R"};
+        for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                const char c = rows[row][col];
+                game.core.Cells[static_cast<std::size_t>(row * 8 + col)].Piece =
+                    c == '.' ? std::string() : std::string(1, c);
+            }
+        }
+        game.core.SideToMove = 1;
+        auto half = [](int from, int to, const char* piece, const char* text) {
+            HalfMove h;
+            h.FromSquare = static_cast<std::int16_t>(from);
+            h.ToSquare = static_cast<std::int16_t>(to);
+            h.MovedPiece = piece;
+            h.Promotion = "False";
+            h.MoveText = text;
+            return h;
+        };
+        HalfMove none;
+        none.FromSquare = -1;
+        none.Promotion = "False";
+        std::vector<MoveRecord> records(1);
+        records.push_back({{half(52, 36, "P", "e2-e4"), half(12, 28, "p", "e7-e5")}});
+        records.push_back({{half(62, 45, "N", "g1-f3"), half(1, 18, "n", "b8-c6")}});
+        records.push_back({{half(61, 34, "B", "f1-c4"), none}});
+        game.history.replace(records);
+        game.history.DrawMoveList();
+    }
+
+    // Options the user set in Mail Options: what they type there is theirs.
+    void setOwnOptions(const MailOptions& o) {
+        MailOptionsForm form;
+        form.optMail = o.SendMethod;
+        form.txtInternet = o.Recipient;
+        form.txtFile = o.OutputFile;
+        form.chkLaunch = o.LaunchApp;
+        form.txtApp = o.AppPath;
+        form.chkMoveList = o.IncludeMoveList;
+        form.chkCharBoard = o.IncludeBoard;
+        form.chkData = o.IncludeData;
+        form.OK(game, settings);
+        game.MailOptions.SendMethod = o.SendMethod;  // kept as given, even outside 0 to 2
+    }
+    // Options as an opened game file brings them.
+    void setReceivedOptions(const MailOptions& o) {
+        game.MailOptions = o;
+        game.MailOptionsSet = TrueValue;
+    }
+};
+
+MailOptions clipboardOptions() {
+    MailOptions o;
+    o.SendMethod = 1;
+    return o;
+}
+
+const std::string Picture =
+    "     a b c d e f g h\r\n"
+    "   +-----------------+\r\n"
+    " 8 | r = b q k b n r | 8\r\n"
+    " 7 | p p p p = p p p | 7\r\n"
+    " 6 | - = n = - = - = | 6\r\n"
+    " 5 | = - = - p - = - | 5\r\n"
+    " 4 | - = B = P = - = | 4\r\n"
+    " 3 | = - = - = N = - | 3\r\n"
+    " 2 | P P P P - P P P | 2\r\n"
+    " 1 | R N B Q K - = R | 1\r\n"
+    "   +-----------------+\r\n"
+    "     a b c d e f g h\r\n";
+
+const std::string MoveList =
+    "\r\n 1. e2-e4, \te7-e5\r\n 2. g1-f3, \tb8-c6\r\n 3. f1-c4, \t\r\n\r\n";
+
+TEST(MailBody, AssemblesNoteMoveListAndPicture) {
+    struct Row {
+        const char* name;
+        std::string note;
+        int moveList;
+        int board;
+        std::string body;
+    };
+    const std::vector<Row> rows = {
+        {"the note alone", "Your move.", 0, 0, "Your move.\r\n"},
+        {"an empty note gives an empty first line", "", 0, 0, "\r\n"},
+        {"with the move list: a blank line, the lines, a blank line", "Your move.", 1, 0,
+         "Your move.\r\n" + MoveList},
+        {"with the picture it follows the note directly", "Your move.", 0, 1,
+         "Your move.\r\n" + Picture},
+        {"both", "Your move.", 1, 1, "Your move.\r\n" + MoveList + Picture},
+        {"a note of several lines keeps CR LF line ends", "Hello,\r\nyour move.", 0, 0,
+         "Hello,\r\nyour move.\r\n"},
+        {"line feeds from the note window become CR LF", "Hello,\nyour move.\n", 0, 0,
+         "Hello,\r\nyour move.\r\n\r\n"},
+        {"a lone CR is a line end too", "a\rb", 0, 0, "a\r\nb\r\n"},
+        {"any non-zero value includes a part", "n", 2, -1, "n\r\n" + MoveList + Picture},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailGame g;
+        g.game.MailOptions.IncludeMoveList = static_cast<std::int16_t>(row.moveList);
+        g.game.MailOptions.IncludeBoard = static_cast<std::int16_t>(row.board);
+        EXPECT_EQ(mailBody(g.game, row.note), row.body);
+        EXPECT_EQ(g.game.core.GameDirty, FalseValue);
+    }
+}
+
+TEST(MailBody, AnEmptyMoveListGivesTwoLineBreaks) {
+    MailGame g;
+    g.game.history.reset();
+    g.game.history.DrawMoveList();
+    g.game.MailOptions.IncludeMoveList = 1;
+    EXPECT_EQ(mailBody(g.game, "x"), "x\r\n\r\n\r\n");
+}
+
+TEST(MailBody, CopiesTheLinesTheMoveListShows) {
+    // The mail carries what the player sees in the list, not a second rendering of the history.
+    MailGame g;
+    g.view.listLines = {" 1. e2-e4, \te7-e5", " 2. (as shown)"};
+    g.game.MailOptions.IncludeMoveList = 1;
+    EXPECT_EQ(mailBody(g.game, "x"), "x\r\n\r\n 1. e2-e4, \te7-e5\r\n 2. (as shown)\r\n\r\n");
+}
+
+TEST(MailSend, WithoutOptionsTellsThenOpensOptionsThenTheNote) {
+    struct Row {
+        const char* name;
+        bool closedWithOk;
+    };
+    for (const auto& row : std::vector<Row>{{"options closed with OK", true},
+                                            {"options cancelled: sent as they stand", false}}) {
+        SCOPED_TRACE(row.name);
+        MailGame g;
+        // After New: the flag is clear, the fields hold the game before's values.
+        g.game.MailOptions = clipboardOptions();
+        g.game.MailOptionsSet = FalseValue;
+        ScriptedMailUi ui;
+        ui.note = "Hi";
+        ui.optionsClosedWithOk = row.closedWithOk;
+        MailSend(g.context, ui);
+        EXPECT_EQ(ui.calls, (std::vector<std::string>{
+                                "information: Set your mail options before sending mail.",
+                                "options", "note", "clipboard"}));
+        EXPECT_EQ(ui.clipboard, "Hi\r\n");
+    }
+}
+
+TEST(MailSend, OptionsSetInTheWindowAreUsed) {
+    MailGame g;
+    ScriptedMailUi ui;
+    ui.note = "Hi";
+    ui.onOptions = [&] {
+        MailOptionsForm form = MailOptionsForm::Load(g.game, g.settings);
+        form.optMail = 1;
+        form.chkMoveList = 1;
+        form.OK(g.game, g.settings);
+    };
+    ui.optionsClosedWithOk = true;
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.clipboard, "Hi\r\n" + MoveList);
+    EXPECT_EQ(g.game.MailOptionsSet, TrueValue);
+}
+
+TEST(MailSend, CancelMailStopsEverything) {
+    MailGame g;
+    MailOptions o;
+    o.SendMethod = 2;
+    o.OutputFile = "out.txt";
+    o.LaunchApp = 1;
+    o.AppPath = "mailer";
+    g.setOwnOptions(o);
+    ScriptedMailUi ui;
+    ui.note = "cancel mail";
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
+    EXPECT_EQ(g.MailNote, "cancel mail");
+    EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "out.txt"));
+}
+
+TEST(MailSend, OnlyTheExactMarkerCancels) {
+    struct Row {
+        const char* note;
+        bool cancels;
+    };
+    const std::vector<Row> rows = {
+        {"cancel mail", true},   {"Cancel Mail", false},     {"CANCEL MAIL", false},
+        {"Cancel mail", false},  {"cancel mail ", false},    {" cancel mail", false},
+        {"cancel  mail", false}, {"cancel mail\r\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.note);
+        MailGame g;
+        g.setOwnOptions(clipboardOptions());
+        ScriptedMailUi ui;
+        ui.note = row.note;
+        MailSend(g.context, ui);
+        EXPECT_EQ(g.MailNote, row.note);
+        if (row.cancels) {
+            EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
+        } else {
+            EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "clipboard"}));
+            EXPECT_EQ(ui.clipboard, mailBody(g.game, row.note));
+        }
+    }
+}
+
+TEST(MailSend, EmptyNoteNoPartsToTheClipboardIsOneLineBreak) {
+    MailGame g;
+    g.setOwnOptions(clipboardOptions());
+    ScriptedMailUi ui;
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.clipboard, "\r\n");
+    EXPECT_EQ(g.game.core.GameDirty, FalseValue);
+}
+
+TEST(MailSend, AClipboardThatRefusesIsTold) {
+    MailGame g;
+    g.setOwnOptions(clipboardOptions());
+    ScriptedMailUi ui;
+    ui.clipboardTakesText = false;
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "clipboard",
+                                                  std::string("warning: ") + ClipboardFailedText}));
+}
+
+TEST(MailSend, TheFileOfMethodTwoByteForByte) {
+    MailGame g;
+    MailOptions o;
+    o.SendMethod = 2;
+    o.OutputFile = "chess-mail.txt";
+    o.IncludeMoveList = 1;
+    o.IncludeBoard = 1;
+    g.setOwnOptions(o);
+    // An existing file of that name is replaced, not appended to.
+    writeBytes(g.temp.folder / "chess-mail.txt", std::string(5000, 'x'));
+    ScriptedMailUi ui;
+    ui.note = "Your move, Bob.\nSee you, Ann";
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
+    EXPECT_EQ(readBytes(g.temp.folder / "chess-mail.txt"),
+              readBytes(std::filesystem::path(VARNEL_TEST_DATA_DIR) /
+                        "mailsend-file-with-moves-and-board.txt"));
+}
+
+TEST(MailSend, AFileThatCannotBeWrittenIsToldByName) {
+    struct Row {
+        const char* name;
+        std::string path;
+        std::string warning;
+    };
+    const std::vector<Row> rows = {
+        {"a missing folder", "missing/out.txt",
+         "The mail could not be written to the file \"missing/out.txt\": No such file or "
+         "directory."},
+        {"a folder", "afolder",
+         "The mail could not be written to the file \"afolder\": Is a directory."},
+        {"no name", "", NoOutputFileText},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailGame g;
+        std::filesystem::create_directory(g.temp.folder / "afolder");
+        MailOptions o;
+        o.SendMethod = 2;
+        o.OutputFile = row.path;
+        o.LaunchApp = 1;
+        o.AppPath = "mailer";
+        g.setOwnOptions(o);
+        ScriptedMailUi ui;
+        MailSend(g.context, ui);
+        // The program still starts afterwards.
+        EXPECT_EQ(ui.calls,
+                  (std::vector<std::string>{"note", "warning: " + row.warning, "start: [mailer]"}));
+    }
+}
+
+TEST(MailSend, AMethodNoButtonStandsForSendsNothingButStillLaunches) {
+    MailGame g;
+    MailOptions o;
+    o.SendMethod = 7;
+    o.OutputFile = "out.txt";
+    o.LaunchApp = 1;
+    o.AppPath = "mailer";
+    g.setOwnOptions(o);
+    ScriptedMailUi ui;
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "start: [mailer]"}));
+    EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "out.txt"));
+}
+
+TEST(MailSend, StartsTheProgramDirectly) {
+    struct Row {
+        const char* name;
+        std::string appPath;
+        int launch;
+        bool starts;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"program and arguments",
+         "mailer --to 'Bob Smith' $HOME;x",
+         1,
+         true,
+         {"note", "clipboard", "start: [mailer] [--to] [Bob Smith] [$HOME;x]"}},
+        {"the launch box clear", "mailer", 0, true, {"note", "clipboard"}},
+        {"a program that does not start",
+         "no-such-mailer -x",
+         1,
+         false,
+         {"note", "clipboard", "start: [no-such-mailer] [-x]",
+          "warning: The program \"no-such-mailer\" could not be started."}},
+        {"a quote not closed",
+         "mailer 'x",
+         1,
+         true,
+         {"note", "clipboard", "warning: " + unreadableCommandText("mailer 'x")}},
+        {"no program named",
+         "   ",
+         1,
+         true,
+         {"note", "clipboard", std::string("warning: ") + NoProgramText}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailGame g;
+        MailOptions o = clipboardOptions();
+        o.LaunchApp = static_cast<std::int16_t>(row.launch);
+        o.AppPath = row.appPath;
+        g.setOwnOptions(o);
+        ScriptedMailUi ui;
+        ui.programsStart = row.starts;
+        MailSend(g.context, ui);
+        EXPECT_EQ(ui.calls, row.calls);
+    }
+}
+
+TEST(MailSend, AReceivedProgramAndFileAreAskedAboutBeforeEitherIsUsed) {
+    MailGame g;
+    MailOptions o;
+    o.SendMethod = 2;
+    o.OutputFile = "outbox.txt";
+    o.LaunchApp = 1;
+    o.AppPath = "mailer --send outbox.txt";
+    g.setReceivedOptions(o);
+    const auto file = g.temp.folder / "outbox.txt";
+
+    ScriptedMailUi ui;
+    ui.note = "Hi";
+    ui.answers = {true, true};
+    bool usedBeforeAsked = false;
+    ui.onConfirm = [&] {
+        usedBeforeAsked = usedBeforeAsked || std::filesystem::exists(file) || !ui.started.empty();
+    };
+    MailSend(g.context, ui);
+    EXPECT_FALSE(usedBeforeAsked);
+    EXPECT_EQ(ui.calls,
+              (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("outbox.txt"),
+                                        "confirm: " + programQuestion("mailer --send outbox.txt"),
+                                        "start: [mailer] [--send] [outbox.txt]"}));
+    EXPECT_EQ(readBytes(file), "\"Hi\r\n\"\r\n");
+
+    // Confirmed once: not asked again.
+    ScriptedMailUi again;
+    again.note = "Again";
+    MailSend(g.context, again);
+    EXPECT_EQ(again.calls,
+              (std::vector<std::string>{"note", "start: [mailer] [--send] [outbox.txt]"}));
+    EXPECT_EQ(readBytes(file), "\"Again\r\n\"\r\n");
+}
+
+TEST(MailSend, ARefusedProgramOrFileIsNotUsedAndAskedAgain) {
+    MailGame g;
+    MailOptions o;
+    o.SendMethod = 2;
+    o.OutputFile = "outbox.txt";
+    o.LaunchApp = 1;
+    o.AppPath = "rm -rf important";
+    g.setReceivedOptions(o);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ScriptedMailUi ui;
+        ui.answers = {false, false};
+        MailSend(g.context, ui);
+        EXPECT_EQ(ui.calls,
+                  (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("outbox.txt"),
+                                            "confirm: " + programQuestion("rm -rf important")}));
+        EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
+    }
+    // One allowed, the other not.
+    ScriptedMailUi ui;
+    ui.answers = {true, false};
+    MailSend(g.context, ui);
+    EXPECT_TRUE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
+    EXPECT_TRUE(ui.started.empty());
+}
+
+TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
+    MailGame g;
+    {
+        // The opponent plays e2-e4 and saves the game with mail options of their own.
+        RecordingView theirBoard;
+        ScriptedFileView theirFiles;
+        theirFiles.title = "Bob against Ann";
+        Game theirs(theirBoard, theirBoard);
+        new_board(theirs.core);
+        glbMouseDown(theirs.core, 52);
+        glbDragDrop(theirs.core, 36);
+        MailOptions o;
+        o.SendMethod = 2;
+        o.OutputFile = "reply.txt";
+        o.LaunchApp = 1;
+        o.AppPath = "mailer reply.txt";
+        o.IncludeMoveList = 1;
+        theirs.MailOptions = o;
+        theirs.MailOptionsSet = TrueValue;
+        ASSERT_TRUE(SaveGame(theirs, theirFiles, "from-bob.vrn"));
+    }
+    ScriptedFileView files;
+    ASSERT_TRUE(LoadGame(g.game, files, "from-bob.vrn"));
+    ASSERT_EQ(g.game.MailOptionsSet, TrueValue);
+
+    ScriptedMailUi ui;
+    ui.note = "Hi";
+    ui.answers = {true, true};
+    bool usedBeforeAsked = false;
+    ui.onConfirm = [&] {
+        usedBeforeAsked = usedBeforeAsked || std::filesystem::exists(g.temp.folder / "reply.txt") ||
+                          !ui.started.empty();
+    };
+    MailSend(g.context, ui);
+    EXPECT_FALSE(usedBeforeAsked);
+    EXPECT_EQ(ui.calls,
+              (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("reply.txt"),
+                                        "confirm: " + programQuestion("mailer reply.txt"),
+                                        "start: [mailer] [reply.txt]"}));
+    EXPECT_EQ(readBytes(g.temp.folder / "reply.txt"), "\"Hi\r\n\r\n 1. e2-e4, \t\r\n\r\n\"\r\n");
+}
+
+TEST(MailSend, TypedProgramsAndFilesAreNotAskedAbout) {
+    MailGame g;
+    MailOptions o;
+    o.SendMethod = 2;
+    o.OutputFile = "outbox.txt";
+    o.LaunchApp = 1;
+    o.AppPath = "mailer";
+    g.setOwnOptions(o);
+    ScriptedMailUi ui;
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "start: [mailer]"}));
+    EXPECT_TRUE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
+}
+
+TEST(MailSend, OnlyWhatIsUsedIsAskedAbout) {
+    MailGame g;
+    MailOptions o;
+    o.SendMethod = 1;  // no file is written
+    o.OutputFile = "outbox.txt";
+    o.LaunchApp = 0;  // no program is started
+    o.AppPath = "mailer";
+    g.setReceivedOptions(o);
+    ScriptedMailUi ui;
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "clipboard"}));
+}
+
+TEST(MailSend, AnSmtpErrorIsShownThenTheProgramStarts) {
+    MailGame g;
+    g.account.UserAddress = "ann@example.org";
+    g.account.Server = "mail.example.invalid";
+    g.account.Domain = "example.org";
+    MailOptions o;
+    o.SendMethod = 0;
+    o.Recipient = "bob@example.org";
+    o.LaunchApp = 1;
+    o.AppPath = "mailer";
+    g.setOwnOptions(o);
+    ScriptedMailUi ui;
+    MailSend(g.context, ui);
+    ASSERT_GE(ui.calls.size(), 3u);
+    EXPECT_EQ(ui.calls.front(), "note");
+    EXPECT_EQ(ui.calls[ui.calls.size() - 2], "warning: 1001 - Host not found.");
+    EXPECT_EQ(ui.calls.back(), "start: [mailer]");
+}
+
+TEST(MailSend, SendsTheBodyToTheRecipientWithTheTitleAsSubject) {
+    MailGame g;
+    testing::SmtpTestServer server({}, g.temp.folder);
+    g.account.UserName = "Ann Lee";
+    g.account.UserAddress = "ann@example.org";
+    g.account.Server = "127.0.0.1";
+    g.account.Domain = "example.org";
+    g.account.Port = server.portText();
+    g.account.Security = MailSecurity::None;
+    MailOptions o;
+    o.SendMethod = 0;
+    o.Recipient = "bob@example.org";
+    o.IncludeMoveList = 1;
+    o.LaunchApp = 1;
+    o.AppPath = "mailer";
+    g.setOwnOptions(o);
+    ScriptedMailUi ui;
+    ui.note = "Your move.";
+    MailSend(g.context, ui);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "information: Mail Sent Successfully",
+                                                  "start: [mailer]"}));
+    const auto messages = server.events("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].list.at("rcpt_tos"), std::vector<std::string>{"bob@example.org"});
+    EXPECT_EQ(messages[0].text.at("subject"), "Ann against Bob");
+    EXPECT_EQ(messages[0].text.at("mail_from"), "ann@example.org");
+    const std::string body = messages[0].text.at("body");
+    EXPECT_NE(body.find("Your move."), std::string::npos) << body;
+    EXPECT_NE(body.find(" 3. f1-c4, \t"), std::string::npos) << body;
+}
+
+TEST(MailFile, WritesQuoteBodyQuoteLineBreak) {
+    EXPECT_EQ(mailFileText(""), "\"\"\r\n");
+    EXPECT_EQ(mailFileText("say \"hi\"\r\n"), "\"say \"hi\"\r\n\"\r\n");
+}
+
+}  // namespace
+}  // namespace varnel

@@ -1,0 +1,364 @@
+#include "app/settingsfile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tempsettings.h"
+
+namespace varnel {
+namespace {
+
+using mailtesting::ErrorLog;
+using mailtesting::TempSettings;
+
+TEST(SettingsFilePath, FollowsTheConfigurationFolder) {
+    TempSettings temp;
+    struct Row {
+        const char* name;
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"XDG_CONFIG_HOME set", "/srv/conf", "/home/ann", "/srv/conf/varnel/varnel.ini"},
+        {"XDG_CONFIG_HOME unset", nullptr, "/home/ann", "/home/ann/.config/varnel/varnel.ini"},
+        {"XDG_CONFIG_HOME empty", "", "/home/ann", "/home/ann/.config/varnel/varnel.ini"},
+        {"a relative XDG_CONFIG_HOME would follow the current folder", "conf", "/home/ann",
+         "/home/ann/.config/varnel/varnel.ini"},
+    };
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.xdg != nullptr) {
+            ::setenv("XDG_CONFIG_HOME", row.xdg, 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+        ::setenv("HOME", row.home, 1);
+        EXPECT_EQ(settingsFilePath(), row.expected);
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(SettingsFilePath, NeverTheCurrentFolder) {
+    TempSettings temp;
+    const std::string before = settingsFilePath();
+    std::filesystem::create_directory(temp.folder / "elsewhere");
+    std::filesystem::current_path(temp.folder / "elsewhere");
+    EXPECT_EQ(settingsFilePath(), before);
+    EXPECT_EQ(before, temp.iniPath().string());
+}
+
+TEST(SettingsFile, NoFileReadsEmptyAndCreatesNothing) {
+    TempSettings temp;
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "");
+    EXPECT_TRUE(settings.sectionEntries("mail").empty());
+    EXPECT_FALSE(std::filesystem::exists(temp.configHome));
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+TEST(SettingsFile, FirstWriteCreatesFolderAndFile) {
+    TempSettings temp;
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    settings.WriteProfile("mail", "txtServer", "smtp.example.org");
+    EXPECT_EQ(temp.ini(), "[mail]\ntxtServer=smtp.example.org\n");
+    EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "smtp.example.org");
+    EXPECT_TRUE(errors.lines.empty());
+    // Only the file itself: the temporary file it was written through is gone.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.iniPath().parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"varnel.ini"});
+}
+
+TEST(SettingsFile, WritesAnExistingFile) {
+    const std::string mixed =
+        "; Varnel settings\n"
+        "[mail]\n"
+        "txtUserName=Ann\n"
+        "txtServer = old.example.org \n"
+        "\n"
+        "[default]\n"
+        "optMail= 1\n"
+        "\n"
+        "[other]\n"
+        "keep=this\n";
+    struct Row {
+        const char* name;
+        std::string before;
+        std::string section;
+        std::string key;
+        std::string value;
+        std::string after;
+    };
+    const std::vector<Row> rows = {
+        {"an existing key is rewritten in place, the rest kept byte for byte", mixed, "mail",
+         "txtServer", "new.example.org",
+         "; Varnel settings\n[mail]\ntxtUserName=Ann\ntxtServer=new.example.org\n\n"
+         "[default]\noptMail= 1\n\n[other]\nkeep=this\n"},
+        {"keys and sections match without regard to case, keeping the file's spelling", mixed,
+         "MAIL", "TXTSERVER", "x",
+         "; Varnel settings\n[mail]\ntxtUserName=Ann\ntxtServer=x\n\n"
+         "[default]\noptMail= 1\n\n[other]\nkeep=this\n"},
+        {"a missing key goes below the last line of its section", mixed, "mail", "txtDomain",
+         "example.org",
+         "; Varnel settings\n[mail]\ntxtUserName=Ann\ntxtServer = old.example.org \n"
+         "txtDomain=example.org\n\n[default]\noptMail= 1\n\n[other]\nkeep=this\n"},
+        {"a missing section goes at the end after a blank line", mixed, "trusted", "program1",
+         "mutt", mixed + "\n[trusted]\nprogram1=mutt\n"},
+        {"a last line without a line end gets one", "[mail]\ntxtUserName=Ann", "mail", "txtServer",
+         "s", "[mail]\ntxtUserName=Ann\ntxtServer=s\n"},
+        {"a file of CR LF lines keeps them", "[mail]\r\ntxtUserName=Ann\r\n", "default", "optMail",
+         " 2", "[mail]\r\ntxtUserName=Ann\r\n\r\n[default]\r\noptMail= 2\r\n"},
+        {"an empty value stays as key=", "[mail]\ntxtServer=s\n", "mail", "txtServer", "",
+         "[mail]\ntxtServer=\n"},
+        {"a line break in a value becomes a blank", "", "mail", "txtUserName", "Ann\r\nLee\nX",
+         "[mail]\ntxtUserName=Ann  Lee X\n"},
+        {"a blank-led number keeps its blank in the file", "", "default", "chkData", " 1",
+         "[default]\nchkData= 1\n"},
+        {"the key of the second section of the same name is found",
+         "[mail]\na=1\n[x]\n[mail]\nb=2\n", "mail", "b", "3", "[mail]\na=1\n[x]\n[mail]\nb=3\n"},
+        {"a new key joins the first section of the name", "[mail]\na=1\n[x]\ny=1\n[mail]\nb=2\n",
+         "mail", "c", "3", "[mail]\na=1\nc=3\n[x]\ny=1\n[mail]\nb=2\n"},
+        {"a comment line that looks like the key is left alone", "[mail]\n;txtServer=s\n", "mail",
+         "txtServer", "t", "[mail]\n;txtServer=s\ntxtServer=t\n"},
+        {"a byte order mark stays in front", "\xEF\xBB\xBF[mail]\na=1\n", "mail", "a", "2",
+         "\xEF\xBB\xBF[mail]\na=2\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempSettings temp;
+        ErrorLog errors;
+        if (!row.before.empty()) {
+            temp.setIni(row.before);
+        }
+        SettingsFile settings(settingsFilePath(), errors.sink());
+        settings.WriteProfile(row.section, row.key, row.value);
+        EXPECT_EQ(temp.ini(), row.after);
+        EXPECT_TRUE(errors.lines.empty());
+    }
+}
+
+TEST(SettingsFile, WritingAKeyTwiceLeavesOneLine) {
+    TempSettings temp;
+    SettingsFile settings;
+    settings.WriteProfile("mail", "txtUserName", "Ann");
+    settings.WriteProfile("mail", "txtUserName", "Bob");
+    EXPECT_EQ(temp.ini(), "[mail]\ntxtUserName=Bob\n");
+}
+
+TEST(SettingsFile, ReadsValues) {
+    TempSettings temp;
+    const std::string longValue(500, 'v');
+    temp.setIni(
+        "[mail]\n"
+        "txtUserName=  Ann Lee  \n"
+        "txtServer\t=\tsmtp.example.org\t\r\n"
+        "txtDomain=\n"
+        "txtLogin=a=b=c\n"
+        "txtCAFile=" +
+        longValue +
+        "\n"
+        "; txtPort=25\n"
+        "not a key line\n"
+        "[ default ]\n"
+        "optMail= 2\n"
+        "txtUserName=from another section\n"
+        "[Mail]\n"
+        "txtPort=2525\n");
+    struct Row {
+        const char* name;
+        const char* section;
+        const char* key;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"blanks at either end are dropped, blanks inside kept", "mail", "txtUserName", "Ann Lee"},
+        {"tabs and a CR are blanks too", "mail", "txtServer", "smtp.example.org"},
+        {"an empty value", "mail", "txtDomain", ""},
+        {"an equals sign inside the value", "mail", "txtLogin", "a=b=c"},
+        {"a long value comes back whole", "mail", "txtCAFile", longValue},
+        {"a comment is no key; a later section of the same name is", "mail", "txtPort", "2525"},
+        {"a blank-led number comes back without its blank", "default", "optMail", "2"},
+        {"section names lose their blanks and match without regard to case", "DEFAULT", "OPTMAIL",
+         "2"},
+        {"a key of another section is not found", "default", "txtServer", ""},
+        {"a missing section", "nothing", "optMail", ""},
+    };
+    SettingsFile settings;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(settings.GetProfile(row.section, row.key), row.expected);
+    }
+    const auto entries = settings.sectionEntries("default");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"optMail", "2"}));
+    EXPECT_EQ(entries[1].first, "txtUserName");
+}
+
+TEST(SettingsFile, RoundTripsValuesWhole) {
+    struct Row {
+        const char* name;
+        std::string written;
+        std::string read;
+    };
+    const std::vector<Row> rows = {
+        {"100 characters", std::string(100, 'a'), std::string(100, 'a')},
+        {"a path of 300 characters", "/home/ann/" + std::string(290, 'p'),
+         "/home/ann/" + std::string(290, 'p')},
+        {"blanks around are lost", "   padded   ", "padded"},
+        {"UTF-8", "Jörg Müller – Schach", "Jörg Müller – Schach"},
+        {"brackets and semicolons inside", "[a];b", "[a];b"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempSettings temp;
+        SettingsFile settings;
+        settings.WriteProfile("mail", "txtUserName", row.written);
+        EXPECT_EQ(settings.GetProfile("mail", "txtUserName"), row.read);
+    }
+}
+
+TEST(SettingsFile, FailuresGoToTheSinkAndNoFurther) {
+    struct Row {
+        const char* name;
+        // Makes the situation inside the test's folder.
+        void (*arrange)(const TempSettings&);
+    };
+    const std::vector<Row> rows = {
+        {"the settings file is a folder",
+         [](const TempSettings& t) { std::filesystem::create_directories(t.iniPath()); }},
+        {"the settings folder is a file",
+         [](const TempSettings& t) {
+             mailtesting::writeBytes(t.configHome / "varnel", "not a folder");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempSettings temp;
+        row.arrange(temp);
+        ErrorLog errors;
+        SettingsFile settings(settingsFilePath(), errors.sink());
+        EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "");
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_TRUE(errors.lines[0].ends_with("/GetProfile")) << errors.lines[0];
+        EXPECT_NE(errors.lines[0].find(temp.iniPath().string()), std::string::npos);
+        errors.lines.clear();
+        settings.WriteProfile("mail", "txtServer", "s");
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_TRUE(errors.lines[0].ends_with("/WriteProfile")) << errors.lines[0];
+    }
+}
+
+// The disk fills up while the new file is written: the limit on the size of files this
+// process may write makes that happen for real.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(SettingsFile, AFailedWriteLeavesTheFileAsItWas) {
+    TempSettings temp;
+    const std::string before = "[mail]\ntxtServer=smtp.example.org\n";
+    temp.setIni(before);
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    {
+        FileSizeLimit full(before.size());
+        settings.WriteProfile("mail", "txtUserName", "a name that no longer fits");
+    }
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_TRUE(errors.lines[0].ends_with("/WriteProfile")) << errors.lines[0];
+    EXPECT_EQ(temp.ini(), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.iniPath().parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"varnel.ini"});
+}
+
+TEST(SettingsFile, NamesTheFileCannotHoldAreRefused) {
+    TempSettings temp;
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    settings.WriteProfile("ma]il", "key", "v");
+    settings.WriteProfile("mail", "k=ey", "v");
+    settings.WriteProfile("mail", "", "v");
+    settings.WriteProfile("mail", "k\ney", "v");
+    EXPECT_EQ(errors.lines.size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(temp.iniPath()));
+}
+
+TEST(ProfileNumber, ReadsTheNumberAtTheStart) {
+    struct Row {
+        const char* value;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {"", 0},
+        {" 2", 2},
+        {"2", 2},
+        {"\t7", 7},
+        {"abc", 0},
+        {"3 boxes", 3},
+        {"-1", -1},
+        {"  +4", 4},
+        {"1.4", 1},
+        {"1.6", 2},
+        {"1.5", 2},
+        {"2.5", 2},
+        {"2.50001", 3},
+        {"-2.5", -2},
+        {".7", 1},
+        {"-", 0},
+        {".", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"x1", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(profileNumber(row.value), row.expected);
+    }
+}
+
+TEST(ProfileNumber, WritesTheBlankLedForm) {
+    EXPECT_EQ(profileNumberText(0), " 0");
+    EXPECT_EQ(profileNumberText(1), " 1");
+    EXPECT_EQ(profileNumberText(2), " 2");
+    EXPECT_EQ(profileNumberText(-1), "-1");
+    for (int n : {-3, 0, 1, 2, 42}) {
+        EXPECT_EQ(profileNumber(profileNumberText(n)), n);
+    }
+}
+
+}  // namespace
+}  // namespace varnel

@@ -1,0 +1,412 @@
+// The real SMTP server of the mail tests (smtpserver.py under Debian's Python with aiosmtpd),
+// started on 127.0.0.1 at a free port, and what it recorded; a certificate for it made with the
+// openssl command; and a SmtpUi that records what the send asked of the windows.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mail/smtpresult.h"
+#include "mail/smtpui.h"
+
+extern char** environ;
+
+namespace varnel::testing {
+
+// A port on 127.0.0.1 that nothing listens on at the moment of asking.
+inline int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        throw std::runtime_error("no socket for a free port");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot find a free port");
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Runs a program with its output thrown away and returns its exit status (-1 if it could not).
+inline int runQuietly(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// A self-signed certificate for "localhost" (no IP address in it), which serves as its own
+// certificate authority, with its key.
+struct TestCertificate {
+    std::filesystem::path folder;
+    std::string certFile;
+    std::string keyFile;
+
+    explicit TestCertificate(const std::filesystem::path& where) : folder(where) {
+        certFile = (folder / "localhost-cert.pem").string();
+        keyFile = (folder / "localhost-key.pem").string();
+        const int rc = runQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", keyFile,
+                                   "-out", certFile, "-days", "2", "-subj", "/CN=localhost",
+                                   "-addext", "subjectAltName=DNS:localhost"});
+        if (rc != 0) {
+            throw std::runtime_error("openssl could not make the test certificate");
+        }
+    }
+};
+
+inline std::string fromHex(const std::string& hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return out;
+}
+
+// One line the server wrote: texts (hex-decoded), truth values and lists of texts.
+struct ServerEvent {
+    std::string kind;
+    std::map<std::string, std::string> text;
+    std::map<std::string, bool> flag;
+    std::map<std::string, std::vector<std::string>> list;
+};
+
+// Reads the flat JSON objects the server writes: string, true/false and string-list values.
+inline ServerEvent parseServerEvent(const std::string& line) {
+    ServerEvent event;
+    std::size_t i = 0;
+    auto skip = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == ':')) {
+            ++i;
+        }
+    };
+    auto string = [&] {
+        if (i >= line.size() || line[i] != '"') {
+            throw std::runtime_error("bad event line: " + line);
+        }
+        const std::size_t end = line.find('"', i + 1);
+        std::string s = line.substr(i + 1, end - i - 1);
+        i = end + 1;
+        return s;
+    };
+    if (line.empty() || line[0] != '{') {
+        throw std::runtime_error("bad event line: " + line);
+    }
+    ++i;
+    for (skip(); i < line.size() && line[i] != '}'; skip()) {
+        const std::string key = string();
+        skip();
+        if (line[i] == '"') {
+            const std::string value = string();
+            if (key == "event" || key == "mechanism") {
+                event.text[key] = value;
+            } else {
+                event.text[key] = fromHex(value);
+            }
+        } else if (line.compare(i, 4, "true") == 0) {
+            event.flag[key] = true;
+            i += 4;
+        } else if (line.compare(i, 5, "false") == 0) {
+            event.flag[key] = false;
+            i += 5;
+        } else if (line[i] == '[') {
+            ++i;
+            auto& values = event.list[key];
+            for (skip(); line[i] != ']'; skip()) {
+                values.push_back(fromHex(string()));
+            }
+            ++i;
+        } else {
+            throw std::runtime_error("bad event line: " + line);
+        }
+    }
+    event.kind = event.text["event"];
+    return event;
+}
+
+struct SmtpServerOptions {
+    std::string tls = "none";  // none, starttls, smtps
+    const TestCertificate* certificate = nullptr;
+    std::string login;  // the login (and password) it accepts; empty: it accepts none
+    std::string password;
+    bool authInClear = false;     // offer AUTH without encryption
+    bool noAuth = false;          // never offer AUTH
+    std::string refuseSender;     // answer MAIL FROM with this address by 553
+    std::string refuseRecipient;  // answer RCPT TO with this address by 550
+    bool refuseData = false;      // answer the end of the data by 554
+    std::string stall = "none";   // none, greeting (never greets), data (never answers DATA)
+};
+
+class SmtpTestServer {
+  public:
+    SmtpTestServer(const SmtpServerOptions& options, const std::filesystem::path& folder) {
+        // Another test running in parallel may take the port between the asking and the
+        // binding; the server then ends at once, and a new port is tried.
+        for (int attempt = 1;; ++attempt) {
+            m_port = freeLoopbackPort();
+            m_events = (folder / ("events-" + std::to_string(m_port) + ".jsonl")).string();
+            m_stallFlag = (folder / ("stalled-" + std::to_string(m_port))).string();
+            try {
+                start(arguments(options));
+                return;
+            } catch (const std::runtime_error&) {
+                stop();
+                if (attempt == 5) {
+                    throw;
+                }
+            }
+        }
+    }
+
+    ~SmtpTestServer() { stop(); }
+
+    SmtpTestServer(const SmtpTestServer&) = delete;
+    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+    int port() const { return m_port; }
+    std::string portText() const { return std::to_string(m_port); }
+    const std::string& stallFlag() const { return m_stallFlag; }
+
+    std::vector<ServerEvent> events() const {
+        std::vector<ServerEvent> out;
+        std::ifstream in(m_events);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty()) {
+                out.push_back(parseServerEvent(line));
+            }
+        }
+        return out;
+    }
+
+    std::vector<ServerEvent> events(const std::string& kind) const {
+        std::vector<ServerEvent> out;
+        for (auto& e : events()) {
+            if (e.kind == kind) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+
+  private:
+    std::vector<std::string> arguments(const SmtpServerOptions& options) const {
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         VARNEL_TEST_DATA_DIR "/../support/smtpserver.py",
+                                         "--port",
+                                         std::to_string(m_port),
+                                         "--events",
+                                         m_events,
+                                         "--tls",
+                                         options.tls,
+                                         "--stall",
+                                         options.stall,
+                                         "--stall-flag",
+                                         m_stallFlag};
+        if (options.certificate != nullptr) {
+            argv.insert(argv.end(), {"--cert", options.certificate->certFile, "--key",
+                                     options.certificate->keyFile});
+        }
+        if (!options.login.empty()) {
+            argv.insert(argv.end(), {"--login", options.login, "--password", options.password});
+        }
+        if (options.authInClear) {
+            argv.push_back("--auth-in-clear");
+        }
+        if (options.noAuth) {
+            argv.push_back("--no-auth");
+        }
+        if (!options.refuseSender.empty()) {
+            argv.insert(argv.end(), {"--refuse-sender", options.refuseSender});
+        }
+        if (!options.refuseRecipient.empty()) {
+            argv.insert(argv.end(), {"--refuse-rcpt", options.refuseRecipient});
+        }
+        if (options.refuseData) {
+            argv.push_back("--refuse-data");
+        }
+        return argv;
+    }
+
+    void stop() {
+        if (m_stdin >= 0) {
+            ::close(m_stdin);
+            m_stdin = -1;
+        }
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
+    void start(const std::vector<std::string>& argv) {
+        int in[2];
+        int out[2];
+        // Close-on-exec everywhere: only the copies made onto the child's 0 and 1 survive, so no
+        // later child keeps this server's input open.
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("no pipes for the SMTP server");
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        const int rc = ::posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_stdin = in[1];
+        if (rc != 0) {
+            ::close(out[0]);
+            m_pid = -1;
+            throw std::runtime_error("cannot start the SMTP server");
+        }
+        // Wait for READY; the server may take a while to import aiosmtpd on a busy machine.
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (got.find("READY\n") == std::string::npos) {
+            pollfd p{out[0], POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+                ::close(out[0]);
+                throw std::runtime_error("the SMTP server did not get ready");
+            }
+            char buffer[256];
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                ::close(out[0]);
+                throw std::runtime_error("the SMTP server ended before it was ready");
+            }
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(out[0]);
+    }
+
+    int m_port = 0;
+    std::string m_events;
+    std::string m_stallFlag;
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+};
+
+// Records, in order, every call a send makes of the windows, and runs the task on a thread of
+// its own as the progress window does.
+class RecordingSmtpUi : public SmtpUi {
+  public:
+    // What password() answers; nullopt stands for a user who declined.
+    std::optional<std::string> passwordAnswer;
+    // Polled as the Cancel button; called from the sending thread.
+    std::function<bool()> cancelWhen;
+    // Makes runWithProgress throw instead of running the task.
+    bool failToRun = false;
+
+    void showInformation(const std::string& text) override { record("information: " + text); }
+    void showWarning(const std::string& text) override { record("warning: " + text); }
+    void setBusyPointer(bool on) override { record(on ? "busy on" : "busy off"); }
+    std::optional<std::string> password(const MailAccount& account) override {
+        record("password for " + account.Login);
+        return passwordAnswer;
+    }
+
+    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
+        record("progress window");
+        if (failToRun) {
+            throw std::runtime_error("The progress window could not be opened.");
+        }
+        Progress progress(*this);
+        SmtpResult result;
+        std::thread worker([&] { result = task(progress); });
+        worker.join();
+        return result;
+    }
+
+    std::vector<std::string> calls() const {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    // True when every step was reported from a thread other than the one that called the send.
+    bool stepsOffWindowThread() const {
+        std::lock_guard lock(m_mutex);
+        return m_stepsOffThread;
+    }
+
+  private:
+    class Progress : public SmtpProgress {
+      public:
+        explicit Progress(RecordingSmtpUi& ui) : m_ui(ui) {}
+        void step(SmtpStep step) override {
+            static const char* const names[] = {"step: looking up", "step: connecting",
+                                                "step: sending"};
+            m_ui.record(names[static_cast<int>(step)]);
+            std::lock_guard lock(m_ui.m_mutex);
+            m_ui.m_stepsOffThread =
+                m_ui.m_stepsOffThread && std::this_thread::get_id() != m_ui.m_windowThread;
+        }
+        bool cancelled() const override { return m_ui.cancelWhen && m_ui.cancelWhen(); }
+
+      private:
+        RecordingSmtpUi& m_ui;
+    };
+
+    void record(const std::string& call) {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(call);
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+    std::thread::id m_windowThread = std::this_thread::get_id();
+    bool m_stepsOffThread = true;
+};
+
+}  // namespace varnel::testing
