@@ -76,7 +76,7 @@ const fs::path& benchFolder() {
 
 // A game of n records ready to save: the shuffle in its history, title "Knights".
 void fillGame(Game& game, BenchView& view, int n) {
-    new_board(game.core);
+    new_board(game.board);
     game.history.replace(shuffleRecords(n));
     view.setTitleText("Knights");
 }
@@ -86,7 +86,9 @@ std::string gameFileOfSize(int n) {
     const fs::path path = benchFolder() / ("knights-" + std::to_string(n) + ".vrn");
     if (!fs::exists(path)) {
         BenchView view;
-        Game game(view, view);
+        Game game(view);
+        game.board.setView(&view);
+        game.history.setListView(&view);
         fillGame(game, view, n);
         SaveGame(game, view, path.string());
     }
@@ -97,11 +99,13 @@ void BM_OpenAndReplay(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = gameFileOfSize(n);
     BenchView view;
-    Game game(view, view);
+    Game game(view);
+    game.board.setView(&view);
+    game.history.setListView(&view);
     for (auto _ : state) {
         benchmark::DoNotOptimize(LoadGame(game, view, path));
     }
-    if (view.failures != 0 || game.history.lastIndex() != n || game.core.SideToMove != 0 ||
+    if (view.failures != 0 || game.history.lastIndex() != n || game.board.position().sideToMove != Side::White ||
         view.lineCount() != static_cast<std::size_t>(n)) {
         state.SkipWithError(("the replay went wrong: " + view.lastFailure).c_str());
     }
@@ -119,12 +123,14 @@ void BM_SaveGame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = (benchFolder() / ("saved-" + std::to_string(n) + ".vrn")).string();
     BenchView view;
-    Game game(view, view);
+    Game game(view);
+    game.board.setView(&view);
+    game.history.setListView(&view);
     fillGame(game, view, n);
     for (auto _ : state) {
         benchmark::DoNotOptimize(SaveGame(game, view, path));
     }
-    if (view.failures != 0 || fs::file_size(path) != gameFileText(game, "Knights").size()) {
+    if (view.failures != 0 || fs::file_size(path) != gameFileText(gameFileContent(game, "Knights")).size()) {
         state.SkipWithError(("the save went wrong: " + view.lastFailure).c_str());
     }
     state.SetComplexityN(n);
@@ -140,10 +146,12 @@ BENCHMARK(BM_SaveGame)
 void BM_GameFileText(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     BenchView view;
-    Game game(view, view);
+    Game game(view);
+    game.board.setView(&view);
+    game.history.setListView(&view);
     fillGame(game, view, n);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(gameFileText(game, "Knights"));
+        benchmark::DoNotOptimize(gameFileText(gameFileContent(game, "Knights")));
     }
     state.SetComplexityN(n);
 }
@@ -158,14 +166,16 @@ BENCHMARK(BM_GameFileText)
 void BM_PlayMoveByMove(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     BenchView view;
-    Game game(view, view);
+    Game game(view);
+    game.board.setView(&view);
+    game.history.setListView(&view);
     for (auto _ : state) {
-        new_board(game.core);
+        new_board(game.board);
         game.history.reset();
         for (int k = 0; k < n; ++k) {
             for (const Shuffle& s : Shuffles[k % 2]) {
-                glbMouseDown(game.core, s.from);
-                glbDragDrop(game.core, s.to);
+                glbMouseDown(game.board, s.from);
+                glbDragDrop(game.board, s.to);
             }
         }
     }

@@ -41,9 +41,7 @@ void startToPositionShown(benchmark::State& state) {
     }
     for (auto _ : state) {
         varnel::Application app;
-        varnel::Board window(app);
-        window.game().history.reset();
-        window.game().core.SideToMove = 0;
+        varnel::MainWindow window(app);
         window.open();
         if (records >= 0) {
             window.fileCommands().openPath(name);

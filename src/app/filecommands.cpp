@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "core/newboard.h"
-#include "core/types.h"
 #include "record/gamefile.h"
 
 namespace varnel {
@@ -19,7 +18,7 @@ constexpr const char* SaveBeforeExit = "Do you wish to save before exiting?";
 FileCommands::FileCommands(Game& game, FileCommandsView& view) : m_game(game), m_view(view) {}
 
 bool FileCommands::saveQuestion(const std::string& question) {
-    if (m_game.core.GameDirty == FalseValue) {
+    if (!m_game.board.dirty()) {
         return true;
     }
     switch (m_view.askSave(question)) {
@@ -43,14 +42,14 @@ void FileCommands::New() {
     if (!saveQuestion(SaveFirst)) {
         return;
     }
-    GameCore& core = m_game.core;
-    new_board(core);
-    m_game.MailOptionsSet = FalseValue;
+    GameBoard& board = m_game.board;
+    new_board(board);
+    m_game.MailOptionsSet = false;
     m_game.GamePath.clear();
     m_view.setCaption("Varnel");
     m_view.setTitleText("");
-    core.BoardFlipped = 0;
-    core.view.setSwitchVisible(true);
+    board.setOrientation(Orientation::normal());
+    board.setSwitchOffered(true);
     m_game.history.reset();
     m_view.setSaveEnabled(false);
 }
@@ -105,7 +104,7 @@ bool FileCommands::close() {
 
 bool FileCommands::titleKeyPressed(char32_t ch) {
     // Every key that gives a character changes the game, the refused double quote included.
-    m_game.core.GameDirty = TrueValue;
+    m_game.board.setDirty(true);
     return ch != U'"';
 }
 

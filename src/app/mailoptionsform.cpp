@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "core/types.h"
 #include "app/trustlist.h"
 
 namespace varnel {
@@ -11,8 +10,13 @@ namespace {
 
 constexpr const char* Section = "default";
 
-int checkValue(int stored) {
-    return stored != 0 ? 1 : 0;
+// A check box as the game file and the settings store it: 1 checked, 0 clear; read, any
+// number but 0 checks it.
+bool isChecked(int stored) {
+    return stored != 0;
+}
+std::int16_t checkValue(bool checked) {
+    return checked ? 1 : 0;
 }
 
 int methodIndex(int stored) {
@@ -35,16 +39,16 @@ std::string mailOptionText(const std::string& text) {
 
 MailOptionsForm MailOptionsForm::Load(const Game& game, const SettingsFile& settings) {
     MailOptionsForm form;
-    if (game.MailOptionsSet == TrueValue) {
+    if (game.MailOptionsSet) {
         const MailOptions& o = game.MailOptions;
         form.optMail = methodIndex(o.SendMethod);
         form.txtInternet = mailOptionText(o.Recipient);
         form.txtFile = mailOptionText(o.OutputFile);
-        form.chkLaunch = checkValue(o.LaunchApp);
+        form.chkLaunch = isChecked(o.LaunchApp);
         form.txtApp = mailOptionText(o.AppPath);
-        form.chkMoveList = checkValue(o.IncludeMoveList);
-        form.chkCharBoard = checkValue(o.IncludeBoard);
-        form.chkData = checkValue(o.IncludeData);
+        form.chkMoveList = isChecked(o.IncludeMoveList);
+        form.chkCharBoard = isChecked(o.IncludeBoard);
+        form.chkData = isChecked(o.IncludeData);
         form.loadedFromGame = true;
         form.loadedFile = form.txtFile;
         form.loadedApp = form.txtApp;
@@ -52,11 +56,11 @@ MailOptionsForm MailOptionsForm::Load(const Game& game, const SettingsFile& sett
     }
     form.optMail = methodIndex(profileNumber(settings.GetProfile(Section, "optMail")));
     form.txtFile = mailOptionText(settings.GetProfile(Section, "txtFile"));
-    form.chkLaunch = checkValue(profileNumber(settings.GetProfile(Section, "chkLaunch")));
+    form.chkLaunch = isChecked(profileNumber(settings.GetProfile(Section, "chkLaunch")));
     form.txtApp = mailOptionText(settings.GetProfile(Section, "txtApp"));
-    form.chkMoveList = checkValue(profileNumber(settings.GetProfile(Section, "chkMoveList")));
-    form.chkCharBoard = checkValue(profileNumber(settings.GetProfile(Section, "chkCharBoard")));
-    form.chkData = checkValue(profileNumber(settings.GetProfile(Section, "chkData")));
+    form.chkMoveList = isChecked(profileNumber(settings.GetProfile(Section, "chkMoveList")));
+    form.chkCharBoard = isChecked(profileNumber(settings.GetProfile(Section, "chkCharBoard")));
+    form.chkData = isChecked(profileNumber(settings.GetProfile(Section, "chkData")));
     return form;
 }
 
@@ -75,12 +79,12 @@ void MailOptionsForm::OK(Game& game, SettingsFile& settings) const {
     o.SendMethod = static_cast<std::int16_t>(methodNumber());
     o.Recipient = mailOptionText(txtInternet);
     o.OutputFile = mailOptionText(txtFile);
-    o.LaunchApp = static_cast<std::int16_t>(checkValue(chkLaunch));
+    o.LaunchApp = checkValue(chkLaunch);
     o.AppPath = mailOptionText(txtApp);
-    o.IncludeMoveList = static_cast<std::int16_t>(checkValue(chkMoveList));
-    o.IncludeBoard = static_cast<std::int16_t>(checkValue(chkCharBoard));
-    o.IncludeData = static_cast<std::int16_t>(checkValue(chkData));
-    game.MailOptionsSet = TrueValue;
+    o.IncludeMoveList = checkValue(chkMoveList);
+    o.IncludeBoard = checkValue(chkCharBoard);
+    o.IncludeData = checkValue(chkData);
+    game.MailOptionsSet = true;
 
     // What the user typed here, or took from their own defaults, is theirs. A value left as a
     // game file brought it was only looked at, which is no confirmation.

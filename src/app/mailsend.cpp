@@ -8,12 +8,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/types.h"
 #include "app/commandwords.h"
 #include "mail/mailtext.h"
 #include "mail/sendinternetmail.h"
 #include "app/trustlist.h"
-#include "record/movehistory.h"
 
 namespace varnel {
 
@@ -59,10 +57,10 @@ std::string withMailLineEnds(const std::string& text) {
 std::string mailBody(Game& game, const std::string& note) {
     std::string body = withMailLineEnds(note) + LineBreak;
     if (game.MailOptions.IncludeMoveList != 0) {
-        body += OutputMoveList(game.history.list().lines(), &game.core.view);
+        body += OutputMoveList(game.history.lines());
     }
     if (game.MailOptions.IncludeBoard != 0) {
-        body += OutputBoard(game.core);
+        body += OutputBoard(game.board);
     }
     return body;
 }
@@ -115,10 +113,10 @@ std::string programNotStartedText(const std::string& program) {
     return "The program \"" + program + "\" could not be started.";
 }
 
-void MailSend(MailContext& context, MailSendUi& ui) {
+MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     Game& game = context.game;
 
-    if (game.MailOptionsSet != TrueValue) {
+    if (!game.MailOptionsSet) {
         ui.showInformation(SetOptionsFirstText);
         // Closed with OK or not, the mail goes out with the options as they now stand.
         ui.openMailOptions();
@@ -126,7 +124,7 @@ void MailSend(MailContext& context, MailSendUi& ui) {
 
     context.MailNote = ui.openNote();
     if (context.MailNote == CancelMailMarker) {
-        return;
+        return MailOutcome::Cancelled;
     }
 
     // Read once: nothing below may change them, and the questions must be about what is used.
@@ -142,7 +140,8 @@ void MailSend(MailContext& context, MailSendUi& ui) {
     }
     std::optional<std::vector<std::string>> command;
     bool mayLaunch = false;
-    if (options.LaunchApp != 0) {
+    const bool launch = context.launchPrograms && options.LaunchApp != 0;
+    if (launch) {
         command = splitCommandWords(options.AppPath);
         if (command && !command->empty()) {
             mayLaunch = confirmedForUse(trust, TrustKind::Program, options.AppPath,
@@ -152,24 +151,35 @@ void MailSend(MailContext& context, MailSendUi& ui) {
 
     const std::string body = mailBody(game, context.MailNote);
 
+    MailOutcome outcome = MailOutcome::NoMethod;
     switch (options.SendMethod) {
-        case 0:
+        case 0: {
             // It tells the outcome itself, success or error.
-            SendInternetMail(body, context.account, options.Recipient, ui.titleText(), ui,
-                             [&game](const std::string& description, const std::string& procedure) {
-                                 game.core.view.reportError(description, procedure);
-                             });
+            ErrorSink& errors = game.board.errors();
+            const bool sent = SendInternetMail(
+                body, context.account, options.Recipient, ui.titleText(), ui,
+                [&errors](const std::string& description, const std::string& procedure) {
+                    errors.ReportError(description, procedure);
+                });
+            outcome = sent ? MailOutcome::Delivered : MailOutcome::NotDelivered;
             break;
+        }
         case 1:
+            outcome = MailOutcome::Delivered;
             if (!ui.setClipboardText(body)) {
                 ui.showWarning(ClipboardFailedText);
+                outcome = MailOutcome::NotDelivered;
             }
             break;
         case 2:
+            outcome = MailOutcome::Withheld;
             if (mayWriteFile) {
                 std::string error;
+                outcome = MailOutcome::Delivered;
                 if (!writeMailFile(options.OutputFile, body, error)) {
                     ui.showWarning(error);
+                    outcome = options.OutputFile.empty() ? MailOutcome::Withheld
+                                                         : MailOutcome::NotDelivered;
                 }
             }
             break;
@@ -179,7 +189,7 @@ void MailSend(MailContext& context, MailSendUi& ui) {
     }
 
     // The launch follows whatever the dispatch did, an SMTP error included.
-    if (options.LaunchApp != 0) {
+    if (launch) {
         if (!command) {
             ui.showWarning(unreadableCommandText(options.AppPath));
         } else if (command->empty()) {
@@ -188,6 +198,7 @@ void MailSend(MailContext& context, MailSendUi& ui) {
             ui.showWarning(programNotStartedText(command->front()));
         }
     }
+    return outcome;
 }
 
 }  // namespace varnel

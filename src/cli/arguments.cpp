@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/squares.h"
 #include "core/types.h"
 #include "record/textencoding.h"
 
@@ -66,7 +65,7 @@ ParseResult parseArguments(const std::vector<std::string>& args, std::span<const
     return {std::move(parsed), {}};
 }
 
-std::optional<std::int16_t> parseCell(std::string_view text, std::int16_t flipped) {
+std::optional<Cell> parseCell(std::string_view text, Orientation orientation) {
     if (!text.empty() &&
         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         int index = -1;
@@ -74,16 +73,9 @@ std::optional<std::int16_t> parseCell(std::string_view text, std::int16_t flippe
         if (error != std::errc{} || end != text.data() + text.size()) {
             return std::nullopt;
         }
-        if (index < 0 || index >= CellCount || index == HoldCell) {
-            return std::nullopt;
-        }
-        return static_cast<std::int16_t>(index);
+        return Cell::fromIndex(index);
     }
-    const int cell = cellOfSquareName(text, flipped);
-    if (cell < 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::int16_t>(cell);
+    return cellOfSquareName(text, orientation);
 }
 
 std::optional<int> parsePromotionPiece(std::string_view text) {

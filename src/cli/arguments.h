@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/types.h"
+
 namespace varnel::cli {
 
 struct KnownOption {
@@ -39,9 +41,9 @@ ParseResult parseArguments(const std::vector<std::string>& args, std::span<const
                            std::size_t positionalCount);
 
 // A cell a press or a drop can reach, given as a cell index (0 to 63 the squares in screen
-// order, 65 the SpareCell) or as a chess square ("e2") in the orientation flipped. The hidden
+// order, 65 the SpareCell) or as a chess square ("e2") in the orientation. The hidden
 // HoldCell (64) is not a place a mouse can press or drop on, so it is refused with the rest.
-std::optional<std::int16_t> parseCell(std::string_view text, std::int16_t flipped);
+std::optional<Cell> parseCell(std::string_view text, Orientation orientation);
 
 // The chooser image of a promotion piece letter (Q, R, B or N, either case): 0 queen, 1 rook,
 // 2 bishop, 3 knight.

@@ -44,8 +44,9 @@ CliSession::CliSession(std::ostream& err, int promotionAnswer)
     : m_err(err),
       m_warnings(err),
       m_reporter(m_warnings, SupportContacts{}),
-      m_view(m_reporter, promotionAnswer),
-      m_game(m_view, m_view) {
+      m_board(promotionAnswer),
+      m_game(m_reporter) {
+    m_game.board.setView(&m_board);
     const SettingsFile settings(
         settingsFilePath(), [this](const std::string& description, const std::string& procedure) {
             m_reporter.ReportError(description, procedure);

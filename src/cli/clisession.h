@@ -20,7 +20,7 @@ class CliSession {
     CliSession& operator=(const CliSession&) = delete;
 
     Game& game() { return m_game; }
-    HeadlessView& view() { return m_view; }
+    ErrorReporter& errors() { return m_reporter; }
     HeadlessFileView& fileView() { return m_fileView; }
 
     // Opens the game file at path and replays it, as the Open command does once its dialog has
@@ -39,7 +39,7 @@ class CliSession {
     std::ostream& m_err;
     StreamWarningDisplay m_warnings;
     ErrorReporter m_reporter;
-    HeadlessView m_view;
+    HeadlessBoardView m_board;
     HeadlessFileView m_fileView;
     Game m_game;
 };

@@ -118,7 +118,7 @@ int runNew(const Arguments& args, std::ostream&, std::ostream& err) {
     commands.New();
     session.fileView().setTitleText(title);
     if (parsed->has("--flipped")) {
-        SwitchSides(session.game().core);
+        SwitchSides(session.game().board);
     }
     return session.save(path) ? Accepted : BadInput;
 }
@@ -144,7 +144,7 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     // A name is a square in both orientations, so the words can be judged before the file.
     for (const std::string* text : {&fromText, &toText}) {
-        if (!parseCell(*text, 0)) {
+        if (!parseCell(*text, Orientation::normal())) {
             complain(err, "move",
                      "unknown square " + *text + " (a square a1 to h8, or a cell 0 to 63 or 65)");
             return BadInput;
@@ -156,19 +156,20 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
         return BadInput;
     }
     Game& game = session.game();
-    GameCore& core = game.core;
-    const std::int16_t from = *parseCell(fromText, core.BoardFlipped);
-    const std::int16_t to = *parseCell(toText, core.BoardFlipped);
+    GameBoard& board = game.board;
+    const Orientation orientation = board.position().orientation;
+    const Cell from = *parseCell(fromText, orientation);
+    const Cell to = *parseCell(toText, orientation);
     const std::vector<MoveRecord> before = game.history.records();
-    const int mover = core.SideToMove == 0 ? 0 : 1;
+    const int mover = sideIndex(board.position().sideToMove);
 
     // As with the mouse: a press that picks nothing up is followed by no drop.
-    glbMouseDown(core, from);
-    if (!core.holding) {
+    glbMouseDown(board, from.index());
+    if (!board.hold()) {
         out << "refused: nothing on " << fromText << " that the side to move can pick up\n";
         return Refused;
     }
-    glbDragDrop(core, to);
+    glbDragDrop(board, to.index());
     if (sameMoves(before, game.history.records())) {
         out << "refused: " << fromText << " to " << toText << " is not a move\n";
         return Refused;
@@ -191,8 +192,8 @@ int runShow(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!session.open(parsed->positional[0])) {
         return BadInput;
     }
-    const std::string text =
-        OutputMoveList(session.view().lines(), &session.view()) + OutputBoard(session.game().core);
+    Game& game = session.game();
+    const std::string text = OutputMoveList(game.history.lines()) + OutputBoard(game.board);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     return Accepted;
@@ -211,7 +212,7 @@ int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err) {
     Game& game = session.game();
     const std::vector<MoveRecord> before = game.history.records();
     // Take back removes White's half of the last record when Black is to move, else Black's.
-    const std::size_t half = game.core.SideToMove == 1 ? 0 : 1;
+    const std::size_t half = game.board.position().sideToMove == Side::Black ? 0 : 1;
     const std::string text = before.back().Half[half].MoveText;
 
     TakeBack(game);

@@ -51,12 +51,20 @@ class InterruptCancel {
     void (*m_old)(int) = SIG_DFL;
 };
 
-// The messages of the windows as lines: information on the output, warnings on the error
-// stream. The password comes from standard input, read before the send begins.
-class CliSmtpUi : public SmtpUi {
+// The windows of Mail Send as a tool without a desktop sees them: messages are lines,
+// information on the output and warnings on the error stream; the note is the one given on the
+// command line; the password comes from standard input, read before the send begins. Nobody is
+// here to answer a question, so every question is answered No; the clipboard and other programs
+// are out of reach.
+class HeadlessMailSendUi : public MailSendUi {
   public:
-    CliSmtpUi(std::ostream& out, std::ostream& err, std::optional<std::string> password)
-        : m_out(out), m_err(err), m_password(std::move(password)) {}
+    HeadlessMailSendUi(std::ostream& out, std::ostream& err, std::string note, std::string title,
+                       std::optional<std::string> password)
+        : m_out(out),
+          m_err(err),
+          m_note(std::move(note)),
+          m_title(std::move(title)),
+          m_password(std::move(password)) {}
 
     void showInformation(const std::string& text) override {
         m_out << text << '\n';
@@ -77,9 +85,18 @@ class CliSmtpUi : public SmtpUi {
         return task(progress);
     }
 
+    bool openMailOptions() override { return false; }
+    std::string openNote() override { return m_note; }
+    bool setClipboardText(const std::string&) override { return false; }
+    bool confirm(const std::string&) override { return false; }
+    std::string titleText() const override { return m_title; }
+    bool startProgram(const std::vector<std::string>&) override { return false; }
+
   private:
     std::ostream& m_out;
     std::ostream& m_err;
+    std::string m_note;
+    std::string m_title;
     std::optional<std::string> m_password;
 };
 
@@ -129,13 +146,15 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
     // Failures of the settings file are reported as the program reports them.
     SettingsFile settings(settingsFilePath(),
                           [&session](const std::string& description, const std::string& procedure) {
-                              session.view().reportError(description, procedure);
+                              session.errors().ReportError(description, procedure);
                           });
+    MailAccount account = loadMailAccount(settings);
 
+    // What a run without a desktop cannot do is refused before anything is built, each with
+    // its reason; what it can do goes through Mail Send as the program's does.
+    std::optional<std::string> password;
     switch (options.SendMethod) {
-        case 0: {
-            const MailAccount account = loadMailAccount(settings);
-            std::optional<std::string> password;
+        case 0:
             if (!account.Login.empty()) {
                 if (!a.has("--password-stdin")) {
                     session.tell(path,
@@ -151,22 +170,14 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
                     return BadInput;
                 }
             }
-            CliSmtpUi ui(out, err, std::move(password));
-            const std::string body = mailBody(game, note);
-            const bool sent = SendInternetMail(
-                body, account, options.Recipient, session.fileView().titleText(), ui,
-                [&session](const std::string& description, const std::string& procedure) {
-                    session.view().reportError(description, procedure);
-                });
-            return sent ? Accepted : Refused;
-        }
+            break;
         case 1:
             session.tell(
                 path,
                 "the game's mail options copy the mail to the clipboard, which the command "
                 "line cannot reach; nothing was sent");
             return BadInput;
-        case 2: {
+        case 2:
             if (options.OutputFile.empty()) {
                 session.tell(path, NoOutputFileText);
                 return BadInput;
@@ -180,21 +191,18 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
                                        "written");
                 return BadInput;
             }
-            const std::string body = mailBody(game, note);
-            std::string error;
-            if (!writeMailFile(options.OutputFile, body, error)) {
-                err << error << '\n';
-                err.flush();
-                return Refused;
-            }
-            return Accepted;
-        }
+            break;
         default:
             session.tell(path, "the game's send method " + std::to_string(options.SendMethod) +
                                    " is none of 0 (SMTP), 1 (clipboard) and 2 (file); nothing was "
                                    "sent");
             return BadInput;
     }
+
+    HeadlessMailSendUi ui(out, err, note, session.fileView().titleText(), std::move(password));
+    std::string lastNote;
+    MailContext context{game, account, settings, lastNote, /*launchPrograms=*/false};
+    return MailSend(context, ui) == MailOutcome::Delivered ? Accepted : Refused;
 }
 
 }  // namespace varnel::cli

@@ -1,15 +1,6 @@
 #include "core/moveinput.h"
 
 #include <cassert>
-#include <cstddef>
-#include <exception>
-#include <string>
-
-#include "core/moverules.h"
-#include "core/promotion.h"
-#include "core/squares.h"
-#include "core/types.h"
-#include "core/watchedstep.h"
 
 namespace varnel {
 
@@ -17,252 +8,182 @@ namespace {
 
 constexpr const char* MouseDownName = "glbMouseDown";
 constexpr const char* DragDropName = "glbDragDrop";
-constexpr const char* MouseUpName = "glbMouseUp";
 constexpr const char* DragTimeoutName = "DragTimeout";
 
-BoardCell& at(GameCore& g, int i) {
-    return g.Cells.at(static_cast<std::size_t>(i));
-}
-
-// Indices reach the core from the window and from stored games; a bad one is told and refused
-// before it can address anything.
-bool acceptCellIndex(GameCore& g, int i, const char* procedure) {
-    if (isPlayCell(i)) {
-        return true;
-    }
-    reportFailure(g.view, CellIndexFault(i).what(), procedure);
-    return false;
-}
-
-// Runs the move test that the letter in the hand calls for. A fault inside the test (a bad
-// cell index, or any other failure) is reported under glbDragDrop and counts as a refusal;
-// the tests change nothing before their last check, so a refusal leaves the board as it was.
-bool judgeMove(GameCore& g, std::int16_t p) {
-    try {
-        const std::string& letter = at(g, HoldCell).Piece;
-        if (letter == "R" || letter == "r") {
-            return ValidRookMove(g, p) != FalseValue;
-        }
-        if (letter == "B" || letter == "b") {
-            return ValidBishopMove(g, p) != FalseValue;
-        }
-        if (letter == "Q" || letter == "q") {
-            return ValidQueenMove(g, p) != FalseValue;
-        }
-        if (letter == "N" || letter == "n") {
-            return ValidKnightMove(g, p) != FalseValue;
-        }
-        if (letter == "K" || letter == "k") {
-            return ValidKingMove(g, p) != FalseValue;
-        }
-        if (letter == "P" || letter == "p") {
-            return ValidPawnMove(g, p) != FalseValue;
-        }
-        // A text that is no piece letter (a damaged promotion record put it on a cell) moves
-        // without a test, as it always has.
-        return true;
-    } catch (const std::exception& e) {
-        reportFailure(g.view, e.what(), DragDropName);
-    } catch (...) {
-        reportFailure(g.view, UnknownFailure, DragDropName);
-    }
-    return false;
-}
+constexpr PieceKind ChooserKinds[] = {PieceKind::Queen, PieceKind::Rook, PieceKind::Bishop,
+                                      PieceKind::Knight};
 
 // The en-passant record lives for exactly one move after the advance that made it: the move
 // after the advance arms it, the move after that (or the next advance's own move) clears it.
-void keepEnPassantRecord(GameCore& g) {
-    if (g.EnPassantSquare != 0 && g.EnPassantLive == 0) {
-        g.EnPassantLive = 1;
-    } else if (g.EnPassantLive == 1) {
-        g.EnPassantSquare = 0;
-        g.EnPassantLive = 0;
+void keepEnPassantRecord(EnPassantRecord& record) {
+    if (record.square != 0 && !record.live) {
+        record.live = true;
+    } else if (record.live) {
+        record = EnPassantRecord{};
     }
 }
 
-void restoreHeldPiece(GameCore& g, const char* procedure) {
-    if (!g.holding) {
-        return;
-    }
-    assert(!g.lifting);
-    // The hold ends before the drag gesture does: ending the gesture may deliver a drop, and
-    // that drop must find nothing in the hand, or the piece would land twice.
-    g.holding = false;
-    const std::int16_t origin = g.DragFrom;
-    watchStep(g.view, procedure, [&] { g.view.endDrag(origin); });
-    watchStep(g.view, procedure, [&] { g.view.showPiece(origin, at(g, HoldCell).Piece); });
-    watchStep(g.view, procedure, [&] { at(g, origin).Piece = at(g, HoldCell).Piece; });
-    watchStep(g.view, procedure, [&] { g.view.setDragTimer(false); });
+// One of the pawn's own four pieces: only these change the picture of the promotion square.
+bool isOwnPromotion(const Piece& promoted, const Piece& pawn) {
+    return promoted.isStandard() && promoted.side() == pawn.side() &&
+           !promoted.is(PieceKind::King) && !promoted.is(PieceKind::Pawn);
 }
 
 }  // namespace
 
-void putBackHeldPiece(GameCore& g) {
-    restoreHeldPiece(g, DragTimeoutName);
+Piece promotionPiece(int k, Side side) {
+    assert(k >= 0 && k < 4);
+    return Piece(side, ChooserKinds[k]);
 }
 
-void putBackHeldPiece(GameCore& g, const char* procedure) {
-    restoreHeldPiece(g, procedure);
+void GameBoard::pickUp(Cell cell) {
+    const Piece piece = m_position[cell];
+    if (piece.isEmpty()) {
+        return;
+    }
+    const bool ownPiece = piece.isBlack() == (m_position.sideToMove == Side::Black);
+    if (!cell.isSpare() && !ownPiece) {
+        return;
+    }
+    // The hand holds one piece at a time: one still held (released off the board a moment
+    // ago) goes back to its origin rather than vanishing.
+    putBack();
+    m_hold = Hold{cell, piece, picture(cell)};
+    place(cell, Piece());
+    m_pending.hold = true;
 }
 
-void abandonPickUp(GameCore& g, const char* procedure) {
-    if (g.holding) {
-        restoreHeldPiece(g, procedure);
+void GameBoard::putBack() {
+    if (!m_hold) {
         return;
     }
-    if (!g.lifting) {
-        return;
-    }
-    // The pick-up is suspended in one of its yields. It will see the new serial when it comes
-    // back and stop there. Its origin has not lost its letter yet, only perhaps its picture.
-    g.lifting = false;
-    ++g.liftSerial;
-    g.deferredDrop.reset();
-    const std::int16_t origin = g.liftFrom;
-    watchStep(g.view, procedure, [&] { g.view.endDrag(origin); });
-    watchStep(g.view, procedure, [&] { g.view.showPiece(origin, at(g, origin).Piece); });
+    const Hold hold = *m_hold;
+    m_hold.reset();
+    place(hold.from, hold.piece);
+    m_pending.hold = true;
 }
 
-void glbMouseDown(GameCore& g, std::int16_t i) {
-    if (!acceptCellIndex(g, i, MouseDownName)) {
+void GameBoard::drop(Cell target, std::optional<std::string_view> recordedPromotion) {
+    if (!m_hold) {
+        // The time-out has already put the piece back, or nothing was picked up.
         return;
     }
-    // A press that arrives while a pick-up is half done (during its yields) would lift a second
-    // piece before the first is in the hand; it is ignored.
-    if (g.lifting) {
-        return;
-    }
+    const Hold hold = *m_hold;
+    m_hold.reset();
+    m_pending.hold = true;
+    setSwitchOffered(false);
 
-    // Steps 1 and 2: is there a piece, and may the side to move take it? A piece on the
-    // SpareCell belongs to either side. A failure while deciding ends the procedure.
-    bool pickUp = false;
-    const bool decided = watchStep(g.view, MouseDownName, [&] {
-        const std::string& letter = at(g, i).Piece;
-        pickUp = !letter.empty() && (i == SpareCell || IsBlackPiece(letter) == g.SideToMove);
-    });
-    if (!decided || !pickUp) {
-        return;
-    }
-
-    // The hand holds one piece at a time: a piece still held (released off the grid a moment
-    // ago) goes back to its origin rather than vanishing when the HoldCell is overwritten.
-    restoreHeldPiece(g, MouseDownName);
-
-    watchStep(g.view, MouseDownName, [&] { g.view.setDragIcon(i); });
-    watchStep(g.view, MouseDownName, [&] {
-        // A replay moves pieces without the mouse: there is no gesture to begin.
-        if (g.ReplayMode != TrueValue) {
-            g.view.beginDrag(i);
-        }
-    });
-    watchStep(g.view, MouseDownName, [&] { g.view.showPiece(HoldCell, at(g, i).Piece); });
-
-    g.lifting = true;
-    g.liftFrom = i;
-    g.deferredDrop.reset();
-    const std::uint32_t serial = ++g.liftSerial;
-    // A set-up that ran during a yield rebuilt the board under this pick-up and abandoned it.
-    auto abandoned = [&] { return g.liftSerial != serial; };
-
-    watchStep(g.view, MouseDownName, [&] { at(g, HoldCell) = at(g, i); });
-    watchStep(g.view, MouseDownName, [&] { g.view.yield(); });
-    if (abandoned()) {
-        return;
-    }
-    watchStep(g.view, MouseDownName, [&] { g.view.showPiece(i, ""); });
-    watchStep(g.view, MouseDownName, [&] { g.view.yield(); });
-    if (abandoned()) {
-        return;
-    }
-    watchStep(g.view, MouseDownName, [&] { at(g, i).Piece.clear(); });
-    watchStep(g.view, MouseDownName, [&] { g.DragFrom = i; });
-    watchStep(g.view, MouseDownName, [&] { g.view.setDragTimer(true); });
-
-    g.lifting = false;
-    g.holding = true;
-    // A drop that the window delivered during the yields found the pick-up half done; it takes
-    // effect now that the piece is really in the hand.
-    if (g.deferredDrop) {
-        const std::int16_t p = *g.deferredDrop;
-        g.deferredDrop.reset();
-        glbDragDrop(g, p);
-    }
-}
-
-void glbDragDrop(GameCore& g, std::int16_t target) {
-    if (!acceptCellIndex(g, target, DragDropName)) {
-        return;
-    }
-    if (g.lifting) {
-        // One drop per pick-up: a later one during the same yields is a stray.
-        if (!g.deferredDrop) {
-            g.deferredDrop = target;
-        }
-        return;
-    }
-    // Nothing in the hand: the time-out has already put the piece back, or this drop was
-    // delivered for a gesture whose piece is gone. Either way there is nothing to place.
-    if (!g.holding) {
-        return;
-    }
-    // The drop ends the hold first, so a time-out arriving while it runs (the promotion chooser
-    // lets the window handle events) finds nothing to put back.
-    g.holding = false;
-
-    std::int16_t p = target;
-    watchStep(g.view, DragDropName, [&] { g.view.setSwitchVisible(false); });
-    watchStep(g.view, DragDropName, [&] { g.view.setDragTimer(false); });
-
+    Cell landing = target;
     // A drop on the origin and a drop of a piece from the SpareCell are no moves: not judged,
     // not recorded, and the turn stays.
-    bool isMove = false;
-    watchStep(g.view, DragDropName, [&] { isMove = g.DragFrom != SpareCell && g.DragFrom != p; });
-    if (isMove) {
-        if (judgeMove(g, p)) {
-            watchStep(g.view, DragDropName, [&] { keepEnPassantRecord(g); });
-            watchStep(g.view, DragDropName, [&] {
-                if (g.ReplayMode != TrueValue && g.recorder != nullptr) {
-                    g.recorder->addmove(g.DragFrom, p);
-                }
-            });
-            watchStep(g.view, DragDropName,
-                      [&] { g.SideToMove = static_cast<std::int16_t>(1 - g.SideToMove); });
-            watchStep(g.view, DragDropName, [&] { g.GameDirty = TrueValue; });
+    if (!hold.from.isSpare() && hold.from != target) {
+        const Judgement judgement = judgeDrop(m_position, hold, target);
+        if (!judgement.fault.empty()) {
+            report(judgement.fault, DragDropName);
+        }
+        if (judgement.accepted) {
+            const DropEffects& effects = judgement.effects;
+            if (effects.rookFrom && effects.rookTo) {
+                const Piece rook = m_position[*effects.rookFrom];
+                place(*effects.rookTo, rook);
+                place(*effects.rookFrom, Piece());
+            }
+            if (effects.takenEnPassant) {
+                place(*effects.takenEnPassant, Piece());
+            }
+            if (effects.advance) {
+                m_position.enPassant.square = *effects.advance;
+            }
+            keepEnPassantRecord(m_position.enPassant);
+            if (!recordedPromotion && m_recorder != nullptr) {
+                m_recorder->addmove(RecordedMove{hold.from, target, hold.piece, m_position[target],
+                                                 m_position.sideToMove,
+                                                 m_position.orientation});
+            }
+            m_position.sideToMove = opposite(m_position.sideToMove);
+            m_dirty = true;
         } else {
-            watchStep(g.view, DragDropName, [&] { p = g.DragFrom; });
+            landing = hold.from;
         }
     }
 
     // A pawn only ever reaches a last row by the tests, so the row alone calls for promotion,
     // whatever the colour and the orientation. A pawn from the SpareCell is promoted untested.
-    bool promote = false;
-    watchStep(g.view, DragDropName, [&] {
-        const std::string& letter = at(g, HoldCell).Piece;
-        promote = (letter == "P" || letter == "p") && ((p >= 0 && p <= 7) || (p >= 56 && p <= 63));
-    });
-    if (promote) {
-        watchStep(g.view, DragDropName, [&] { promotePawn(g, p); });
+    if (hold.piece.is(PieceKind::Pawn) && landing.onEdgeRow()) {
+        promote(landing, hold.piece, recordedPromotion);
         return;
     }
-    watchStep(g.view, DragDropName, [&] { g.view.showPiece(p, at(g, HoldCell).Piece); });
-    watchStep(g.view, DragDropName, [&] { at(g, p).Piece = at(g, HoldCell).Piece; });
+    place(landing, hold.piece);
 }
 
-void glbMouseUp(GameCore& g, std::int16_t i) {
-    if (!acceptCellIndex(g, i, MouseUpName)) {
-        return;
+void GameBoard::promote(Cell target, const Piece& pawn, std::optional<std::string_view> recorded) {
+    Piece promoted;
+    if (recorded) {
+        // The stored text is taken as written, also one that names no piece: a replay rebuilds
+        // what the game file says.
+        promoted = Piece::fromText(*recorded);
+    } else {
+        // The chooser shows the pieces of the side to move after the turn has passed, which
+        // are the mover's. Closed without a choice it counts as the queen, the choice nearly
+        // every player makes, so the cell and the record always get a piece.
+        const Side shown = opposite(m_position.sideToMove);
+        int k = 0;
+        if (m_view != nullptr) {
+            // The board is shown as it stands while the question is open.
+            flush();
+            try {
+                k = m_view->choosePromotion(shown);
+            } catch (const std::exception& e) {
+                report(e.what(), DragDropName);
+            } catch (...) {
+                report(UnknownFailure, DragDropName);
+            }
+        }
+        if (k < 0 || k > 3) {
+            k = 0;
+        }
+        promoted = promotionPiece(k, shown);
     }
-    watchStep(g.view, MouseUpName, [&] { g.view.endDrag(i); });
+    if (isOwnPromotion(promoted, pawn)) {
+        place(target, promoted);
+    } else {
+        // Only the pawn's own colour has pictures here: anything else lands on the cell while
+        // the square keeps the picture it had (the pawn's own picture is never shown there).
+        m_position[target] = promoted;
+    }
+    if (!recorded && m_recorder != nullptr) {
+        m_recorder->storePromotion(pawn.side(), promoted);
+    }
 }
 
-void DragTimeout(GameCore& g) {
-    // Whichever of drop and time-out comes first ends the hold; this one may come second (the
-    // drop already placed the piece) or during a pick-up's yields (the timer of an earlier
-    // hold), and then has nothing to do.
-    if (g.lifting || !g.holding) {
+void glbMouseDown(GameBoard& board, int i) {
+    const std::optional<Cell> cell = board.acceptCell(i, MouseDownName);
+    if (cell) {
+        board.command(MouseDownName, [&] { board.pickUp(*cell); });
+    }
+}
+
+void glbDragDrop(GameBoard& board, int p) {
+    const std::optional<Cell> cell = board.acceptCell(p, DragDropName);
+    if (cell) {
+        board.command(DragDropName, [&] { board.drop(*cell, std::nullopt); });
+    }
+}
+
+void DragTimeout(GameBoard& board) {
+    board.command(DragTimeoutName, [&] { board.putBack(); });
+}
+
+void replayHalfMove(GameBoard& board, int from, int to, std::string_view promotion) {
+    // Both cells are judged before anything is picked up, so a bad one leaves nothing in the
+    // hand.
+    const std::optional<Cell> origin = board.acceptCell(from, MouseDownName);
+    const std::optional<Cell> target = board.acceptCell(to, DragDropName);
+    if (!origin || !target) {
         return;
     }
-    restoreHeldPiece(g, DragTimeoutName);
+    board.command(MouseDownName, [&] { board.pickUp(*origin); });
+    board.command(DragDropName, [&] { board.drop(*target, promotion); });
 }
 
 }  // namespace varnel

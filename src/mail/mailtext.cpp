@@ -1,11 +1,6 @@
 #include "mail/mailtext.h"
 
-#include <cstddef>
-#include <utility>
-
 #include "core/orientation.h"
-#include "core/types.h"
-#include "core/watchedstep.h"
 
 namespace varnel {
 
@@ -18,75 +13,54 @@ constexpr const char* RightBorder = "|";
 constexpr const char* LightSquare = "- ";
 constexpr const char* DarkSquare = "= ";
 
-// One step of OutputMoveList. Without a reporter there is nobody to tell: a failed step just
-// leaves its piece out, as it does after a report.
-template <typename Step>
-void moveListStep(BoardView* reporter, Step&& step) {
-    if (reporter != nullptr) {
-        watchStep(*reporter, "OutputMoveList", std::forward<Step>(step));
-        return;
-    }
-    try {
-        std::forward<Step>(step)();
-    } catch (...) {
-    }
-}
-
-// The two characters of cell i: its letter and a blank, or the glyph of its empty square.
-// The glyph depends on the cell index alone (light when row + column is even).
-std::string squareText(const BoardCell& cell, int i) {
-    if (!cell.Piece.empty()) {
-        return cell.Piece + " ";
+// The two characters of square i: its letter and a blank, or the glyph of its empty square.
+// The glyph depends on the index alone (light when row + column is even). A stranger on a
+// square is written as its text.
+std::string squareText(const Piece& piece, int i) {
+    if (!piece.isEmpty()) {
+        return piece.text() + " ";
     }
     return (i / 8 + i % 8) % 2 == 0 ? LightSquare : DarkSquare;
 }
 
-}  // namespace
-
-std::string OutputMoveList(const std::vector<std::string>& lines, BoardView* reporter) {
-    std::string text;
-    moveListStep(reporter, [&] { text += LineBreak; });
-    for (const std::string& line : lines) {
-        moveListStep(reporter, [&] { text += line + LineBreak; });
+std::string picture(const Position& position) {
+    std::string text = std::string(FileLetterLine) + LineBreak;
+    text += std::string(FrameLine) + LineBreak;
+    for (int rank = 8; rank >= 1; --rank) {
+        const int firstSquare = 8 * (8 - rank);
+        const std::string label = {' ', static_cast<char>('0' + rank)};
+        text += label + LeftBorder;
+        for (int i = firstSquare; i < firstSquare + 8; ++i) {
+            text += squareText(position.squares[static_cast<std::size_t>(i)], i);
+        }
+        text += RightBorder + label + LineBreak;
     }
-    moveListStep(reporter, [&] { text += LineBreak; });
+    text += std::string(FrameLine) + LineBreak;
+    text += std::string(FileLetterLine) + LineBreak;
     return text;
 }
 
-std::string OutputBoard(GameCore& g) {
-    auto step = [&g](auto&& f) { watchStep(g.view, "OutputBoard", f); };
-    std::string text;
+}  // namespace
 
-    step([&] {
-        g.FlippedForOutput = FalseValue;
-        if (g.BoardFlipped == 1) {
-            g.FlippedForOutput = TrueValue;
-            SwitchSides(g);
-        }
-    });
-
-    step([&] { text += std::string(FileLetterLine) + LineBreak; });
-    step([&] { text += std::string(FrameLine) + LineBreak; });
-    for (int rank = 8; rank >= 1; --rank) {
-        const int firstCell = 8 * (8 - rank);
-        step([&] {
-            const std::string label = {' ', static_cast<char>('0' + rank)};
-            std::string line = label + LeftBorder;
-            for (int cell = firstCell; cell < firstCell + 8; ++cell) {
-                line += squareText(g.Cells[static_cast<std::size_t>(cell)], cell);
-            }
-            line += RightBorder + label + LineBreak;
-            text += line;
-        });
+std::string OutputMoveList(const std::vector<std::string>& lines) {
+    std::string text = LineBreak;
+    for (const std::string& line : lines) {
+        text += line + LineBreak;
     }
-    step([&] { text += std::string(FrameLine) + LineBreak; });
-    step([&] { text += std::string(FileLetterLine) + LineBreak; });
+    text += LineBreak;
+    return text;
+}
 
-    step([&] {
-        if (g.FlippedForOutput == TrueValue) {
-            SwitchSides(g);
-        }
-    });
+std::string OutputBoard(GameBoard& board) {
+    if (!board.position().orientation.isFlipped()) {
+        return picture(board.position());
+    }
+    // The picture is drawn on the board turned to the normal orientation, and the board is
+    // turned back afterwards; the window sees one change.
+    const GameBoard::ChangeGroup oneChange(board, "OutputBoard");
+    SwitchSides(board);
+    std::string text = picture(board.position());
+    SwitchSides(board);
     return text;
 }
 

@@ -2,8 +2,8 @@
 
 namespace varnel {
 
-Game::Game(BoardView& view, MoveListView& list) : core(view), history(core, list) {
-    core.recorder = &history;
+Game::Game(ErrorSink& errors) : board(errors), history(errors) {
+    board.setRecorder(&history);
 }
 
 }  // namespace varnel

@@ -2,11 +2,8 @@
 
 #include <cassert>
 #include <cstddef>
+#include <exception>
 #include <utility>
-
-#include "core/squares.h"
-#include "core/types.h"
-#include "core/watchedstep.h"
 
 namespace varnel {
 
@@ -16,7 +13,7 @@ namespace {
 // text. Game files carry it, so it stays spelled this way.
 constexpr const char* NoPromotion = "False";
 
-// What the rank label lookup of a cell outside the 8 x 8 grid fails with.
+// What the rank lookup of a cell outside the 8 x 8 grid fails with.
 constexpr const char* NoSuchRow = "Subscript out of range";
 
 constexpr const char* AddmoveName = "addmove";
@@ -24,22 +21,22 @@ constexpr const char* DrawMoveListName = "DrawMoveList";
 
 // File letter of a cell: the column's letter of the orientation's letter row. Any cell has a
 // column (the SpareCell's is 1), so this only fails for a negative index.
-bool fileLetterOf(int cell, std::int16_t flipped, char& letter) {
+bool fileLetterOf(int cell, Orientation orientation, char& letter) {
     if (cell < 0) {
         return false;
     }
-    const char* letters = flipped == 1 ? "hgfedcba" : "abcdefgh";
+    const char* letters = orientation.isFlipped() ? "hgfedcba" : "abcdefgh";
     letter = letters[cell % 8];
     return true;
 }
 
 // Rank digit of a cell, the one beside its screen row; only the eight rows of the grid have one.
-bool rankDigitOf(int cell, std::int16_t flipped, char& digit) {
+bool rankDigitOf(int cell, Orientation orientation, char& digit) {
     if (cell < 0 || cell >= SquareCount) {
         return false;
     }
     const int row = cell / 8;
-    digit = static_cast<char>('0' + (flipped == 1 ? row + 1 : 8 - row));
+    digit = static_cast<char>('0' + (orientation.isFlipped() ? row + 1 : 8 - row));
     return true;
 }
 
@@ -52,15 +49,15 @@ HalfMove emptyHalf() {
 
 }  // namespace
 
-std::string MoveText(std::int16_t from, std::int16_t to, std::int16_t flipped, bool* ok) {
+std::string MoveText(int from, int to, Orientation orientation, bool* ok) {
     // A lookup that fails leaves the letter or digit of the step before in place: that is how
     // a move onto the SpareCell comes to show the rank of its origin.
     bool allFound = true;
     char file = 0;
     char rank = 0;
     std::string text;
-    allFound &= fileLetterOf(from, flipped, file);
-    allFound &= rankDigitOf(from, flipped, rank);
+    allFound &= fileLetterOf(from, orientation, file);
+    allFound &= rankDigitOf(from, orientation, rank);
     if (file != 0) {
         text += file;
     }
@@ -68,8 +65,8 @@ std::string MoveText(std::int16_t from, std::int16_t to, std::int16_t flipped, b
         text += rank;
     }
     text += '-';
-    allFound &= fileLetterOf(to, flipped, file);
-    allFound &= rankDigitOf(to, flipped, rank);
+    allFound &= fileLetterOf(to, orientation, file);
+    allFound &= rankDigitOf(to, orientation, rank);
     if (file != 0) {
         text += file;
     }
@@ -91,12 +88,11 @@ std::string moveListLine(int n, const MoveRecord& record) {
     return line;
 }
 
-MoveHistory::MoveHistory(GameCore& core, MoveListView& list) : m_core(core), m_list(list) {
-    reset();
-}
+MoveHistory::MoveHistory(ErrorSink& errors) : m_errors(errors), m_records(1) {}
 
 void MoveHistory::reset() {
     m_records.assign(1, MoveRecord{});
+    DrawMoveList();
 }
 
 void MoveHistory::replace(std::vector<MoveRecord> records) {
@@ -106,77 +102,77 @@ void MoveHistory::replace(std::vector<MoveRecord> records) {
     }
 }
 
-void MoveHistory::addmove(std::int16_t from, std::int16_t to) {
-    BoardView& view = m_core.view;
-    const int half = m_core.SideToMove == 0 ? 0 : 1;
-    // Black fills the record White began. Record 0 never holds a move, so a Black move with no
-    // record begun (only a damaged game can get there) begins one as White's move would.
-    const bool grows = half == 0 || lastIndex() == 0;
-    const int target = grows ? lastIndex() + 1 : lastIndex();
-    watchStep(view, AddmoveName, [&] {
-        if (grows) {
+void MoveHistory::removeLastRecord() {
+    if (m_records.size() > 1) {
+        m_records.pop_back();
+    }
+}
+
+void MoveHistory::blankLastBlackHalf() {
+    HalfMove& black = m_records.back().Half[1];
+    black.FromSquare = -1;
+    black.MoveText.clear();
+}
+
+void MoveHistory::addmove(const RecordedMove& move) {
+    try {
+        const int half = sideIndex(move.mover);
+        // Black fills the record White began. Record 0 never holds a move, so a Black move with
+        // no record begun (only a damaged game can get there) begins one as White's move would.
+        if (half == 0 || lastIndex() == 0) {
             MoveRecord fresh;
-            fresh.Half[0] = emptyHalf();
-            fresh.Half[1] = emptyHalf();
+            fresh.Half = {emptyHalf(), emptyHalf()};
             m_records.push_back(std::move(fresh));
         }
-    });
-    // Each step goes on after one that failed; when the record could not be begun there is no
-    // half to fill, and the move before is left as it was.
-    auto mover = [&]() -> HalfMove* {
-        if (target > lastIndex()) {
-            return nullptr;
-        }
-        return &m_records[static_cast<std::size_t>(target)].Half[static_cast<std::size_t>(half)];
-    };
-    watchStep(view, AddmoveName, [&] {
-        if (HalfMove* h = mover()) {
-            h->FromSquare = from;
-            h->ToSquare = to;
-            h->MovedPiece = m_core.Cells[HoldCell].Piece;
-            h->TakenPiece = isCellIndex(to) ? m_core.Cells[static_cast<std::size_t>(to)].Piece : "";
-        }
-    });
-    // Promotion is left alone: a Black half filled again after a take back keeps its letter.
-    watchStep(view, AddmoveName, [&] {
+        HalfMove& h = m_records.back().Half[static_cast<std::size_t>(half)];
+        h.FromSquare = static_cast<std::int16_t>(move.from.index());
+        h.ToSquare = static_cast<std::int16_t>(move.to.index());
+        h.MovedPiece = move.moved.text();
+        h.TakenPiece = move.taken.text();
+        // Promotion is left alone: a Black half filled again after a take back keeps its letter.
         bool ok = true;
-        std::string text = MoveText(from, to, m_core.BoardFlipped, &ok);
+        h.MoveText = MoveText(move.from.index(), move.to.index(), move.orientation, &ok);
         if (!ok) {
-            view.reportError(NoSuchRow, AddmoveName);
+            m_errors.ReportError(NoSuchRow, AddmoveName);
         }
-        if (HalfMove* h = mover()) {
-            h->MoveText = std::move(text);
-        }
-    });
+    } catch (const std::exception& e) {
+        m_errors.ReportError(e.what(), AddmoveName);
+    }
     DrawMoveList();
 }
 
-void MoveHistory::storePromotion(int half, const std::string& letter) {
-    assert(half == 0 || half == 1);
-    if (half != 0 && half != 1) {
-        return;
-    }
-    m_records.back().Half[static_cast<std::size_t>(half)].Promotion = letter;
-}
-
-std::string MoveHistory::recordedPromotion(int index, int half) const {
-    if (index < 0 || index > lastIndex() || (half != 0 && half != 1)) {
-        return {};
-    }
-    return m_records[static_cast<std::size_t>(index)]
-        .Half[static_cast<std::size_t>(half)]
-        .Promotion;
+void MoveHistory::storePromotion(Side pawn, const Piece& promoted) {
+    m_records.back().Half[static_cast<std::size_t>(sideIndex(pawn))].Promotion = promoted.text();
 }
 
 void MoveHistory::DrawMoveList() {
-    BoardView& view = m_core.view;
-    watchStep(view, DrawMoveListName, [&] { m_list.clearLines(); });
-    // A line that fails is left out; the records after it are still listed.
-    for (int n = 1; n <= lastIndex(); ++n) {
-        watchStep(view, DrawMoveListName, [&] {
-            m_list.appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
-        });
+    if (m_list == nullptr) {
+        return;
     }
+    // The list is the window's: a line it fails to take is left out, and the records after it
+    // are still listed.
+    auto watched = [this](auto step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            m_errors.ReportError(e.what(), DrawMoveListName);
+        } catch (...) {
+            m_errors.ReportError("Unknown failure", DrawMoveListName);
+        }
+    };
+    watched([&] { m_list->clearLines(); });
+    for (int n = 1; n <= lastIndex(); ++n) {
+        watched([&] { m_list->appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)])); });
+    }
+}
+
+std::vector<std::string> MoveHistory::lines() const {
+    std::vector<std::string> out;
+    out.reserve(m_records.size() - 1);
+    for (int n = 1; n <= lastIndex(); ++n) {
+        out.push_back(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
+    }
+    return out;
 }
 
 }  // namespace varnel

@@ -9,10 +9,10 @@
 
 namespace varnel {
 
-void addMailCommands(WindowCommands& commands, Application& app, Board& window,
+void addMailCommands(WindowCommands& commands, Application& app, MainWindow& window,
                      PasswordStore& passwords) {
     Application* state = &app;
-    Board* board = &window;
+    MainWindow* board = &window;
     PasswordStore* store = &passwords;
     commands.mailSetup = [state, board, store] {
         MailSetupWindow setup(state->settings(), state->MailAccount, *store, board);

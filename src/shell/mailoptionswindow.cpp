@@ -67,10 +67,6 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-int checkValue(const QCheckBox& box) {
-    return box.isChecked() ? 1 : 0;
-}
-
 }  // namespace
 
 // Kept in the order and wording of the original chooser; the second pattern is "*" because "*.*"
@@ -168,11 +164,11 @@ void MailOptionsWindow::load() {
         ->setChecked(true);
     m_internet->setText(text(m_loaded.txtInternet));
     m_file->setText(text(m_loaded.txtFile));
-    m_launch->setChecked(m_loaded.chkLaunch != 0);
+    m_launch->setChecked(m_loaded.chkLaunch);
     m_app->setText(text(m_loaded.txtApp));
-    m_moveList->setChecked(m_loaded.chkMoveList != 0);
-    m_charBoard->setChecked(m_loaded.chkCharBoard != 0);
-    m_data->setChecked(m_loaded.chkData != 0);
+    m_moveList->setChecked(m_loaded.chkMoveList);
+    m_charBoard->setChecked(m_loaded.chkCharBoard);
+    m_data->setChecked(m_loaded.chkData);
 }
 
 MailOptionsForm MailOptionsWindow::controls() const {
@@ -180,11 +176,11 @@ MailOptionsForm MailOptionsWindow::controls() const {
     form.optMail = m_method->checkedId() < 0 ? 0 : m_method->checkedId();
     form.txtInternet = m_internet->text().toStdString();
     form.txtFile = m_file->text().toStdString();
-    form.chkLaunch = checkValue(*m_launch);
+    form.chkLaunch = m_launch->isChecked();
     form.txtApp = m_app->text().toStdString();
-    form.chkMoveList = checkValue(*m_moveList);
-    form.chkCharBoard = checkValue(*m_charBoard);
-    form.chkData = checkValue(*m_data);
+    form.chkMoveList = m_moveList->isChecked();
+    form.chkCharBoard = m_charBoard->isChecked();
+    form.chkData = m_data->isChecked();
     return form;
 }
 

@@ -40,19 +40,16 @@ int main(int argc, char* argv[]) {
     // Declared in this order so that the window goes first and the state it uses last.
     std::unique_ptr<varnel::Application> state;
     std::unique_ptr<varnel::PasswordStore> passwords;
-    std::unique_ptr<varnel::Board> window;
+    std::unique_ptr<varnel::MainWindow> window;
     try {
         state = std::make_unique<varnel::Application>();
-        window = std::make_unique<varnel::Board>(*state);
-        varnel::Game& game = state->game();
-        game.history.reset();
-        game.core.SideToMove = 0;
+        window = std::make_unique<varnel::MainWindow>(*state);
         state->MailAccount = varnel::loadMailAccount(state->settings());
         passwords = std::make_unique<varnel::PasswordStore>();
         varnel::WindowCommands commands = window->windowCommands();
         varnel::addMailCommands(commands, *state, *window, *passwords);
         window->setWindowCommands(std::move(commands));
-        QObject::connect(window.get(), &varnel::Board::programEnded, &app, &QApplication::quit,
+        QObject::connect(window.get(), &varnel::MainWindow::programEnded, &app, &QApplication::quit,
                          Qt::QueuedConnection);
         window->open();
         // LineBreak, the line end of every mail text, is a constant of the mail layer.

@@ -10,25 +10,23 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include <cassert>
+#include <algorithm>
+#include <functional>
 
+#include "app/settingsfile.h"
 #include "core/orientation.h"
-#include "core/types.h"
 #include "record/game.h"
 #include "record/replay.h"
 #include "shell/aboutwindow.h"
 #include "shell/application.h"
-#include "shell/boardpicture.h"
-#include "shell/boardsquares.h"
+#include "shell/boardwidget.h"
 #include "shell/centerwindow.h"
 #include "shell/filedialogs.h"
-#include "shell/filelabel.h"
 #include "shell/helpwindow.h"
 #include "shell/licensewindow.h"
 #include "shell/messageboxes.h"
 #include "shell/movelistwidget.h"
 #include "shell/piecepictures.h"
-#include "shell/promotiondialog.h"
 #include "shell/titleedit.h"
 #include "shell/windowlayout.h"
 
@@ -36,9 +34,9 @@ namespace varnel {
 
 namespace {
 
-// A replay yields twice per half-move; letting the window repaint more often than a screen
-// refreshes would make a long game slow to open without showing anything more.
-constexpr qint64 YieldIntervalMs = 16;
+constexpr const char* WindowSection = "window";
+constexpr const char* WidthKey = "ClientWidth";
+constexpr const char* HeightKey = "ClientHeight";
 
 double screenDotsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -49,9 +47,25 @@ QString fromText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The client area: it hands its resizes on, so that its parts can be placed anew.
+class ClientArea : public QWidget {
+  public:
+    ClientArea(QWidget* parent, std::function<void()> resized)
+        : QWidget(parent), m_resized(std::move(resized)) {}
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        m_resized();
+    }
+
+  private:
+    std::function<void()> m_resized;
+};
+
 }  // namespace
 
-Board::Board(Application& app, QWidget* parent)
+MainWindow::MainWindow(Application& app, QWidget* parent)
     : QMainWindow(parent), m_app(app), m_dpi(screenDotsPerInch()) {
     setObjectName(QStringLiteral("Board"));
     setWindowTitle(QStringLiteral("Varnel"));
@@ -61,36 +75,39 @@ Board::Board(Application& app, QWidget* parent)
     setCentralWidget(buildClient());
     buildMenus();
 
-    Game& game = m_app.attachViews(*this, *m_moveList);
-    m_squares->setCore(&game.core);
+    Game& game = m_app.game();
+    game.history.setListView(m_moveList);
     m_fileCommands = std::make_unique<FileCommands>(game, *this);
     m_title->setKeyFilter([this](char32_t ch) { return m_fileCommands->titleKeyPressed(ch); });
     // A title changed without a key press (the context menu's Paste, a drop) is a change too:
     // otherwise closing would ask nothing and the new title would be lost.
-    connect(m_title, &QLineEdit::textEdited, this,
-            [this] { m_app.game().core.GameDirty = TrueValue; });
+    connect(m_title, &QLineEdit::textEdited, this, [this] { m_app.game().board.setDirty(true); });
+    connect(m_board, &BoardWidget::switchOfferChanged, this, [this] { showSwitch(); });
+    showSwitch();
 
-    // Fixed size: neither resized nor maximised.
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setFixedSize(sizeHint());
-    m_sinceYield.start();
+    // Resizable, never smaller than the design; maximised the board grows with it.
+    const QSize design(layout::toPixels(layout::ClientWidth, m_dpi),
+                       layout::toPixels(layout::ClientHeight, m_dpi));
+    m_client->setMinimumSize(design);
+    resize(sizeHint());
+    placeClient();
 }
 
-Board::~Board() {
-    m_squares->setCore(nullptr);
+MainWindow::~MainWindow() {
+    Game& game = m_app.game();
+    game.history.setListView(nullptr);
     m_fileCommands.reset();
     if (m_busy) {
         QApplication::restoreOverrideCursor();
     }
-    m_app.detachViews();
 }
 
-Game& Board::game() {
+Game& MainWindow::game() {
     return m_app.game();
 }
 
-QToolButton* Board::toolButton(QWidget* strip, int index, const char* name, const char* art,
-                               const QString& tip) {
+QToolButton* MainWindow::toolButton(QWidget* strip, int index, const char* name, const char* art,
+                                    const QString& tip) {
     auto* button = new QToolButton(strip);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(layout::toPixels(layout::toolButtonRect(index), m_dpi));
@@ -101,67 +118,61 @@ QToolButton* Board::toolButton(QWidget* strip, int index, const char* name, cons
     return button;
 }
 
-QWidget* Board::buildClient() {
-    using namespace layout;
-    auto* client = new QWidget(this);
+QWidget* MainWindow::buildClient() {
+    auto* client = new ClientArea(this, [this] { placeClient(); });
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(toPixels(ClientWidth, m_dpi), toPixels(ClientHeight, m_dpi));
     m_client = client;
 
     auto* strip = new QFrame(client);
     strip->setObjectName(QStringLiteral("SSPanel1"));
     strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    strip->setGeometry(toPixels(ToolbarStrip, m_dpi));
+    m_strip = strip;
     QToolButton* open = toolButton(strip, 0, "cmdOpen", "open", QStringLiteral("Open"));
     m_cmdMail = toolButton(strip, 1, "cmdMail", "mail", QStringLiteral("Mail Send"));
     m_cmdOptions = toolButton(strip, 2, "SSCommand1", "options", QStringLiteral("Mail Options"));
     QToolButton* exit = toolButton(strip, 3, "cmdExit", "exit", QStringLiteral("Exit"));
-    connect(open, &QToolButton::clicked, this, &Board::openGame);
-    connect(m_cmdMail, &QToolButton::clicked, this, &Board::mailSend);
-    connect(m_cmdOptions, &QToolButton::clicked, this, &Board::mailOptions);
+    connect(open, &QToolButton::clicked, this, &MainWindow::openGame);
+    connect(m_cmdMail, &QToolButton::clicked, this, &MainWindow::mailSend);
+    connect(m_cmdOptions, &QToolButton::clicked, this, &MainWindow::mailOptions);
     connect(exit, &QToolButton::clicked, this, &QWidget::close);
 
-    auto* titleLabel = new QLabel(QStringLiteral("Title:"), client);
-    titleLabel->setGeometry(toPixels(TitleLabel, m_dpi));
+    m_titleLabel = new QLabel(QStringLiteral("Title:"), client);
     m_title = new TitleEdit(client);
-    m_title->setGeometry(toPixels(TitleBox, m_dpi));
-    titleLabel->setBuddy(m_title);
+    m_titleLabel->setBuddy(m_title);
 
-    auto* listLabel = new QLabel(QStringLiteral("Move List:"), client);
-    listLabel->setGeometry(toPixels(MoveListLabel, m_dpi));
+    m_listLabel = new QLabel(QStringLiteral("Move List:"), client);
     m_moveList = new MoveListWidget(client);
-    m_moveList->setGeometry(toPixels(MoveList, m_dpi));
-    listLabel->setBuddy(m_moveList);
-
-    auto* picture = new BoardPicture(client);
-    picture->setGeometry(toPixels(BoardPictureRect, m_dpi));
-
-    for (int row = 0; row < 8; ++row) {
-        auto* label = new QLabel(client);
-        label->setObjectName(QStringLiteral("Label4_%1").arg(row));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setGeometry(toPixels(rankLabelRect(row), m_dpi));
-        m_rankLabels[row] = label;
-    }
-    m_fileLabel = new FileLabel(toPixels(SquarePitch, m_dpi), client);
-    m_fileLabel->setText(QLatin1String(NormalFileLabel));
-    m_fileLabel->setGeometry(toPixels(FileLabelRect, m_dpi));
+    m_listLabel->setBuddy(m_moveList);
 
     m_switch = new QToolButton(client);
     m_switch->setObjectName(QStringLiteral("switch"));
-    m_switch->setGeometry(toPixels(SwitchButton, m_dpi));
     m_switch->setIcon(artIcon(QStringLiteral("switch")));
-    m_switch->setIconSize(m_switch->size() - QSize(4, 4));
     m_switch->setToolTip(QStringLiteral("Turn the board round"));
     m_switch->setFocusPolicy(Qt::NoFocus);
-    connect(m_switch, &QToolButton::clicked, this, &Board::switchSides);
+    connect(m_switch, &QToolButton::clicked, this, &MainWindow::switchSides);
 
-    // The squares come last, above the board picture and the labels.
-    m_squares = new BoardSquares(client, m_dpi);
+    // The board comes last, so that the piece under the pointer is drawn above everything.
+    m_board = new BoardWidget(m_app.game().board, client);
     return client;
 }
 
-void Board::buildMenus() {
+void MainWindow::placeClient() {
+    const layout::ClientPlacement p = layout::placeClient(m_client->size(), m_dpi);
+    m_strip->setGeometry(p.toolbarStrip);
+    m_titleLabel->setGeometry(p.titleLabel);
+    m_title->setGeometry(p.titleBox);
+    m_listLabel->setGeometry(p.moveListLabel);
+    m_moveList->setGeometry(p.moveList);
+    m_switch->setGeometry(p.switchButton);
+    m_switch->setIconSize(m_switch->size() - QSize(4, 4));
+    m_board->place(p.boardArea, p.scale, m_dpi);
+}
+
+void MainWindow::showSwitch() {
+    m_switch->setVisible(m_app.game().board.switchOffered());
+}
+
+void MainWindow::buildMenus() {
     const auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
         m->setObjectName(QLatin1String(name));
@@ -180,28 +191,31 @@ void Board::buildMenus() {
     };
 
     QMenu* file = menu("menu_f", QStringLiteral("&File"));
-    item(file, "menu_fn", QStringLiteral("&New"), &Board::newGame);
-    item(file, "menu_fo", QStringLiteral("&Open"), &Board::openGame);
-    m_save = item(file, "menu_fs", QStringLiteral("&Save"), &Board::saveGame);
+    item(file, "menu_fn", QStringLiteral("&New"), &MainWindow::newGame);
+    item(file, "menu_fo", QStringLiteral("&Open"), &MainWindow::openGame);
+    m_save = item(file, "menu_fs", QStringLiteral("&Save"), &MainWindow::saveGame);
     m_save->setEnabled(false);
-    item(file, "menu_fa", QStringLiteral("Save &as"), &Board::saveGameAs);
+    item(file, "menu_fa", QStringLiteral("Save &as"), &MainWindow::saveGameAs);
     separator(file, "menu_fdash1");
-    m_mailSetup = item(file, "menu_fm", QStringLiteral("&Mail Setup"), &Board::mailSetup);
-    m_mailSend = item(file, "menu_fe", QStringLiteral("Mail S&end"), &Board::mailSend);
+    m_mailSetup = item(file, "menu_fm", QStringLiteral("&Mail Setup"), &MainWindow::mailSetup);
+    m_mailSend = item(file, "menu_fe", QStringLiteral("Mail S&end"), &MainWindow::mailSend);
     separator(file, "menu_fdash2");
     item(file, "menu_fx", QStringLiteral("E&xit"), &QWidget::close);
 
     QMenu* edit = menu("menu_e", QStringLiteral("&Edit"));
-    QAction* takeBack = item(edit, "menu_et", QStringLiteral("&Take back"), &Board::takeBack);
+    QAction* takeBack = item(edit, "menu_et", QStringLiteral("&Take back"), &MainWindow::takeBack);
     takeBack->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    m_mailOptions = item(edit, "menu_eo", QStringLiteral("Mail &Options"), &Board::mailOptions);
+    m_mailOptions =
+        item(edit, "menu_eo", QStringLiteral("Mail &Options"), &MainWindow::mailOptions);
     m_mailOptions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
 
     QMenu* help = menu("menu_h", QStringLiteral("&Help"));
-    m_helpContents = item(help, "menu_hc", QStringLiteral("&Contents"), &Board::helpContents);
-    m_license = item(help, "menu_hl", QStringLiteral("&License Information"), &Board::license);
+    m_helpContents =
+        item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);
+    m_license =
+        item(help, "menu_hl", QStringLiteral("&License Information"), &MainWindow::license);
     separator(help, "menu_hdash1");
-    m_about = item(help, "menu_ha", QStringLiteral("&About"), &Board::about);
+    m_about = item(help, "menu_ha", QStringLiteral("&About"), &MainWindow::about);
 
     // The help, licence and About windows need nothing but the window and the settings; the
     // mail windows are handed in by whoever owns what they need.
@@ -212,7 +226,7 @@ void Board::buildMenus() {
     setWindowCommands(std::move(commands));
 }
 
-void Board::setWindowCommands(WindowCommands commands) {
+void MainWindow::setWindowCommands(WindowCommands commands) {
     m_commands = std::move(commands);
     m_mailSetup->setEnabled(bool(m_commands.mailSetup));
     m_mailSend->setEnabled(bool(m_commands.mailSend));
@@ -224,9 +238,34 @@ void Board::setWindowCommands(WindowCommands commands) {
     m_about->setEnabled(bool(m_commands.about));
 }
 
-void Board::open() {
+QSize MainWindow::keptClientSize() const {
+    const SettingsFile& settings = m_app.settings();
+    const int width = profileNumber(settings.GetProfile(WindowSection, WidthKey));
+    const int height = profileNumber(settings.GetProfile(WindowSection, HeightKey));
+    QSize size(layout::toPixels(std::max(width, layout::ClientWidth), m_dpi),
+               layout::toPixels(std::max(height, layout::ClientHeight), m_dpi));
+    // A size kept on a larger screen is cut to this one's.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableSize() - (frameGeometry().size() - size);
+        size = size.boundedTo(room).expandedTo(m_client->minimumSize());
+    }
+    return size;
+}
+
+void MainWindow::keepClientSize() {
+    const auto twips = [this](int pixels) {
+        return static_cast<int>(std::lround(pixels * 1440.0 / m_dpi));
+    };
+    SettingsFile& settings = m_app.settings();
+    const QSize size = m_client->size();
+    settings.WriteProfile(WindowSection, WidthKey, std::to_string(twips(size.width())));
+    settings.WriteProfile(WindowSection, HeightKey, std::to_string(twips(size.height())));
+}
+
+void MainWindow::open() {
     m_ended = false;
     m_fileCommands->New();
+    resize(size() - m_client->size() + keptClientSize());
     centerWindow(this);
     m_moveList->setTabStops(10);
     show();
@@ -238,50 +277,52 @@ void Board::open() {
 
 // --- commands ---
 
-void Board::runCommand(const std::function<void()>& command) {
+void MainWindow::runCommand(const std::function<void()>& command) {
     if (command) {
         command();
     }
 }
 
-void Board::newGame() {
+void MainWindow::newGame() {
     m_fileCommands->New();
 }
-void Board::openGame() {
+void MainWindow::openGame() {
     m_fileCommands->Open();
 }
-void Board::saveGame() {
+void MainWindow::saveGame() {
     m_fileCommands->Save();
 }
-void Board::saveGameAs() {
+void MainWindow::saveGameAs() {
     m_fileCommands->SaveAs();
 }
-void Board::takeBack() {
+void MainWindow::takeBack() {
+    setBusy(true);
     TakeBack(game());
+    setBusy(false);
 }
-void Board::mailSetup() {
+void MainWindow::mailSetup() {
     runCommand(m_commands.mailSetup);
 }
-void Board::mailOptions() {
+void MainWindow::mailOptions() {
     runCommand(m_commands.mailOptions);
 }
-void Board::mailSend() {
+void MainWindow::mailSend() {
     runCommand(m_commands.mailSend);
 }
-void Board::helpContents() {
+void MainWindow::helpContents() {
     runCommand(m_commands.helpContents);
 }
-void Board::license() {
+void MainWindow::license() {
     runCommand(m_commands.license);
 }
-void Board::about() {
+void MainWindow::about() {
     runCommand(m_commands.about);
 }
-void Board::switchSides() {
-    SwitchSides(game().core);
+void MainWindow::switchSides() {
+    SwitchSides(game().board);
 }
 
-void Board::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Once the close has gone ahead, the program's own shutdown may close the window again;
     // the question is not asked twice.
     if (m_ended) {
@@ -294,111 +335,50 @@ void Board::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     m_ended = true;
+    keepClientSize();
     Q_EMIT programEnded();
 }
 
-// --- BoardView ---
+// --- FileCommandsView ---
 
-void Board::showPiece(int cell, const std::string& letter) {
-    m_squares->showPiece(cell, letter);
+void MainWindow::setCaption(const std::string& caption) {
+    setWindowTitle(fromText(caption));
 }
-void Board::setDragIcon(int cell) {
-    m_squares->setDragIcon(cell);
+void MainWindow::setSaveEnabled(bool enabled) {
+    m_save->setEnabled(enabled);
 }
-void Board::beginDrag(int cell) {
-    m_squares->beginDrag(cell);
+std::string MainWindow::titleText() const {
+    return m_title->text().toStdString();
 }
-void Board::endDrag(int cell) {
-    m_squares->endDrag(cell);
+void MainWindow::setTitleText(const std::string& text) {
+    m_title->setText(fromText(text));
 }
-void Board::setDragTimer(bool on) {
-    m_squares->setDragTimer(on);
-}
-
-void Board::yield() {
-    if (m_sinceYield.elapsed() < YieldIntervalMs) {
-        return;
-    }
-    // No input reaches the core while a pick-up is half done; it waits for the next pass.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_sinceYield.restart();
+void MainWindow::showWarning(const std::string& text) {
+    showWarningBox(this, text);
 }
 
-void Board::setBusyPointer(bool on) {
+void MainWindow::setBusy(bool busy) {
     // A state, not a count: on twice and off once gives the default pointer back.
-    if (on == m_busy) {
+    if (busy == m_busy) {
         return;
     }
-    m_busy = on;
-    if (on) {
+    m_busy = busy;
+    if (busy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
         QApplication::restoreOverrideCursor();
     }
 }
 
-void Board::setSwitchVisible(bool shown) {
-    m_switch->setVisible(shown);
-}
-
-std::string Board::fileLabelText() const {
-    return m_fileLabel->text().toStdString();
-}
-
-void Board::setFileLabelText(const std::string& text) {
-    m_fileLabel->setText(fromText(text));
-}
-
-std::string Board::rankLabelText(int row) const {
-    assert(row >= 0 && row < 8);
-    return m_rankLabels[row]->text().toStdString();
-}
-
-void Board::setRankLabelText(int row, const std::string& text) {
-    assert(row >= 0 && row < 8);
-    m_rankLabels[row]->setText(fromText(text));
-}
-
-void Board::clearMoveList() {
-    m_moveList->clearLines();
-}
-
-int Board::choosePromotion(bool whitePieces) {
-    PromotionDialog dialog(whitePieces, this);
-    return dialog.choose();
-}
-
-void Board::reportError(const std::string& description, const std::string& procedure) {
-    m_app.errors().ReportError(description, procedure);
-}
-
-// --- FileCommandsView ---
-
-void Board::setCaption(const std::string& caption) {
-    setWindowTitle(fromText(caption));
-}
-void Board::setSaveEnabled(bool enabled) {
-    m_save->setEnabled(enabled);
-}
-std::string Board::titleText() const {
-    return m_title->text().toStdString();
-}
-void Board::setTitleText(const std::string& text) {
-    m_title->setText(fromText(text));
-}
-void Board::showWarning(const std::string& text) {
-    showWarningBox(this, text);
-}
-
-SaveAnswer Board::askSave(const std::string& question) {
+SaveAnswer MainWindow::askSave(const std::string& question) {
     return askSaveQuestion(this, question);
 }
 
-std::optional<std::string> Board::chooseOpenFile() {
+std::optional<std::string> MainWindow::chooseOpenFile() {
     return chooseGameFileToOpen(this);
 }
 
-std::optional<std::string> Board::chooseSaveFile(const std::string& initialName) {
+std::optional<std::string> MainWindow::chooseSaveFile(const std::string& initialName) {
     return chooseGameFileToSave(this, initialName);
 }
 

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "core/squares.h"
+#include "core/types.h"
 #include "shell/piecepictures.h"
 
 namespace varnel {
 
 void paintPiece(QPainter& painter, const QRectF& target, const std::string& letter) {
-    if (!isPieceLetter(letter) || target.isEmpty()) {
+    if (!Piece::fromText(letter).isStandard() || target.isEmpty()) {
         return;
     }
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;

@@ -1,5 +1,6 @@
 #include "shell/windowlayout.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -7,12 +8,31 @@
 
 namespace varnel::layout {
 
+namespace {
+
+// What the window keeps beside and below the board at any scale, in twips: to its right the
+// gap, the move list and the margin; above it the toolbar and the title; below it the margin.
+constexpr int RightOfBoard = ClientWidth - MoveList.left;
+constexpr int BelowBoard = ClientHeight - (BoardArea.top + BoardArea.height);
+constexpr int BelowMoveList = ClientHeight - (MoveList.top + MoveList.height);
+
+double twipsOf(int pixels, double dotsPerInch) {
+    return pixels * 1440.0 / dotsPerInch;
+}
+
+// Edges are rounded, not sizes, so that neighbours that touch in twips touch in pixels.
+QRect pixelEdges(double left, double top, double right, double bottom, double dotsPerInch) {
+    const auto px = [dotsPerInch](double twips) {
+        return static_cast<int>(std::lround(twips * dotsPerInch / 1440.0));
+    };
+    return QRect(QPoint(px(left), px(top)), QPoint(px(right) - 1, px(bottom) - 1));
+}
+
+}  // namespace
+
 TwipsRect cellRect(int cell) {
-    assert(cell >= 0 && cell < CellCount);
-    if (cell == HoldCell) {
-        return HoldCellRect;
-    }
-    if (cell == SpareCell) {
+    assert((cell >= 0 && cell < SquareCount) || cell == SpareIndex);
+    if (cell == SpareIndex) {
         return SpareCellRect;
     }
     const int row = cell / 8;
@@ -36,12 +56,46 @@ int toPixels(int twips, double dotsPerInch) {
 }
 
 QRect toPixels(const TwipsRect& r, double dotsPerInch) {
-    // Edges are rounded, not sizes, so that neighbours that touch in twips touch in pixels.
-    const int left = toPixels(r.left, dotsPerInch);
-    const int top = toPixels(r.top, dotsPerInch);
-    const int right = toPixels(r.left + r.width, dotsPerInch);
-    const int bottom = toPixels(r.top + r.height, dotsPerInch);
-    return QRect(left, top, right - left, bottom - top);
+    return pixelEdges(r.left, r.top, r.left + r.width, r.top + r.height, dotsPerInch);
+}
+
+double boardScale(QSize client, double dotsPerInch) {
+    const double byWidth = (twipsOf(client.width(), dotsPerInch) - RightOfBoard) / MoveList.left;
+    const double byHeight = (twipsOf(client.height(), dotsPerInch) - BoardArea.top - BelowBoard) /
+                            BoardArea.height;
+    return std::max(1.0, std::min(byWidth, byHeight));
+}
+
+QRect boardPixels(const TwipsRect& r, double scale, double dotsPerInch) {
+    const double top = BoardArea.top;
+    return pixelEdges(r.left * scale, top + (r.top - top) * scale, (r.left + r.width) * scale,
+                      top + (r.top + r.height - top) * scale, dotsPerInch);
+}
+
+ClientPlacement placeClient(QSize client, double dotsPerInch) {
+    ClientPlacement p;
+    const double s = boardScale(client, dotsPerInch);
+    p.scale = s;
+    const double width = std::max<double>(twipsOf(client.width(), dotsPerInch), ClientWidth);
+    const double height = std::max<double>(twipsOf(client.height(), dotsPerInch), ClientHeight);
+    const auto edges = [dotsPerInch](double l, double t, double r, double b) {
+        return pixelEdges(l, t, r, b, dotsPerInch);
+    };
+
+    p.toolbarStrip = edges(0, 0, width, ToolbarStrip.height);
+    // The title box spans the board; the move list stands right of it and takes what is left.
+    p.titleLabel = edges(TitleLabel.left * s, TitleLabel.top, TitleLabel.left * s + TitleLabel.width,
+                         TitleLabel.top + TitleLabel.height);
+    p.titleBox = edges(TitleBox.left * s, TitleBox.top, (TitleBox.left + TitleBox.width) * s,
+                       TitleBox.top + TitleBox.height);
+    const double listLeft = MoveList.left * s;
+    const double listRight = width - (ClientWidth - MoveList.left - MoveList.width);
+    p.moveListLabel = edges(listLeft, MoveListLabel.top, listRight,
+                            MoveListLabel.top + MoveListLabel.height);
+    p.moveList = edges(listLeft, MoveList.top, listRight, height - BelowMoveList);
+    p.boardArea = boardPixels(BoardArea, s, dotsPerInch);
+    p.switchButton = boardPixels(SwitchButton, s, dotsPerInch);
+    return p;
 }
 
 }  // namespace varnel::layout

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/filecommands.h"
+#include "boardfixture.h"
 #include "core/moveinput.h"
 #include "core/orientation.h"
-#include "core/squares.h"
 #include "core/types.h"
-#include "app/filecommands.h"
 #include "record/game.h"
-#include "recordingview.h"
+#include "recordingviews.h"
 #include "scriptedfileview.h"
 
 namespace varnel::testing {
@@ -26,29 +26,33 @@ struct Drag {
     std::string to;
 };
 
-inline int cellNamed(std::string_view name, std::int16_t flipped) {
-    return name == "spare" ? SpareCell : cellOfSquareName(name, flipped);
-}
-
 struct TestGame {
-    RecordingView board;
+    RecordingErrors errors;
+    RecordingBoardView board;
+    RecordingList list;
     ScriptedFileView files;
-    Game game{board, board};
+    Game game{errors};
     FileCommands commands{game, files};
 
     // The main window's opening runs New.
-    TestGame() { commands.New(); }
+    TestGame() {
+        game.board.setView(&board);
+        game.history.setListView(&list);
+        commands.New();
+    }
+
+    const Position& position() const { return game.board.position(); }
 
     // Turns the board with the switch button.
-    void turn() { SwitchSides(game.core); }
+    void turn() { SwitchSides(game.board); }
 
     // Presses on `from` and drops on `to`. True when the move was accepted (the turn passed).
     bool play(const Drag& d) {
-        const std::int16_t side = game.core.SideToMove;
-        glbMouseDown(game.core,
-                     static_cast<std::int16_t>(cellNamed(d.from, game.core.BoardFlipped)));
-        glbDragDrop(game.core, static_cast<std::int16_t>(cellNamed(d.to, game.core.BoardFlipped)));
-        return game.core.SideToMove != side;
+        const Side side = position().sideToMove;
+        const Orientation o = position().orientation;
+        glbMouseDown(game.board, cellNamed(d.from, o).index());
+        glbDragDrop(game.board, cellNamed(d.to, o).index());
+        return position().sideToMove != side;
     }
 
     // Plays every drag; each must be accepted.
@@ -59,17 +63,7 @@ struct TestGame {
     }
 
     // The letters of the 64 squares and the SpareCell, "." for an empty cell.
-    std::string position() const {
-        std::string out;
-        for (int i = 0; i < CellCount; ++i) {
-            if (i == HoldCell) {
-                continue;
-            }
-            const std::string& p = game.core.Cells[static_cast<std::size_t>(i)].Piece;
-            out += p.empty() ? "." : p;
-        }
-        return out;
-    }
+    std::string letters() const { return lettersOf(position()); }
 };
 
 inline HalfMove half(std::int16_t from, std::int16_t to, std::string moved, std::string taken,

@@ -21,6 +21,7 @@ class ScriptedFileView : public FileCommandsView {
     bool saveEnabled = false;
     std::string title;
     std::vector<std::string> warnings;
+    bool busy = false;
 
     // Taken one per call, front first. When a script runs out, the question is answered
     // Cancel and a dialog is cancelled, and unscripted() tells so.
@@ -38,6 +39,7 @@ class ScriptedFileView : public FileCommandsView {
     std::string titleText() const override { return title; }
     void setTitleText(const std::string& text) override;
     void showWarning(const std::string& text) override;
+    void setBusy(bool on) override { busy = on; }
     SaveAnswer askSave(const std::string& question) override;
     std::optional<std::string> chooseOpenFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& initialName) override;

@@ -14,16 +14,16 @@ struct MailOptionsForm {
     int optMail = 0;
     std::string txtInternet;
     std::string txtFile;
-    int chkLaunch = 0;  // check boxes: 0 clear, 1 checked
+    bool chkLaunch = false;
     std::string txtApp;
-    int chkMoveList = 0;
-    int chkCharBoard = 0;
-    int chkData = 0;  // the box that is never shown; carried through unchanged
+    bool chkMoveList = false;
+    bool chkCharBoard = false;
+    bool chkData = false;  // the box that is never shown; carried through unchanged
 
     // The controls on opening: the game's options once they are set, else the user's defaults
     // from section "default" (read key by key in the order optMail, txtFile, chkLaunch, txtApp,
     // chkMoveList, chkCharBoard, chkData) with an empty recipient. A method outside 0 to 2
-    // selects 0; a non-zero check value shows the box checked. Texts lose any double quote.
+    // selects 0; a non-zero check value checks the box. Texts lose any double quote.
     static MailOptionsForm Load(const Game& game, const SettingsFile& settings);
 
     // OK: stores the controls into game.MailOptions and sets MailOptionsSet; GameDirty is left

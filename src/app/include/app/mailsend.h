@@ -42,14 +42,25 @@ struct MailContext {
     MailAccount& account;
     SettingsFile& settings;
     std::string& MailNote;
+    // Whether the program the mail options name may be started afterwards; a tool without a
+    // desktop starts none, and asks nothing about it.
+    bool launchPrograms = true;
+};
+
+enum class MailOutcome {
+    Cancelled,     // the note was Cancel Mail: nothing was sent
+    Delivered,     // sent by SMTP, put on the clipboard or written to the output file
+    NotDelivered,  // the server, the clipboard or the file refused it; the user was told
+    Withheld,      // the output file was refused at its question, or none is named
+    NoMethod,      // a send method no option button stands for (a hand-edited game file)
 };
 
 // The Mail Send command: options (asked for when not set), note, body, dispatch by the game's
 // send method, then the program named by AppPath when LaunchApp asks, whatever the dispatch did.
 // A program or output file the user has not confirmed on this machine (TrustList) is shown and
 // asked about before it is used; a refused one is skipped. Failures are told as warnings and
-// never end the command early.
-void MailSend(MailContext& context, MailSendUi& ui);
+// never end the command early. Returns what became of the mail.
+MailOutcome MailSend(MailContext& context, MailSendUi& ui);
 
 // The bytes of the file of send method 2: a double quote, the body, a double quote, CR LF.
 std::string mailFileText(const std::string& body);

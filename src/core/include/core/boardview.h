@@ -1,40 +1,45 @@
-// The window operations through which the game core shows the position. The shell's main
-// window implements them; tests record them.
+// What the board tells its window and what it asks. The shell's board widget implements it;
+// tests record it. The window draws from the board (GameBoard) whenever it is told; it keeps
+// nothing the board needs.
 #pragma once
 
-#include <string>
+#include <bitset>
+
+#include "core/types.h"
 
 namespace varnel {
+
+// What changed during one command.
+struct BoardChange {
+    // Cells (by index) whose piece or picture changed.
+    std::bitset<CellIndexCount> cells;
+    // A piece was picked up, or the piece in the hand left it.
+    bool hold = false;
+    // The board was set up or turned: the labels beside it may read otherwise.
+    bool layout = false;
+    // The switch button was offered or withdrawn.
+    bool switchOffered = false;
+
+    bool any() const { return cells.any() || hold || layout || switchOffered; }
+    void merge(const BoardChange& other) {
+        cells |= other.cells;
+        hold = hold || other.hold;
+        layout = layout || other.layout;
+        switchOffered = switchOffered || other.switchOffered;
+    }
+};
 
 class BoardView {
   public:
     virtual ~BoardView() = default;
 
-    // sq(cell) shows the picture of letter, or nothing for "".
-    virtual void showPiece(int cell, const std::string& letter) = 0;
-    // The drag icon of sq(cell) becomes the picture that sq(cell) shows.
-    virtual void setDragIcon(int cell) = 0;
-    // Start the drag gesture on sq(cell); returns at once.
-    virtual void beginDrag(int cell) = 0;
-    // End the gesture begun on sq(cell). Ending a gesture that has already ended does nothing.
-    virtual void endDrag(int cell) = 0;
-    // The one-shot 5000 ms drag timer; its expiry must call DragTimeout.
-    virtual void setDragTimer(bool on) = 0;
-    // Let the window handle pending events (repaints) and come back.
-    virtual void yield() = 0;
-    virtual void setBusyPointer(bool on) = 0;
-    virtual void setSwitchVisible(bool shown) = 0;
-    virtual std::string fileLabelText() const = 0;
-    virtual void setFileLabelText(const std::string& text) = 0;
-    // row 0 is the top screen row.
-    virtual std::string rankLabelText(int row) const = 0;
-    virtual void setRankLabelText(int row, const std::string& text) = 0;
-    virtual void clearMoveList() = 0;
-    // Show the promotion chooser modally with White's four pieces (whitePieces) or Black's and
-    // return when it has closed: 0 queen, 1 rook, 2 bishop, 3 knight, -1 closed without a choice.
-    virtual int choosePromotion(bool whitePieces) = 0;
-    // The one error reporter: logs the failure and shows the warning (returns when closed).
-    virtual void reportError(const std::string& description, const std::string& procedure) = 0;
+    // Called once at the end of every command that changed something, when the board is
+    // consistent again; a replay of any length is one command.
+    virtual void boardChanged(const BoardChange& change) = 0;
+
+    // The promotion chooser, modal: the queen, rook, bishop and knight of `pieces`. Returns 0
+    // queen, 1 rook, 2 bishop, 3 knight, or -1 when it was closed without a choice.
+    virtual int choosePromotion(Side pieces) = 0;
 };
 
 }  // namespace varnel

@@ -28,13 +28,20 @@ std::string errorLogLine(std::chrono::year_month_day date, const std::string& de
 // The message text: the description followed at once by the support sentence.
 std::string errorMessageText(const std::string& description, const SupportContacts& contacts);
 
-class ErrorReporter {
+// Where failures are reported: a description and the name of the procedure that met it.
+class ErrorSink {
+  public:
+    virtual ~ErrorSink() = default;
+    virtual void ReportError(const std::string& description, const std::string& procedure) = 0;
+};
+
+class ErrorReporter : public ErrorSink {
   public:
     ErrorReporter(WarningDisplay& display, SupportContacts contacts);
 
     // Appends the log line and CR LF to "vrnerror.log" (a handle of its own, created when
     // missing), then shows the warning. A log that cannot be written still shows the warning.
-    void ReportError(const std::string& description, const std::string& procedure);
+    void ReportError(const std::string& description, const std::string& procedure) override;
 
     const SupportContacts& contacts() const { return m_contacts; }
     void setContacts(SupportContacts contacts) { m_contacts = std::move(contacts); }

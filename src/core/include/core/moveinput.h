@@ -1,41 +1,41 @@
-// The life of a move: pick-up, drop, release and the drag time-out. The same two procedures
-// glbMouseDown and glbDragDrop re-apply recorded moves while ReplayMode is TrueValue.
+// The life of a move: the pick-up, the drop and the put-back after the drag time-out, and the
+// same pick-up and drop re-applying a recorded half-move. The window owns the gesture, the drag
+// timer and the pointer; these own what the board holds.
 #pragma once
 
-#include <cstdint>
+#include <string_view>
 
-#include "core/gamecore.h"
+#include "core/gameboard.h"
 
 namespace varnel {
 
-// Every cell index handed in is checked first: one that names no square and is not the
-// SpareCell (the hidden HoldCell 64 included) is reported as "Cell index out of range: <i>"
-// under the procedure's name and changes nothing. Failing steps are reported under the
-// procedure's name and the procedure goes on.
+// Cell indices are those of the game record (0 to 63 the squares, 65 the SpareCell). One that
+// names no such cell, the hand (64) included, is reported as "Cell index out of range: <i>"
+// under the procedure's name and changes nothing.
 
-// A press on sq(i). Picks the piece up when there is one and it belongs to the side to move
-// (a piece on the SpareCell belongs to either side). A piece already held goes back first.
-// It yields twice while lifting: a drop arriving then is applied once the piece is in the
-// hand; a second press, a time-out or a turn of the board arriving then is ignored.
-void glbMouseDown(GameCore& g, std::int16_t i);
-// The drop of the held piece on cell p: judges, records and places it, or puts it back.
-// Does nothing when no piece is held.
-void glbDragDrop(GameCore& g, std::int16_t p);
-// The button released on sq(i): ends the drag gesture.
-void glbMouseUp(GameCore& g, std::int16_t i);
-// The 5000 ms drag timer ran out without a drop: the held piece goes back to its origin.
-// Does nothing when the piece was dropped meanwhile.
-void DragTimeout(GameCore& g);
+// A press on cell i: picks its piece up when it belongs to the side to move (a piece on the
+// SpareCell belongs to either side). A piece still in the hand goes back to its origin first,
+// so at most one piece is ever held.
+void glbMouseDown(GameBoard& board, int i);
 
-// Puts a held piece back on its origin at once (as DragTimeout does); does nothing when no
-// piece is held. Used before anything that would otherwise lose the piece in the hand.
-// Failures of its steps are reported under "DragTimeout", or under procedure.
-void putBackHeldPiece(GameCore& g);
-void putBackHeldPiece(GameCore& g, const char* procedure);
+// The drop of the piece in the hand on cell p. Nothing when no piece is held. A drop on its
+// origin, or of a piece from the SpareCell, is no move: the piece lands, untested and
+// unrecorded. Otherwise the move tests judge it: accepted, its side effects are carried out,
+// the en-passant record kept, the move recorded, the turn passed and the game marked changed;
+// refused, the piece goes back. A pawn that ends on the top or bottom row is promoted: the view
+// is asked which piece (closed without a choice, the queen). Every drop withdraws the switch.
+void glbDragDrop(GameBoard& board, int p);
 
-// Ends any pick-up before the board is rebuilt: a held piece goes back to its origin, and a
-// pick-up suspended in one of its yields is given up (its origin shows its piece again and the
-// pick-up stops when it resumes). Failures are reported under procedure.
-void abandonPickUp(GameCore& g, const char* procedure);
+// The drag time-out: the piece in the hand goes back to its origin. Nothing when the drop came
+// first.
+void DragTimeout(GameBoard& board);
+
+// One recorded half-move re-applied by the same rules: the press on from, then the drop on to.
+// Nothing is recorded, and a pawn that reaches the last row becomes what the record says (the
+// text as written, also one that names no piece).
+void replayHalfMove(GameBoard& board, int from, int to, std::string_view promotion);
+
+// The letter of promotion chooser image k for the side whose pieces it shows: Q, R, B, N.
+Piece promotionPiece(int k, Side side);
 
 }  // namespace varnel

@@ -1,24 +1,28 @@
-// The seam through which the core hands accepted moves to the move history, which lives in the
-// layer above. The record layer implements it.
+// Where the board hands its accepted live moves: the move history, in the layer above.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "core/types.h"
 
 namespace varnel {
+
+struct RecordedMove {
+    Cell from;
+    Cell to;
+    Piece moved;  // the piece as picked up: a promoting pawn is still the pawn
+    Piece taken;  // what stood on `to`; nothing for an empty cell (and for en passant)
+    Side mover;
+    Orientation orientation;  // the game's, which the notation follows
+};
 
 class MoveRecorder {
   public:
     virtual ~MoveRecorder() = default;
 
-    // An accepted live move, called after its side effects on other cells (castling rook, pawn
-    // taken en passant) and before the piece is placed and the turn passes.
-    virtual void addmove(std::int16_t from, std::int16_t to) = 0;
-    // The promotion step of a live move: the letter goes into Half(half) of the last record.
-    virtual void storePromotion(int half, const std::string& letter) = 0;
-    // The promotion step of a replay: the letter stored in Half(half) of record index.
-    // Empty when there is no such record.
-    virtual std::string recordedPromotion(int index, int half) const = 0;
+    // An accepted live move, before its piece is placed and the turn passes. Failures are
+    // reported by the recorder itself.
+    virtual void addmove(const RecordedMove& move) = 0;
+    // A live promotion: promoted goes into the half of `pawn`'s side of the last record.
+    virtual void storePromotion(Side pawn, const Piece& promoted) = 0;
 };
 
 }  // namespace varnel

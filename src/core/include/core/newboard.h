@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/gamecore.h"
+#include "core/gameboard.h"
 
 namespace varnel {
 
-// Sets up the starting position in the normal orientation: pieces (picture before letter),
-// codes, labels, an empty move list, the switch button shown, SideToMove 0 and GameDirty 0.
-// Leaves BoardFlipped, the HoldCell, the SpareCell and the en-passant state alone.
-// A pick-up in progress is ended first (abandonPickUp), so no piece in the hand comes back
-// later onto the new position. Failures are reported under "new_board".
-void new_board(GameCore& g);
+// Sets up the starting position in the normal layout: the 64 squares, White to move, the
+// switch offered, the game unchanged. A piece in the hand goes back to its origin first. The
+// recorded orientation, the SpareCell and the en-passant record stay as they are: a replay turns
+// the board afterwards when the game is flipped, and the New command sets the orientation.
+void new_board(GameBoard& board);
 
 }  // namespace varnel

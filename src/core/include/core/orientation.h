@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/gamecore.h"
+#include "core/gameboard.h"
 
 namespace varnel {
 
-// Turns the board by half a turn: letters and pictures of cell j and 63 - j are swapped through
-// the HoldCell, the labels reversed, BoardFlipped taken from the file label, GameDirty set.
-// A piece still held is put back on its origin first. While a pick-up is half done (a press
-// is in its yields) the turn does nothing at all. Failures are reported under "SwitchSides".
-void SwitchSides(GameCore& g);
+// Turns the board by half a turn: every piece of the 64 squares goes to the square diagonally
+// opposite, the labels run the other way, and the recorded orientation becomes flipped when the
+// squares were laid out normally and normal otherwise. The game counts as changed. A piece in
+// the hand goes back to its origin first.
+void SwitchSides(GameBoard& board);
 
 }  // namespace varnel

@@ -1,28 +1,27 @@
-// The one open game: board, history, file name and mail options. The running program has one;
-// tests make their own.
+// The one open game: its board, its moves, its file's name and its mail options. The running
+// program has one; tests make their own.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "core/boardview.h"
-#include "core/gamecore.h"
+#include "core/errorlog.h"
+#include "core/gameboard.h"
 #include "record/mailoptions.h"
 #include "record/movehistory.h"
-#include "record/movelistview.h"
 
 namespace varnel {
 
 struct Game {
-    Game(BoardView& view, MoveListView& list);
+    // A game whose board reports to errors and hands its moves to the history.
+    explicit Game(ErrorSink& errors);
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    GameCore core;
+    GameBoard board;
     MoveHistory history;
     std::string GamePath;  // the file's name as handed to SaveGame/LoadGame; "" without a file
     varnel::MailOptions MailOptions;
-    std::int16_t MailOptionsSet = FalseValue;
+    bool MailOptionsSet = false;
 };
 
 }  // namespace varnel

@@ -6,7 +6,7 @@
 namespace varnel {
 
 class GameFileView {
-public:
+  public:
     virtual ~GameFileView() = default;
     virtual void setCaption(const std::string& caption) = 0;
     virtual void setSaveEnabled(bool enabled) = 0;
@@ -14,6 +14,8 @@ public:
     virtual void setTitleText(const std::string& text) = 0;
     // A warning box titled "Varnel" with an exclamation icon and OK.
     virtual void showWarning(const std::string& text) = 0;
+    // The busy pointer while a game file is written or read.
+    virtual void setBusy(bool busy) = 0;
 };
 
 }  // namespace varnel

@@ -1,51 +1,59 @@
-// The moves of the game. Record 0 always exists and never holds a move; record n is move
-// number n. It is the core's MoveRecorder.
+// The moves of the game. Record 0 always exists and never holds a move; record n is move number
+// n, with White's half and Black's side by side. The board hands it every accepted live move.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/gamecore.h"
+#include "core/errorlog.h"
 #include "core/moverecorder.h"
+#include "core/types.h"
 #include "record/halfmove.h"
 #include "record/movelistview.h"
 
 namespace varnel {
 
-// The coordinate text of a move from cell `from` to cell `to` in the given orientation.
-// A cell that lies in no board row (the SpareCell) has no rank digit: ok is set false and the
-// text is completed with the file letter of column 1 and the rank digit of `from`.
-std::string MoveText(std::int16_t from, std::int16_t to, std::int16_t flipped, bool* ok = nullptr);
+// The coordinate text ("e2-e4") of a move from cell index `from` to `to` in the orientation. A
+// cell that lies in no board row (the SpareCell) has no rank digit: ok is set false and the text
+// is completed with the file letter of column 1 and the rank digit of `from`.
+std::string MoveText(int from, int to, Orientation orientation, bool* ok = nullptr);
 
 // The move-list line of record n: " n. white, \tblack".
 std::string moveListLine(int n, const MoveRecord& record);
 
 class MoveHistory : public MoveRecorder {
   public:
-    MoveHistory(GameCore& core, MoveListView& list);
+    // Record 0 alone. Failures are reported to errors.
+    explicit MoveHistory(ErrorSink& errors);
 
-    // Record 0 alone.
+    // The list box drawn into; without one the history is only kept.
+    void setListView(MoveListView* list) { m_list = list; }
+
+    // Record 0 alone, and an empty list.
     void reset();
     // N, the upper index.
     int lastIndex() const { return static_cast<int>(m_records.size()) - 1; }
     const std::vector<MoveRecord>& records() const { return m_records; }
-    std::vector<MoveRecord>& records() { return m_records; }
-    // Replaces the whole array (record 0 included); an empty vector becomes record 0 alone.
+    // Replaces the whole array (record 0 included); an empty one becomes record 0 alone.
     void replace(std::vector<MoveRecord> records);
 
-    void addmove(std::int16_t from, std::int16_t to) override;
-    void storePromotion(int half, const std::string& letter) override;
-    std::string recordedPromotion(int index, int half) const override;
+    // Take back's two cuts: the last record goes (White made the last half-move), or Black's
+    // half of it is blanked, keeping its other fields (Promotion included).
+    void removeLastRecord();
+    void blankLastBlackHalf();
 
+    void addmove(const RecordedMove& move) override;
+    void storePromotion(Side pawn, const Piece& promoted) override;
+
+    // Rebuilds the list box: one line per record 1 to N. A line the list fails to take is
+    // reported under "DrawMoveList" and left out; the later ones are still listed.
     void DrawMoveList();
-
-    // The move list box the history draws into: what it shows is what a mail copies.
-    const MoveListView& list() const { return m_list; }
+    // The lines the list box shows, first to last: the mail's move list.
+    std::vector<std::string> lines() const;
 
   private:
-    GameCore& m_core;
-    MoveListView& m_list;
+    ErrorSink& m_errors;
+    MoveListView* m_list = nullptr;
     std::vector<MoveRecord> m_records;
 };
 

@@ -4,8 +4,10 @@
 
 namespace varnel {
 
-// Rebuilds the position from nothing by feeding every recorded half-move through glbMouseDown
-// and glbDragDrop with ReplayMode set; redraws the move list. Always ends, whatever the records.
+// Rebuilds the position from nothing: the starting position, turned when the game is flipped,
+// and every recorded half-move re-applied by the same rules; then the move list is redrawn. The
+// view is told once, at the end. Always ends, whatever the records hold: a half the rules refuse
+// leaves its piece where it was, and halves that name no cell are left out with one report.
 void ReplayGame(Game& game);
 
 // Cuts the last half-move off the history and replays the rest.

@@ -3,8 +3,6 @@
 // main window; tests create their own.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "core/errorlog.h"
@@ -25,12 +23,8 @@ class Application {
     SettingsFile& settings() { return m_settings; }
     ErrorReporter& errors() { return m_reporter; }
 
-    // The game exists from the moment the window that shows it hands over its board and move
-    // list until that window goes.
-    Game& attachViews(BoardView& board, MoveListView& list);
-    void detachViews() { m_game.reset(); }
-    bool hasGame() const { return m_game.has_value(); }
-    Game& game();
+    // The open game. The main window shows it while it lives.
+    Game& game() { return m_game; }
 
     varnel::MailAccount MailAccount;
     std::string MailNote;
@@ -39,7 +33,7 @@ class Application {
     MessageBoxWarning m_warning;
     ErrorReporter m_reporter;
     SettingsFile m_settings;
-    std::optional<Game> m_game;
+    Game m_game;
 };
 
 }  // namespace varnel

@@ -11,7 +11,7 @@ class PasswordStore;
 
 // Fills the mail entries of `commands`. The application, the window and the password store must
 // outlive every use of the commands.
-void addMailCommands(WindowCommands& commands, Application& app, Board& window,
+void addMailCommands(WindowCommands& commands, Application& app, MainWindow& window,
                      PasswordStore& passwords);
 
 }  // namespace varnel

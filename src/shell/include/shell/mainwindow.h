@@ -1,9 +1,10 @@
-// The main window Board: toolbar strip, title box, move list, the board with its labels and the
-// switch button, and the menus. It shows the position for the game core (BoardView), the move
-// list for the history and carries out the File commands' questions and dialogs.
+// The main window: toolbar strip, title box, move list, the board with its labels and the switch
+// button, and the menus. It shows the application's game (the board widget paints its board, the
+// move list is its history's) and carries out the File commands' questions and dialogs. It opens
+// at its design size, which is also its smallest; made larger, the board grows with it and the
+// size is kept in the settings for the next start.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "core/boardview.h"
 #include "app/filecommands.h"
 #include "app/filecommandsview.h"
 
@@ -22,8 +22,7 @@ class QToolButton;
 namespace varnel {
 
 class Application;
-class BoardSquares;
-class FileLabel;
+class BoardWidget;
 class MoveListWidget;
 class TitleEdit;
 struct Game;
@@ -39,15 +38,15 @@ struct WindowCommands {
     std::function<void()> about;
 };
 
-class Board : public QMainWindow, public BoardView, public FileCommandsView {
+class MainWindow : public QMainWindow, public FileCommandsView {
     Q_OBJECT
   public:
-    // The window creates the application's game, which lives as long as the window.
-    explicit Board(Application& app, QWidget* parent = nullptr);
-    ~Board() override;
+    // The window shows the application's game while it lives.
+    explicit MainWindow(Application& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // The opening: New (which asks nothing at start-up), centred on the screen, the move list's
-    // tab stops; then the window is shown.
+    // The opening: New (which asks nothing at start-up), the size kept from the last run,
+    // centred on the screen, the move list's tab stops; then the window is shown.
     void open();
 
     // The commands of the windows that live elsewhere. The window starts with its Help, licence
@@ -58,28 +57,15 @@ class Board : public QMainWindow, public BoardView, public FileCommandsView {
     Application& application() { return m_app; }
     Game& game();
     FileCommands& fileCommands() { return *m_fileCommands; }
-    BoardSquares& squares() { return *m_squares; }
+    BoardWidget& board() { return *m_board; }
     MoveListWidget* moveList() const { return m_moveList; }
     TitleEdit* titleBox() const { return m_title; }
     // The twips-to-pixel scale the window was laid out with.
     double dotsPerInch() const { return m_dpi; }
 
-    // BoardView
-    void showPiece(int cell, const std::string& letter) override;
-    void setDragIcon(int cell) override;
-    void beginDrag(int cell) override;
-    void endDrag(int cell) override;
-    void setDragTimer(bool on) override;
-    void yield() override;
-    void setBusyPointer(bool on) override;
-    void setSwitchVisible(bool shown) override;
-    std::string fileLabelText() const override;
-    void setFileLabelText(const std::string& text) override;
-    std::string rankLabelText(int row) const override;
-    void setRankLabelText(int row, const std::string& text) override;
-    void clearMoveList() override;
-    int choosePromotion(bool whitePieces) override;
-    void reportError(const std::string& description, const std::string& procedure) override;
+    // The client's size in pixels as the window opened it, from the settings (section "window",
+    // keys "ClientWidth" and "ClientHeight", in twips); the design size when none is kept.
+    QSize keptClientSize() const;
 
     // FileCommandsView
     void setCaption(const std::string& caption) override;
@@ -87,6 +73,7 @@ class Board : public QMainWindow, public BoardView, public FileCommandsView {
     std::string titleText() const override;
     void setTitleText(const std::string& text) override;
     void showWarning(const std::string& text) override;
+    void setBusy(bool busy) override;
     SaveAnswer askSave(const std::string& question) override;
     std::optional<std::string> chooseOpenFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& initialName) override;
@@ -115,6 +102,11 @@ class Board : public QMainWindow, public BoardView, public FileCommandsView {
 
   private:
     QWidget* buildClient();
+    // Places the client's parts for its current size.
+    void placeClient();
+    // Shows the switch button as the board offers it.
+    void showSwitch();
+    void keepClientSize();
     void buildMenus();
     QToolButton* toolButton(QWidget* strip, int index, const char* name, const char* art,
                             const QString& tip);
@@ -125,11 +117,12 @@ class Board : public QMainWindow, public BoardView, public FileCommandsView {
     WindowCommands m_commands;
 
     QWidget* m_client = nullptr;
-    BoardSquares* m_squares = nullptr;
+    QWidget* m_strip = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_listLabel = nullptr;
+    BoardWidget* m_board = nullptr;
     MoveListWidget* m_moveList = nullptr;
     TitleEdit* m_title = nullptr;
-    FileLabel* m_fileLabel = nullptr;
-    QLabel* m_rankLabels[8] = {};
     QToolButton* m_switch = nullptr;
     QToolButton* m_cmdMail = nullptr;
     QToolButton* m_cmdOptions = nullptr;
@@ -143,7 +136,6 @@ class Board : public QMainWindow, public BoardView, public FileCommandsView {
     QAction* m_about = nullptr;
 
     std::unique_ptr<FileCommands> m_fileCommands;
-    QElapsedTimer m_sinceYield;
     bool m_busy = false;
     bool m_ended = false;
 };

@@ -25,7 +25,8 @@ class MoveListWidget : public QListWidget, public MoveListView {
 
     void clearLines() override;
     void appendLine(const std::string& line) override;
-    std::vector<std::string> lines() const override;
+    // The lines as shown, first to last.
+    std::vector<std::string> lines() const;
 
   protected:
     // A double quote typed into the list is discarded; other keys work as in any list box.

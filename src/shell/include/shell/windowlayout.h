@@ -1,8 +1,11 @@
-// The main window's layout in twips (1440 to the inch, 15 to a pixel at 96 dpi), as the board's
-// drop geometry depends on it, and the conversion to the pixels of a screen.
+// The main window's layout in twips (1440 to the inch, 15 to a pixel at 96 dpi), as its design
+// gives it, and the conversion to the pixels of a screen. The window may grow beyond its design
+// size: the board, with its labels, the SpareCell and the switch button, then grows by one scale
+// in both directions, so that it stays square; the rest keeps its size and moves aside.
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 namespace varnel::layout {
 
@@ -13,7 +16,7 @@ struct TwipsRect {
     int height;
 };
 
-// The client area below the menu bar.
+// The client area below the menu bar at the design size: also the smallest it may be.
 inline constexpr int ClientWidth = 8085;
 inline constexpr int ClientHeight = 6135;
 
@@ -28,7 +31,6 @@ inline constexpr int SquareSize = 495;
 inline constexpr int SquarePitch = 480;
 inline constexpr int FirstSquareLeft = 1200;
 inline constexpr int FirstSquareTop = 1620;
-inline constexpr TwipsRect HoldCellRect{5280, 2400, SquareSize, SquareSize};
 inline constexpr TwipsRect SpareCellRect{5280, 1620, SquareSize, SquareSize};
 inline constexpr int RankLabelLeft = 600;
 inline constexpr int FirstRankLabelTop = 1740;
@@ -36,7 +38,14 @@ inline constexpr int RankLabelSize = 255;
 inline constexpr TwipsRect FileLabelRect{1200, 5760, 3975, 255};
 inline constexpr TwipsRect SwitchButton{240, 3060, 375, 735};
 
-// The rectangle of cell 0 to 65 (64 is the hidden HoldCell, 65 the SpareCell).
+// The part of the client the board widget covers: rank labels, board picture, SpareCell and
+// file label.
+inline constexpr TwipsRect BoardArea{RankLabelLeft, BoardPictureRect.top,
+                                     SpareCellRect.left + SquareSize - RankLabelLeft,
+                                     FileLabelRect.top + FileLabelRect.height -
+                                         BoardPictureRect.top};
+
+// The rectangle of a square (0 to 63) or of the SpareCell (65).
 TwipsRect cellRect(int cell);
 TwipsRect rankLabelRect(int row);
 TwipsRect toolButtonRect(int index);
@@ -44,5 +53,27 @@ TwipsRect toolButtonRect(int index);
 // Twips to pixels at dotsPerInch logical dots per inch.
 int toPixels(int twips, double dotsPerInch);
 QRect toPixels(const TwipsRect& r, double dotsPerInch);
+
+// The scale of the board in a client of the given size in pixels: 1 at the design size and
+// below, else as large as the client lets the board grow in both directions.
+double boardScale(QSize client, double dotsPerInch);
+
+// Where the window's parts go in a client at a board scale, in client pixels.
+struct ClientPlacement {
+    double scale = 1.0;
+    QRect toolbarStrip;
+    QRect titleLabel;
+    QRect titleBox;
+    QRect moveListLabel;
+    QRect moveList;
+    QRect boardArea;
+    QRect switchButton;
+};
+ClientPlacement placeClient(QSize client, double dotsPerInch);
+
+// A rectangle of the board's part of the design (inside BoardArea, or the switch button) at the
+// board scale, in client pixels. The board grows from the left edge and from its own top, so
+// at scale 1 every rectangle is where the design puts it.
+QRect boardPixels(const TwipsRect& r, double scale, double dotsPerInch);
 
 }  // namespace varnel::layout

@@ -1,0 +1,67 @@
+// The windows and the error reporter as tests see them: each records what it was told and
+// answers what it is asked as the test scripts it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/boardview.h"
+#include "core/errorlog.h"
+#include "core/moverecorder.h"
+#include "record/movelistview.h"
+
+namespace varnel::testing {
+
+// Keeps every report as "description/procedure".
+class RecordingErrors : public ErrorSink {
+  public:
+    std::vector<std::string> reports;
+    void ReportError(const std::string& description, const std::string& procedure) override {
+        reports.push_back(description + "/" + procedure);
+    }
+};
+
+class RecordingBoardView : public BoardView {
+  public:
+    // Every notification, in order.
+    std::vector<BoardChange> changes;
+    // The sides whose pieces the promotion chooser was asked to show, one per question.
+    std::vector<Side> promotionQuestions;
+    // The answers the chooser gives, one per question; -1 (closed) when they run out.
+    std::vector<int> promotionAnswers;
+    // Runs inside boardChanged, after the change is kept: what a window might do when told.
+    std::function<void(const BoardChange&)> onChange;
+
+    void boardChanged(const BoardChange& change) override;
+    int choosePromotion(Side pieces) override;
+};
+
+// The move list box: the lines as the history drew them.
+class RecordingList : public MoveListView {
+  public:
+    std::vector<std::string> lines;
+    // A line whose text equals this is refused with an exception, as a failing window would.
+    std::string refuse;
+
+    void clearLines() override { lines.clear(); }
+    void appendLine(const std::string& line) override;
+};
+
+// Stands where the move history stands: keeps what the board handed it.
+class FakeRecorder : public MoveRecorder {
+  public:
+    struct Promotion {
+        Side pawn;
+        Piece promoted;
+    };
+    std::vector<RecordedMove> added;
+    std::vector<Promotion> stored;
+
+    void addmove(const RecordedMove& move) override { added.push_back(move); }
+    void storePromotion(Side pawn, const Piece& promoted) override {
+        stored.push_back({pawn, promoted});
+    }
+};
+
+}  // namespace varnel::testing
