@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "filesizelimit.h"
 #include "tempsettings.h"
 
 namespace varnel {
@@ -262,26 +263,6 @@ TEST(SettingsFile, FailuresGoToTheSinkAndNoFurther) {
     }
 }
 
-// The disk fills up while the new file is written: the limit on the size of files this
-// process may write makes that happen for real.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "record/replay.h"
 #include "record/textencoding.h"
 #include "recordfixture.h"
+#include "filesizelimit.h"
 #include "scratchfolder.h"
 
 namespace varnel::testing {
@@ -189,24 +190,6 @@ struct FailedSaveCase {
     bool tooManyRecords;
 };
 
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_old;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
 
