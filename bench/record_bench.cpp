@@ -105,7 +105,8 @@ void BM_OpenAndReplay(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(LoadGame(game, view, path));
     }
-    if (view.failures != 0 || game.history.lastIndex() != n || game.board.position().sideToMove != Side::White ||
+    if (view.failures != 0 || game.history.lastIndex() != n ||
+        game.board.position().sideToMove != Side::White ||
         view.lineCount() != static_cast<std::size_t>(n)) {
         state.SkipWithError(("the replay went wrong: " + view.lastFailure).c_str());
     }
@@ -130,7 +131,8 @@ void BM_SaveGame(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(SaveGame(game, view, path));
     }
-    if (view.failures != 0 || fs::file_size(path) != gameFileText(gameFileContent(game, "Knights")).size()) {
+    if (view.failures != 0 ||
+        fs::file_size(path) != gameFileText(gameFileContent(game, "Knights")).size()) {
         state.SkipWithError(("the save went wrong: " + view.lastFailure).c_str());
     }
     state.SetComplexityN(n);

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "app/commandwords.h"
+#include "app/trustlist.h"
 #include "mail/mailtext.h"
 #include "mail/sendinternetmail.h"
-#include "app/trustlist.h"
 
 namespace varnel {
 

@@ -8,8 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "app/settingsfile.h"
-#include "app/supportcontacts.h"
 #include "record/gamefile.h"
 
 namespace varnel::cli {
@@ -41,17 +39,8 @@ std::string unreadableReason(const std::string& path) {
 }  // namespace
 
 CliSession::CliSession(std::ostream& err, int promotionAnswer)
-    : m_err(err),
-      m_warnings(err),
-      m_reporter(m_warnings, SupportContacts{}),
-      m_board(promotionAnswer),
-      m_game(m_reporter) {
-    m_game.board.setView(&m_board);
-    const SettingsFile settings(
-        settingsFilePath(), [this](const std::string& description, const std::string& procedure) {
-            m_reporter.ReportError(description, procedure);
-        });
-    m_reporter.setContacts(supportContacts(settings));
+    : m_err(err), m_warnings(err), m_session(m_warnings), m_board(promotionAnswer) {
+    game().board.setView(&m_board);
 }
 
 void CliSession::tell(const std::string& path, const std::string& text) {
@@ -65,7 +54,7 @@ bool CliSession::open(const std::string& path) {
         return false;
     }
     const std::size_t warningsBefore = m_fileView.warnings().size();
-    if (LoadGame(m_game, m_fileView, path)) {
+    if (LoadGame(game(), m_fileView, path)) {
         return true;
     }
     const auto& warnings = m_fileView.warnings();
@@ -74,7 +63,7 @@ bool CliSession::open(const std::string& path) {
 }
 
 bool CliSession::save(const std::string& path) {
-    if (SaveGame(m_game, m_fileView, path)) {
+    if (SaveGame(game(), m_fileView, path)) {
         return true;
     }
     tell(path, "not saved; the file is as it was");

@@ -1,13 +1,12 @@
-// One game as the tool handles it: the program's Game with headless windows around it, and
-// the one error reporter, whose warnings are lines on the error stream.
+// One game as the tool handles it: the program's session with headless windows around it; the
+// warnings of the error reporter are lines on the error stream.
 #pragma once
 
 #include <iosfwd>
 #include <string>
 
+#include "app/session.h"
 #include "headlessview.h"
-#include "core/errorlog.h"
-#include "record/game.h"
 
 namespace varnel::cli {
 
@@ -19,8 +18,9 @@ class CliSession {
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
-    Game& game() { return m_game; }
-    ErrorReporter& errors() { return m_reporter; }
+    Session& session() { return m_session; }
+    Game& game() { return m_session.game(); }
+    ErrorReporter& errors() { return m_session.errors(); }
     HeadlessFileView& fileView() { return m_fileView; }
 
     // Opens the game file at path and replays it, as the Open command does once its dialog has
@@ -38,10 +38,9 @@ class CliSession {
   private:
     std::ostream& m_err;
     StreamWarningDisplay m_warnings;
-    ErrorReporter m_reporter;
+    Session m_session;
     HeadlessBoardView m_board;
     HeadlessFileView m_fileView;
-    Game m_game;
 };
 
 }  // namespace varnel::cli

@@ -10,12 +10,12 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/filecommands.h"
 #include "arguments.h"
 #include "clisession.h"
 #include "core/moveinput.h"
 #include "core/orientation.h"
 #include "mail/mailtext.h"
-#include "app/filecommands.h"
 #include "record/replay.h"
 
 namespace varnel::cli {
@@ -31,8 +31,7 @@ constexpr Subcommand Table[] = {
     {"show", "FILE", "print the move list and the board picture as a mail carries them", runShow},
     {"takeback", "FILE", "take back the last half-move and save", runTakeBack},
     {"send", "FILE [--note TEXT] [--password-stdin]",
-     "send the game's mail by its mail options (SMTP or file) with the user's settings",
-     runSend},
+     "send the game's mail by its mail options (SMTP or file) with the user's settings", runSend},
 };
 
 const Subcommand& subcommandNamed(std::string_view name) {

@@ -9,15 +9,15 @@
 #include <ostream>
 #include <string>
 
+#include "app/mailsend.h"
+#include "app/mailsetup.h"
+#include "app/settingsfile.h"
+#include "app/trustlist.h"
 #include "arguments.h"
 #include "clisession.h"
 #include "commands.h"
-#include "app/mailsend.h"
-#include "app/mailsetup.h"
 #include "mail/sendinternetmail.h"
-#include "app/settingsfile.h"
 #include "mail/smtpui.h"
-#include "app/trustlist.h"
 
 namespace varnel::cli {
 
@@ -143,12 +143,9 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
         return BadInput;
     }
 
-    // Failures of the settings file are reported as the program reports them.
-    SettingsFile settings(settingsFilePath(),
-                          [&session](const std::string& description, const std::string& procedure) {
-                              session.errors().ReportError(description, procedure);
-                          });
-    MailAccount account = loadMailAccount(settings);
+    SettingsFile& settings = session.session().settings();
+    MailAccount& account = session.session().MailAccount;
+    account = loadMailAccount(settings);
 
     // What a run without a desktop cannot do is refused before anything is built, each with
     // its reason; what it can do goes through Mail Send as the program's does.
@@ -200,8 +197,8 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
 
     HeadlessMailSendUi ui(out, err, note, session.fileView().titleText(), std::move(password));
-    std::string lastNote;
-    MailContext context{game, account, settings, lastNote, /*launchPrograms=*/false};
+    MailContext context{game, account, settings, session.session().MailNote,
+                        /*launchPrograms=*/false};
     return MailSend(context, ui) == MailOutcome::Delivered ? Accepted : Refused;
 }
 

@@ -97,8 +97,7 @@ void GameBoard::drop(Cell target, std::optional<std::string_view> recordedPromot
             keepEnPassantRecord(m_position.enPassant);
             if (!recordedPromotion && m_recorder != nullptr) {
                 m_recorder->addmove(RecordedMove{hold.from, target, hold.piece, m_position[target],
-                                                 m_position.sideToMove,
-                                                 m_position.orientation});
+                                                 m_position.sideToMove, m_position.orientation});
             }
             m_position.sideToMove = opposite(m_position.sideToMove);
             m_dirty = true;

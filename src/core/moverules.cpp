@@ -172,8 +172,7 @@ Judgement ValidKnightMove(const Position& position, const Hold& hold, Cell targe
             return verdict(false);
         }
         const int difference = std::abs(d.a - d.b);
-        return verdict(difference == 8 || difference == 12 || difference == 19 ||
-                       difference == 21);
+        return verdict(difference == 8 || difference == 12 || difference == 19 || difference == 21);
     });
 }
 

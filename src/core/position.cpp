@@ -3,8 +3,8 @@
 namespace varnel {
 
 std::array<Piece, SquareCount> startingSquares() {
-    constexpr PieceKind Officers[] = {PieceKind::Rook,  PieceKind::Knight, PieceKind::Bishop,
-                                      PieceKind::Queen, PieceKind::King,   PieceKind::Bishop,
+    constexpr PieceKind Officers[] = {PieceKind::Rook,   PieceKind::Knight, PieceKind::Bishop,
+                                      PieceKind::Queen,  PieceKind::King,   PieceKind::Bishop,
                                       PieceKind::Knight, PieceKind::Rook};
     std::array<Piece, SquareCount> squares{};
     for (int column = 0; column < 8; ++column) {

@@ -336,8 +336,7 @@ bool readFields(FieldReader& in, GameFileReading& out) {
     readLine(in, out, 1, NumberFieldLimit,
              [&](std::size_t, std::string f) { out.boardFlipped = shortValue(f); });
     long long n = 0;
-    readLine(in, out, 1, NumberFieldLimit,
-             [&](std::size_t, std::string f) { n = numberValue(f); });
+    readLine(in, out, 1, NumberFieldLimit, [&](std::size_t, std::string f) { n = numberValue(f); });
     if (n < 0 || n > MaxRecordNumber) {
         return false;
     }

@@ -162,7 +162,8 @@ void MoveHistory::DrawMoveList() {
     };
     watched([&] { m_list->clearLines(); });
     for (int n = 1; n <= lastIndex(); ++n) {
-        watched([&] { m_list->appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)])); });
+        watched(
+            [&] { m_list->appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)])); });
     }
 }
 

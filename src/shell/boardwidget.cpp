@@ -211,8 +211,7 @@ void BoardWidget::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont);
     painter.setPen(palette().color(QPalette::WindowText));
     for (int row = 0; row < 8; ++row) {
-        painter.drawText(rankLabelRect(row), Qt::AlignRight | Qt::AlignVCenter,
-                         rankLabelText(row));
+        painter.drawText(rankLabelRect(row), Qt::AlignRight | Qt::AlignVCenter, rankLabelText(row));
     }
     // Each file letter centred under its column, whatever the font.
     const QRect files = fileLabelRect();

@@ -16,8 +16,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/errorlog.h"
 #include "app/supportcontacts.h"
+#include "core/errorlog.h"
 #include "shell/application.h"
 #include "shell/centerwindow.h"
 #include "shell/messageboxes.h"

@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 
-#include "core/errorlog.h"
-#include "app/supportcontacts.h"
 #include "app/mailsetup.h"
+#include "app/supportcontacts.h"
+#include "core/errorlog.h"
 #include "shell/application.h"
 #include "shell/mailcommands.h"
 #include "shell/mainwindow.h"

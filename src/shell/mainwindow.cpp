@@ -210,10 +210,8 @@ void MainWindow::buildMenus() {
     m_mailOptions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
 
     QMenu* help = menu("menu_h", QStringLiteral("&Help"));
-    m_helpContents =
-        item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);
-    m_license =
-        item(help, "menu_hl", QStringLiteral("&License Information"), &MainWindow::license);
+    m_helpContents = item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);
+    m_license = item(help, "menu_hl", QStringLiteral("&License Information"), &MainWindow::license);
     separator(help, "menu_hdash1");
     m_about = item(help, "menu_ha", QStringLiteral("&About"), &MainWindow::about);
 

@@ -61,8 +61,8 @@ QRect toPixels(const TwipsRect& r, double dotsPerInch) {
 
 double boardScale(QSize client, double dotsPerInch) {
     const double byWidth = (twipsOf(client.width(), dotsPerInch) - RightOfBoard) / MoveList.left;
-    const double byHeight = (twipsOf(client.height(), dotsPerInch) - BoardArea.top - BelowBoard) /
-                            BoardArea.height;
+    const double byHeight =
+        (twipsOf(client.height(), dotsPerInch) - BoardArea.top - BelowBoard) / BoardArea.height;
     return std::max(1.0, std::min(byWidth, byHeight));
 }
 
@@ -84,14 +84,15 @@ ClientPlacement placeClient(QSize client, double dotsPerInch) {
 
     p.toolbarStrip = edges(0, 0, width, ToolbarStrip.height);
     // The title box spans the board; the move list stands right of it and takes what is left.
-    p.titleLabel = edges(TitleLabel.left * s, TitleLabel.top, TitleLabel.left * s + TitleLabel.width,
-                         TitleLabel.top + TitleLabel.height);
+    p.titleLabel =
+        edges(TitleLabel.left * s, TitleLabel.top, TitleLabel.left * s + TitleLabel.width,
+              TitleLabel.top + TitleLabel.height);
     p.titleBox = edges(TitleBox.left * s, TitleBox.top, (TitleBox.left + TitleBox.width) * s,
                        TitleBox.top + TitleBox.height);
     const double listLeft = MoveList.left * s;
     const double listRight = width - (ClientWidth - MoveList.left - MoveList.width);
-    p.moveListLabel = edges(listLeft, MoveListLabel.top, listRight,
-                            MoveListLabel.top + MoveListLabel.height);
+    p.moveListLabel =
+        edges(listLeft, MoveListLabel.top, listRight, MoveListLabel.top + MoveListLabel.height);
     p.moveList = edges(listLeft, MoveList.top, listRight, height - BelowMoveList);
     p.boardArea = boardPixels(BoardArea, s, dotsPerInch);
     p.switchButton = boardPixels(SwitchButton, s, dotsPerInch);

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "record/game.h"
 #include "app/filecommandsview.h"
+#include "record/game.h"
 
 namespace varnel {
 
 class FileCommands {
-public:
+  public:
     FileCommands(Game& game, FileCommandsView& view);
 
     void New();
@@ -28,7 +28,7 @@ public:
     // Text arriving in the title box by other means (a paste) without its double quotes.
     static std::string withoutDoubleQuotes(const std::string& text);
 
-private:
+  private:
     // Asks when the game has changed; false when the command must stop (Cancel).
     bool saveQuestion(const std::string& question);
 

@@ -11,7 +11,7 @@ namespace varnel {
 enum class SaveAnswer { Yes, No, Cancel };
 
 class FileCommandsView : public GameFileView {
-public:
+  public:
     // The save question: question icon, Yes, No, Cancel, title "Varnel".
     virtual SaveAnswer askSave(const std::string& question) = 0;
     // The open dialog ("Varnel (*.vrn)", "All (*.*)", default extension "vrn"). The chosen

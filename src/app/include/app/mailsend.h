@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "mail/mailaccount.h"
 #include "app/settingsfile.h"
+#include "mail/mailaccount.h"
 #include "mail/smtpui.h"
 #include "record/game.h"
 

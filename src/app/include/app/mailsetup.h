@@ -1,8 +1,8 @@
 // The Mail Setup window's logic: the account fields and their keys in section "mail".
 #pragma once
 
-#include "mail/mailaccount.h"
 #include "app/settingsfile.h"
+#include "mail/mailaccount.h"
 
 namespace varnel {
 

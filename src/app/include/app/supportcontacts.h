@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/errorlog.h"
 #include "app/settingsfile.h"
+#include "core/errorlog.h"
 
 namespace varnel {
 

@@ -33,7 +33,8 @@ enum class PieceKind : std::uint8_t { King, Queen, Rook, Bishop, Knight, Pawn };
 class Piece {
   public:
     constexpr Piece() = default;
-    constexpr Piece(Side side, PieceKind kind) : m_form(Form::Standard), m_side(side), m_kind(kind) {}
+    constexpr Piece(Side side, PieceKind kind)
+        : m_form(Form::Standard), m_side(side), m_kind(kind) {}
 
     // "" is nothing, "K" .. "P" and "k" .. "p" the pieces, any other text a stranger.
     static Piece fromText(std::string_view text);

@@ -9,7 +9,7 @@ enum class SmtpStep { LookingUp, Connecting, Sending };
 
 // The two-way channel between a send running off the window thread and its progress window.
 class SmtpProgress {
-public:
+  public:
     virtual ~SmtpProgress() = default;
     // Called from the sending thread.
     virtual void step(SmtpStep step) = 0;

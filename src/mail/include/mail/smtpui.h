@@ -11,7 +11,7 @@
 namespace varnel {
 
 class SmtpUi {
-public:
+  public:
     virtual ~SmtpUi() = default;
     // A message box titled "Varnel": information icon and OK / exclamation icon and OK.
     virtual void showInformation(const std::string& text) = 0;

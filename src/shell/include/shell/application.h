@@ -1,39 +1,27 @@
-// The state of one run of the program: the open game, the user's mail account, the note of the
-// last mail, the settings file and the error reporter. main creates one and hands it to the
-// main window; tests create their own.
+// The state of one run of the desktop program: the session (game, error reporter, settings,
+// mail account, last note) with the warning box of the error reporter. main creates one and
+// hands it to the main window; tests create their own.
 #pragma once
 
 #include <string>
 
-#include "core/errorlog.h"
-#include "mail/mailaccount.h"
-#include "app/settingsfile.h"
-#include "record/game.h"
+#include "app/session.h"
 #include "shell/messageboxes.h"
 
 namespace varnel {
 
-class Application {
+namespace detail {
+// Constructed before the session, which reports through it.
+struct WarningBox {
+    MessageBoxWarning warningBox;
+};
+}  // namespace detail
+
+class Application : private detail::WarningBox, public Session {
   public:
-    // Uses the settings file at settingsPath; its failures are reported like any other.
-    explicit Application(std::string settingsPath = settingsFilePath());
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
-
-    SettingsFile& settings() { return m_settings; }
-    ErrorReporter& errors() { return m_reporter; }
-
-    // The open game. The main window shows it while it lives.
-    Game& game() { return m_game; }
-
-    varnel::MailAccount MailAccount;
-    std::string MailNote;
-
-  private:
-    MessageBoxWarning m_warning;
-    ErrorReporter m_reporter;
-    SettingsFile m_settings;
-    Game m_game;
+    // Uses the settings file at settingsPath.
+    explicit Application(std::string settingsPath = settingsFilePath())
+        : Session(warningBox, std::move(settingsPath)) {}
 };
 
 }  // namespace varnel

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "mail/mailaccount.h"
 #include "app/settingsfile.h"
+#include "mail/mailaccount.h"
 
 class QButtonGroup;
 class QLineEdit;

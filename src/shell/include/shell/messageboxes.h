@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/errorlog.h"
 #include "app/filecommandsview.h"
+#include "core/errorlog.h"
 
 class QWidget;
 

@@ -40,10 +40,9 @@ inline constexpr TwipsRect SwitchButton{240, 3060, 375, 735};
 
 // The part of the client the board widget covers: rank labels, board picture, SpareCell and
 // file label.
-inline constexpr TwipsRect BoardArea{RankLabelLeft, BoardPictureRect.top,
-                                     SpareCellRect.left + SquareSize - RankLabelLeft,
-                                     FileLabelRect.top + FileLabelRect.height -
-                                         BoardPictureRect.top};
+inline constexpr TwipsRect BoardArea{
+    RankLabelLeft, BoardPictureRect.top, SpareCellRect.left + SquareSize - RankLabelLeft,
+    FileLabelRect.top + FileLabelRect.height - BoardPictureRect.top};
 
 // The rectangle of a square (0 to 63) or of the SpareCell (65).
 TwipsRect cellRect(int cell);

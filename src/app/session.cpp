@@ -1,11 +1,13 @@
-#include "shell/application.h"
+#include "app/session.h"
+
+#include <utility>
 
 #include "app/supportcontacts.h"
 
 namespace varnel {
 
-Application::Application(std::string settingsPath)
-    : m_reporter(m_warning, defaultSupportContacts()),
+Session::Session(WarningDisplay& warnings, std::string settingsPath)
+    : m_reporter(warnings, defaultSupportContacts()),
       m_settings(std::move(settingsPath),
                  [this](const std::string& description, const std::string& procedure) {
                      m_reporter.ReportError(description, procedure);
