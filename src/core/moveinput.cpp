@@ -63,7 +63,7 @@ void GameBoard::putBack() {
     m_pending.hold = true;
 }
 
-void GameBoard::drop(Cell target, std::optional<std::string_view> recordedPromotion) {
+void GameBoard::drop(Cell target, const RecordedPromotions* recorded) {
     if (!m_hold) {
         // The time-out has already put the piece back, or nothing was picked up.
         return;
@@ -95,7 +95,7 @@ void GameBoard::drop(Cell target, std::optional<std::string_view> recordedPromot
                 m_position.enPassant.square = *effects.advance;
             }
             keepEnPassantRecord(m_position.enPassant);
-            if (!recordedPromotion && m_recorder != nullptr) {
+            if (recorded == nullptr && m_recorder != nullptr) {
                 m_recorder->addmove(RecordedMove{hold.from, target, hold.piece, m_position[target],
                                                  m_position.sideToMove, m_position.orientation});
             }
@@ -109,18 +109,18 @@ void GameBoard::drop(Cell target, std::optional<std::string_view> recordedPromot
     // A pawn only ever reaches a last row by the tests, so the row alone calls for promotion,
     // whatever the colour and the orientation. A pawn from the SpareCell is promoted untested.
     if (hold.piece.is(PieceKind::Pawn) && landing.onEdgeRow()) {
-        promote(landing, hold.piece, recordedPromotion);
+        promote(landing, hold.piece, recorded);
         return;
     }
     place(landing, hold.piece);
 }
 
-void GameBoard::promote(Cell target, const Piece& pawn, std::optional<std::string_view> recorded) {
+void GameBoard::promote(Cell target, const Piece& pawn, const RecordedPromotions* recorded) {
     Piece promoted;
-    if (recorded) {
+    if (recorded != nullptr) {
         // The stored text is taken as written, also one that names no piece: a replay rebuilds
         // what the game file says.
-        promoted = Piece::fromText(*recorded);
+        promoted = Piece::fromText(pawn.side() == Side::White ? recorded->white : recorded->black);
     } else {
         // The chooser shows the pieces of the side to move after the turn has passed, which
         // are the mover's. Closed without a choice it counts as the queen, the choice nearly
@@ -150,7 +150,7 @@ void GameBoard::promote(Cell target, const Piece& pawn, std::optional<std::strin
         // the square keeps the picture it had (the pawn's own picture is never shown there).
         m_position[target] = promoted;
     }
-    if (!recorded && m_recorder != nullptr) {
+    if (recorded == nullptr && m_recorder != nullptr) {
         m_recorder->storePromotion(pawn.side(), promoted);
     }
 }
@@ -165,7 +165,7 @@ void glbMouseDown(GameBoard& board, int i) {
 void glbDragDrop(GameBoard& board, int p) {
     const std::optional<Cell> cell = board.acceptCell(p, DragDropName);
     if (cell) {
-        board.command(DragDropName, [&] { board.drop(*cell, std::nullopt); });
+        board.command(DragDropName, [&] { board.drop(*cell, nullptr); });
     }
 }
 
@@ -173,7 +173,7 @@ void DragTimeout(GameBoard& board) {
     board.command(DragTimeoutName, [&] { board.putBack(); });
 }
 
-void replayHalfMove(GameBoard& board, int from, int to, std::string_view promotion) {
+void replayHalfMove(GameBoard& board, int from, int to, const RecordedPromotions& promotions) {
     // Both cells are judged before anything is picked up, so a bad one leaves nothing in the
     // hand.
     const std::optional<Cell> origin = board.acceptCell(from, MouseDownName);
@@ -182,7 +182,7 @@ void replayHalfMove(GameBoard& board, int from, int to, std::string_view promoti
         return;
     }
     board.command(MouseDownName, [&] { board.pickUp(*origin); });
-    board.command(DragDropName, [&] { board.drop(*target, promotion); });
+    board.command(DragDropName, [&] { board.drop(*target, &promotions); });
 }
 
 }  // namespace varnel

@@ -97,6 +97,7 @@ void MoveHistory::reset() {
 
 void MoveHistory::replace(std::vector<MoveRecord> records) {
     m_records = std::move(records);
+    m_unlisted.clear();
     if (m_records.empty()) {
         m_records.emplace_back();
     }
@@ -146,6 +147,7 @@ void MoveHistory::storePromotion(Side pawn, const Piece& promoted) {
 }
 
 void MoveHistory::DrawMoveList() {
+    m_unlisted.clear();
     if (m_list == nullptr) {
         return;
     }
@@ -170,7 +172,12 @@ void MoveHistory::DrawMoveList() {
 std::vector<std::string> MoveHistory::lines() const {
     std::vector<std::string> out;
     out.reserve(m_records.size() - 1);
+    auto unlisted = m_unlisted.begin();
     for (int n = 1; n <= lastIndex(); ++n) {
+        if (unlisted != m_unlisted.end() && *unlisted == n) {
+            ++unlisted;
+            continue;
+        }
         out.push_back(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
     }
     return out;

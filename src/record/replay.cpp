@@ -26,7 +26,8 @@ bool replayHalf(Game& game, int n, int half) {
     if (!Cell::fromIndex(h.FromSquare) || !Cell::fromIndex(h.ToSquare)) {
         return false;
     }
-    replayHalfMove(game.board, h.FromSquare, h.ToSquare, h.Promotion);
+    const RecordedPromotions promotions{halfOf(game, n, 0).Promotion, halfOf(game, n, 1).Promotion};
+    replayHalfMove(game.board, h.FromSquare, h.ToSquare, promotions);
     return true;
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/moveinput.h"
 #include "core/types.h"
 #include "record/gamefile.h"
 #include "recordfixture.h"
@@ -229,12 +232,12 @@ TEST(FileCommands, EveryFlowOfTheSaveQuestion) {
             ASSERT_TRUE(SaveGame(t.game, t.files, "mine.vrn"));
         }
         if (row.changed) {
-            t.play(t.game.core.SideToMove == 0 ? Drag{"d2", "d4"} : Drag{"d7", "d5"});
+            t.play(t.position().sideToMove == Side::White ? Drag{"d2", "d4"} : Drag{"d7", "d5"});
         }
-        ASSERT_EQ(t.game.core.GameDirty, row.changed ? TrueValue : FalseValue);
-        const std::string gameText = gameFileText(t.game, t.files.title);
+        ASSERT_EQ(t.game.board.dirty(), row.changed);
+        const std::string gameText = gameFileText(gameFileContent(t.game, t.files.title));
         const std::string mineBefore = readBytes("mine.vrn");
-        const std::string position = t.position();
+        const Position position = t.position();
         const std::string pathBefore = t.game.GamePath;
         t.files.saveAnswers = row.answers;
         t.files.saveChoices = row.saveChoices;
@@ -256,6 +259,8 @@ TEST(FileCommands, EveryFlowOfTheSaveQuestion) {
 
         EXPECT_EQ(dialogCalls(t.files), row.dialogs);
         EXPECT_TRUE(t.files.unscripted().empty());
+        // Whatever was read or written, the busy pointer is gone again.
+        EXPECT_FALSE(t.files.busy);
         EXPECT_TRUE(t.files.saveAnswers.empty() && t.files.saveChoices.empty() &&
                     t.files.openChoices.empty());
         if (!row.savedTo.empty()) {
@@ -272,11 +277,11 @@ TEST(FileCommands, EveryFlowOfTheSaveQuestion) {
         if (!row.goesOn) {
             EXPECT_EQ(t.position(), position);
             EXPECT_EQ(t.game.GamePath, pathBefore);
-            EXPECT_EQ(t.game.core.GameDirty, row.changed ? TrueValue : FalseValue);
+            EXPECT_EQ(t.game.board.dirty(), row.changed);
         }
         if (row.command == Command::Close && row.goesOn && row.savedTo.empty()) {
             // The changes are dropped with the program, not saved.
-            EXPECT_EQ(t.game.core.GameDirty, row.changed ? TrueValue : FalseValue);
+            EXPECT_EQ(t.game.board.dirty(), row.changed);
         }
     }
 }
@@ -288,8 +293,8 @@ TEST(FileCommands, AtStartUpNewLeavesTheStateWithoutAFile) {
     EXPECT_EQ(t.files.title, "");
     EXPECT_FALSE(t.files.saveEnabled);
     EXPECT_EQ(t.game.GamePath, "");
-    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
-    EXPECT_TRUE(t.board.switchVisible);
+    EXPECT_FALSE(t.game.board.dirty());
+    EXPECT_TRUE(t.game.board.switchOffered());
 }
 
 TEST(FileCommands, NewStartsAFreshGameButKeepsTheMailOptionValues) {
@@ -299,36 +304,47 @@ TEST(FileCommands, NewStartsAFreshGameButKeepsTheMailOptionValues) {
     t.playAll({{"e2", "e4"}, {"e7", "e5"}});
     t.files.title = "Old";
     t.game.MailOptions.Recipient = "anna@example.org";
-    t.game.MailOptionsSet = TrueValue;
+    t.game.MailOptionsSet = true;
     ASSERT_TRUE(SaveGame(t.game, t.files, "old.vrn"));
+    ASSERT_TRUE(t.position().orientation.isFlipped());
+    ASSERT_FALSE(t.list.lines.empty());
     const MailOptions mail = t.game.MailOptions;
+    t.board.changes.clear();
 
     t.commands.New();
 
     TestGame fresh;
     EXPECT_EQ(t.position(), fresh.position());
-    EXPECT_EQ(t.game.core.BoardFlipped, 0);
-    EXPECT_EQ(t.board.fileLabel, NormalFileLabel);
-    EXPECT_TRUE(t.board.switchVisible);
-    EXPECT_EQ(t.game.core.SideToMove, 0);
-    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
+    EXPECT_EQ(t.position().orientation, Orientation::normal());
+    // The squares lie as in the starting layout, and the window was told to lay the board out
+    // anew, so the labels read the normal way again.
+    EXPECT_FALSE(t.position().turned);
+    EXPECT_TRUE(std::any_of(t.board.changes.begin(), t.board.changes.end(),
+                            [](const BoardChange& c) { return c.layout; }));
+    EXPECT_TRUE(t.game.board.switchOffered());
+    EXPECT_EQ(t.position().sideToMove, Side::White);
+    EXPECT_FALSE(t.game.board.dirty());
     EXPECT_EQ(t.game.history.lastIndex(), 0);
-    EXPECT_TRUE(t.board.lines().empty());
+    EXPECT_TRUE(t.list.lines.empty());
+    EXPECT_TRUE(t.game.history.lines().empty());
     EXPECT_EQ(t.files.title, "");
     EXPECT_EQ(t.files.caption, "Varnel");
     EXPECT_EQ(t.game.GamePath, "");
     EXPECT_FALSE(t.files.saveEnabled);
-    EXPECT_EQ(t.game.MailOptionsSet, FalseValue);
+    EXPECT_FALSE(t.game.MailOptionsSet);
     EXPECT_EQ(t.game.MailOptions, mail);
 }
 
 TEST(FileCommands, NewEndsAHoldSoTheTimeOutCannotDisturbTheNewBoard) {
     TestGame t;
-    glbMouseDown(t.game.core, static_cast<std::int16_t>(cellOfSquareName("e2", 0)));
+    glbMouseDown(t.game.board, cellNamed("e2", Orientation::normal()).index());
+    ASSERT_TRUE(t.game.board.hold());
     t.commands.New();
-    DragTimeout(t.game.core);
+    EXPECT_FALSE(t.game.board.hold());
+    DragTimeout(t.game.board);
     TestGame fresh;
     EXPECT_EQ(t.position(), fresh.position());
+    EXPECT_FALSE(t.game.board.hold());
 }
 
 struct SaveAsCase {
@@ -360,9 +376,9 @@ TEST(FileCommands, SaveAsOffersTheTitleAndNamesTheCaption) {
         EXPECT_EQ(dialogCalls(t.files), std::vector<std::string>{row.offered});
         EXPECT_EQ(t.files.caption, row.caption);
         EXPECT_EQ(t.files.saveEnabled, row.written);
-        EXPECT_EQ(t.game.core.GameDirty, row.written ? FalseValue : TrueValue);
+        EXPECT_EQ(t.game.board.dirty(), !row.written);
         if (row.choice) {
-            EXPECT_EQ(readBytes(*row.choice), gameFileText(t.game, row.title));
+            EXPECT_EQ(readBytes(*row.choice), gameFileText(gameFileContent(t.game, row.title)));
             EXPECT_EQ(t.game.GamePath, *row.choice);
         }
     }
@@ -377,8 +393,8 @@ TEST(FileCommands, SaveWritesUnderTheFileNameWithoutADialog) {
     t.files.calls.clear();
     t.commands.Save();
     EXPECT_TRUE(dialogCalls(t.files).empty());
-    EXPECT_EQ(readBytes("club.vrn"), gameFileText(t.game, ""));
-    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
+    EXPECT_EQ(readBytes("club.vrn"), gameFileText(gameFileContent(t.game, "")));
+    EXPECT_FALSE(t.game.board.dirty());
 }
 
 TEST(FileCommands, SaveWithoutAFileAsksForAName) {
@@ -400,7 +416,7 @@ TEST(FileCommands, OpenNamesTheFileInTheCaption) {
     EXPECT_EQ(t.files.caption, "Varnel (other.vrn)");
     EXPECT_EQ(t.files.title, "Other game");
     EXPECT_TRUE(t.files.saveEnabled);
-    EXPECT_EQ(t.game.core.SideToMove, 1);
+    EXPECT_EQ(t.position().sideToMove, Side::Black);
 }
 
 TEST(FileCommands, OpenPathEntersTheFilesFolderAndKnowsTheFileByName) {
@@ -423,8 +439,8 @@ TEST(FileCommands, OpenPathOfAMissingFileIsReportedOnce) {
     ScratchFolder folder;
     TestGame t;
     t.commands.openPath(folder.file("nowhere/missing.vrn"));
-    ASSERT_EQ(t.board.errors.size(), 1u);
-    EXPECT_TRUE(t.board.errors[0].ends_with("/LoadGame"));
+    ASSERT_EQ(t.errors.reports.size(), 1u);
+    EXPECT_TRUE(t.errors.reports[0].ends_with("/LoadGame")) << t.errors.reports[0];
     EXPECT_EQ(t.files.caption, "Varnel");
     EXPECT_EQ(t.game.GamePath, "");
     EXPECT_FALSE(t.files.saveEnabled);
@@ -450,9 +466,9 @@ TEST(FileCommands, EveryTitleKeyChangesTheGame) {
     for (const auto& row : TitleKeyCases) {
         SCOPED_TRACE(row.name);
         TestGame t;
-        ASSERT_EQ(t.game.core.GameDirty, FalseValue);
+        ASSERT_FALSE(t.game.board.dirty());
         EXPECT_EQ(t.commands.titleKeyPressed(row.ch), row.kept);
-        EXPECT_EQ(t.game.core.GameDirty, TrueValue);
+        EXPECT_TRUE(t.game.board.dirty());
     }
 }
 

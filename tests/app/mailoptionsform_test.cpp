@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/types.h"
 #include "app/trustlist.h"
 #include "record/gamefile.h"
-#include "recordingview.h"
+#include "recordingviews.h"
 #include "scriptedfileview.h"
 #include "tempsettings.h"
 
@@ -16,11 +15,10 @@ namespace varnel {
 namespace {
 
 using mailtesting::TempSettings;
-using testing::RecordingView;
 
 struct OptionsGame {
-    RecordingView view;
-    Game game{view, view};
+    testing::RecordingErrors errors;
+    Game game{errors};
 };
 
 MailOptions receivedOptions() {
@@ -37,8 +35,8 @@ MailOptions receivedOptions() {
 }
 
 void expectForm(const MailOptionsForm& f, int method, const std::string& internet,
-                const std::string& file, int launch, const std::string& app, int moveList,
-                int board, int data) {
+                const std::string& file, bool launch, const std::string& app, bool moveList,
+                bool board, bool data) {
     EXPECT_EQ(f.optMail, method);
     EXPECT_EQ(f.txtInternet, internet);
     EXPECT_EQ(f.txtFile, file);
@@ -53,7 +51,7 @@ TEST(MailOptionsForm, FirstUseShowsMethodZeroAndNothingElse) {
     TempSettings temp;
     OptionsGame g;
     const auto form = MailOptionsForm::Load(g.game, SettingsFile());
-    expectForm(form, 0, "", "", 0, "", 0, 0, 0);
+    expectForm(form, 0, "", "", false, "", false, false, false);
 }
 
 TEST(MailOptionsForm, MakeDefaultThenANewGameShowsTheDefaults) {
@@ -64,7 +62,7 @@ TEST(MailOptionsForm, MakeDefaultThenANewGameShowsTheDefaults) {
     form.optMail = 2;
     form.txtInternet = "bob@example.org";
     form.txtFile = "chess mail.txt";
-    form.chkMoveList = 1;
+    form.chkMoveList = true;
     form.MakeDefault(settings);
     EXPECT_EQ(temp.ini(),
               "[default]\n"
@@ -77,7 +75,8 @@ TEST(MailOptionsForm, MakeDefaultThenANewGameShowsTheDefaults) {
               "chkData= 0\n");
 
     OptionsGame next;
-    expectForm(MailOptionsForm::Load(next.game, settings), 2, "", "chess mail.txt", 0, "", 1, 0, 0);
+    expectForm(MailOptionsForm::Load(next.game, settings), 2, "", "chess mail.txt", false, "", true,
+               false, false);
 }
 
 TEST(MailOptionsForm, MakeDefaultThenCancelStoresOnlyTheDefaults) {
@@ -88,10 +87,10 @@ TEST(MailOptionsForm, MakeDefaultThenCancelStoresOnlyTheDefaults) {
     const MailOptions before = g.game.MailOptions;
     MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
     form.optMail = 1;
-    form.chkCharBoard = 1;
+    form.chkCharBoard = true;
     form.MakeDefault(settings);
     // Cancel: the form is dropped.
-    EXPECT_EQ(g.game.MailOptionsSet, FalseValue);
+    EXPECT_FALSE(g.game.MailOptionsSet);
     EXPECT_EQ(g.game.MailOptions, before);
     EXPECT_EQ(settings.GetProfile("default", "optMail"), "1");
     EXPECT_EQ(settings.GetProfile("default", "chkCharBoard"), "1");
@@ -104,25 +103,25 @@ TEST(MailOptionsForm, ASetGameShowsItsOwnOptionsWithTheRecipient) {
     settings.WriteProfile("default", "txtFile", "default.txt");
     OptionsGame g;
     g.game.MailOptions = receivedOptions();
-    g.game.MailOptionsSet = TrueValue;
+    g.game.MailOptionsSet = true;
     expectForm(MailOptionsForm::Load(g.game, settings), 2, "bob@example.org",
-               "/tmp/outbox/chess.txt", 1, "mailer --send", 1, 0, 1);
+               "/tmp/outbox/chess.txt", true, "mailer --send", true, false, true);
 }
 
 TEST(MailOptionsForm, OkStoresTheControlsAndLeavesTheGameUnchanged) {
     TempSettings temp;
     SettingsFile settings;
     OptionsGame g;
-    g.game.core.GameDirty = FalseValue;
+    g.game.board.setDirty(false);
     MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
     form.optMail = 1;
     form.txtInternet = "bob@example.org";
     form.txtFile = "out.txt";
-    form.chkLaunch = 1;
+    form.chkLaunch = true;
     form.txtApp = "mailer";
-    form.chkMoveList = 1;
-    form.chkCharBoard = 1;
-    form.chkData = 1;
+    form.chkMoveList = true;
+    form.chkCharBoard = true;
+    form.chkData = true;
     form.OK(g.game, settings);
     const MailOptions& o = g.game.MailOptions;
     EXPECT_EQ(o.SendMethod, 1);
@@ -133,12 +132,12 @@ TEST(MailOptionsForm, OkStoresTheControlsAndLeavesTheGameUnchanged) {
     EXPECT_EQ(o.IncludeMoveList, 1);
     EXPECT_EQ(o.IncludeBoard, 1);
     EXPECT_EQ(o.IncludeData, 1);
-    EXPECT_EQ(g.game.MailOptionsSet, TrueValue);
-    EXPECT_EQ(g.game.core.GameDirty, FalseValue);
+    EXPECT_TRUE(g.game.MailOptionsSet);
+    EXPECT_FALSE(g.game.board.dirty());
 
-    g.game.core.GameDirty = TrueValue;
+    g.game.board.setDirty(true);
     MailOptionsForm::Load(g.game, settings).OK(g.game, settings);
-    EXPECT_EQ(g.game.core.GameDirty, TrueValue);
+    EXPECT_TRUE(g.game.board.dirty());
 }
 
 TEST(MailOptionsForm, OkWithNothingChangedStillSetsTheOptions) {
@@ -146,7 +145,7 @@ TEST(MailOptionsForm, OkWithNothingChangedStillSetsTheOptions) {
     SettingsFile settings;
     OptionsGame g;
     MailOptionsForm::Load(g.game, settings).OK(g.game, settings);
-    EXPECT_EQ(g.game.MailOptionsSet, TrueValue);
+    EXPECT_TRUE(g.game.MailOptionsSet);
     EXPECT_EQ(g.game.MailOptions, MailOptions{});
 }
 
@@ -155,15 +154,15 @@ TEST(MailOptionsForm, TheHiddenBoxIsCarriedThroughOkAndMakeDefault) {
     SettingsFile settings;
     OptionsGame g;
     g.game.MailOptions.IncludeData = 1;
-    g.game.MailOptionsSet = TrueValue;
+    g.game.MailOptionsSet = true;
     MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
-    EXPECT_EQ(form.chkData, 1);
+    EXPECT_TRUE(form.chkData);
     form.OK(g.game, settings);
     EXPECT_EQ(g.game.MailOptions.IncludeData, 1);
     form.MakeDefault(settings);
     EXPECT_EQ(settings.GetProfile("default", "chkData"), "1");
     OptionsGame fresh;
-    EXPECT_EQ(MailOptionsForm::Load(fresh.game, settings).chkData, 1);
+    EXPECT_TRUE(MailOptionsForm::Load(fresh.game, settings).chkData);
 }
 
 TEST(MailOptionsForm, TheOptionsSurviveSavingAndOpening) {
@@ -174,20 +173,20 @@ TEST(MailOptionsForm, TheOptionsSurviveSavingAndOpening) {
     form.optMail = 2;
     form.txtInternet = "bob@example.org";
     form.txtFile = "reply.txt";
-    form.chkLaunch = 1;
+    form.chkLaunch = true;
     form.txtApp = "mailer --send";
-    form.chkCharBoard = 1;
-    form.chkData = 1;
+    form.chkCharBoard = true;
+    form.chkData = true;
     form.OK(saved.game, settings);
     testing::ScriptedFileView files;
     ASSERT_TRUE(SaveGame(saved.game, files, "options.vrn"));
 
     OptionsGame opened;
     ASSERT_TRUE(LoadGame(opened.game, files, "options.vrn"));
-    EXPECT_EQ(opened.game.MailOptionsSet, TrueValue);
+    EXPECT_TRUE(opened.game.MailOptionsSet);
     EXPECT_EQ(opened.game.MailOptions, saved.game.MailOptions);
-    expectForm(MailOptionsForm::Load(opened.game, settings), 2, "bob@example.org", "reply.txt", 1,
-               "mailer --send", 0, 1, 1);
+    expectForm(MailOptionsForm::Load(opened.game, settings), 2, "bob@example.org", "reply.txt",
+               true, "mailer --send", false, true, true);
 }
 
 TEST(MailOptionsForm, MethodRule) {
@@ -215,16 +214,17 @@ TEST(MailOptionsForm, NumbersNoControlStandsFor) {
         const char* name;
         const char* stored;
         int method;  // what optMail shows for the value
-        int check;   // what a check box shows for it
+        bool check;  // whether a check box shows checked for it
     };
     const std::vector<Row> rows = {
-        {"zero", " 0", 0, 0},
-        {"one", " 1", 1, 1},
-        {"two", " 2", 2, 1},
-        {"three: no method, box checked", " 3", 0, 1},
-        {"minus one: no method, box checked", "-1", 0, 1},
-        {"letters read as 0", "yes", 0, 0},
-        {"a fraction rounds first", "1.6", 2, 1},
+        {"zero", " 0", 0, false},
+        {"one", " 1", 1, true},
+        {"two", " 2", 2, true},
+        {"three: no method, box checked", " 3", 0, true},
+        {"minus one: no method, box checked", "-1", 0, true},
+        {"letters read as 0", "yes", 0, false},
+        {"a fraction rounds first", "1.6", 2, true},
+        {"a fraction that rounds to 0", "0.4", 0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -247,11 +247,18 @@ TEST(MailOptionsForm, NumbersNoControlStandsFor) {
     g.game.MailOptions.SendMethod = 7;
     g.game.MailOptions.LaunchApp = 2;
     g.game.MailOptions.IncludeBoard = -1;
-    g.game.MailOptionsSet = TrueValue;
+    g.game.MailOptionsSet = true;
     const auto form = MailOptionsForm::Load(g.game, SettingsFile());
     EXPECT_EQ(form.optMail, 0);
-    EXPECT_EQ(form.chkLaunch, 1);
-    EXPECT_EQ(form.chkCharBoard, 1);
+    EXPECT_TRUE(form.chkLaunch);
+    EXPECT_TRUE(form.chkCharBoard);
+    EXPECT_FALSE(form.chkMoveList);
+    // Stored back, a checked box is 1 again.
+    SettingsFile settings;
+    form.OK(g.game, settings);
+    EXPECT_EQ(g.game.MailOptions.LaunchApp, 1);
+    EXPECT_EQ(g.game.MailOptions.IncludeBoard, 1);
+    EXPECT_EQ(g.game.MailOptions.IncludeMoveList, 0);
 }
 
 TEST(MailOptionsForm, TextsNeverCarryADoubleQuote) {
@@ -295,7 +302,7 @@ TEST(MailOptionsForm, OkConfirmsWhatTheUserTyped) {
         OptionsGame g;
         if (row.fromGame) {
             g.game.MailOptions = receivedOptions();
-            g.game.MailOptionsSet = TrueValue;
+            g.game.MailOptionsSet = true;
         }
         MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
         form.txtApp = row.app;

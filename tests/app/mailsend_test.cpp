@@ -2,30 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "core/moveinput.h"
-#include "core/newboard.h"
-#include "core/types.h"
 #include "app/mailoptionsform.h"
 #include "app/trustlist.h"
 #include "record/gamefile.h"
-#include "recordingview.h"
+#include "recordfixture.h"
 #include "scriptedfileview.h"
 #include "smtptestserver.h"
 #include "tempsettings.h"
 
 namespace varnel {
+
+// Failure messages name the outcome.
+void PrintTo(MailOutcome outcome, std::ostream* os) {
+    switch (outcome) {
+        case MailOutcome::Cancelled:
+            *os << "Cancelled";
+            return;
+        case MailOutcome::Delivered:
+            *os << "Delivered";
+            return;
+        case MailOutcome::NotDelivered:
+            *os << "NotDelivered";
+            return;
+        case MailOutcome::Withheld:
+            *os << "Withheld";
+            return;
+        case MailOutcome::NoMethod:
+            *os << "NoMethod";
+            return;
+    }
+    *os << "MailOutcome " << static_cast<int>(outcome);
+}
+
 namespace {
 
 using mailtesting::readBytes;
 using mailtesting::TempSettings;
 using mailtesting::writeBytes;
-using testing::RecordingView;
 using testing::ScriptedFileView;
+using testing::TestGame;
 
 // The windows of Mail Send, answered by the test. Every call is recorded in order.
 class ScriptedMailUi : public MailSendUi {
@@ -103,46 +125,20 @@ class ScriptedMailUi : public MailSendUi {
     }
 };
 
-// A game of three moves: 1. e2-e4 e7-e5 2. g1-f3 b8-c6 3. f1-c4, Black to move, with the
-// position the moves leave. The history and the cells are set as the moves set them.
+// A game of three moves played on the board: 1. e2-e4 e7-e5 2. g1-f3 b8-c6 3. f1-c4, Black to
+// move, saved since (nothing changed).
 struct MailGame {
     TempSettings temp;
-    RecordingView view;
-    Game game{view, view};
+    TestGame t;
+    Game& game = t.game;
     MailAccount account;
     SettingsFile settings;
     std::string MailNote;
     MailContext context{game, account, settings, MailNote};
 
     MailGame() {
-        const char* rows[8] = {"r.bqkbnr", "pppp.ppp", "..n.....", "....p...",
-                               "..B.P...", ".....N..", "PPPP.PPP", "RNBQK..R"};
-        for (int row = 0; row < 8; ++row) {
-            for (int col = 0; col < 8; ++col) {
-                const char c = rows[row][col];
-                game.core.Cells[static_cast<std::size_t>(row * 8 + col)].Piece =
-                    c == '.' ? std::string() : std::string(1, c);
-            }
-        }
-        game.core.SideToMove = 1;
-        auto half = [](int from, int to, const char* piece, const char* text) {
-            HalfMove h;
-            h.FromSquare = static_cast<std::int16_t>(from);
-            h.ToSquare = static_cast<std::int16_t>(to);
-            h.MovedPiece = piece;
-            h.Promotion = "False";
-            h.MoveText = text;
-            return h;
-        };
-        HalfMove none;
-        none.FromSquare = -1;
-        none.Promotion = "False";
-        std::vector<MoveRecord> records(1);
-        records.push_back({{half(52, 36, "P", "e2-e4"), half(12, 28, "p", "e7-e5")}});
-        records.push_back({{half(62, 45, "N", "g1-f3"), half(1, 18, "n", "b8-c6")}});
-        records.push_back({{half(61, 34, "B", "f1-c4"), none}});
-        game.history.replace(records);
-        game.history.DrawMoveList();
+        t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "c4"}});
+        game.board.setDirty(false);
     }
 
     // Options the user set in Mail Options: what they type there is theirs.
@@ -151,18 +147,18 @@ struct MailGame {
         form.optMail = o.SendMethod;
         form.txtInternet = o.Recipient;
         form.txtFile = o.OutputFile;
-        form.chkLaunch = o.LaunchApp;
+        form.chkLaunch = o.LaunchApp != 0;
         form.txtApp = o.AppPath;
-        form.chkMoveList = o.IncludeMoveList;
-        form.chkCharBoard = o.IncludeBoard;
-        form.chkData = o.IncludeData;
+        form.chkMoveList = o.IncludeMoveList != 0;
+        form.chkCharBoard = o.IncludeBoard != 0;
+        form.chkData = o.IncludeData != 0;
         form.OK(game, settings);
         game.MailOptions.SendMethod = o.SendMethod;  // kept as given, even outside 0 to 2
     }
     // Options as an opened game file brings them.
     void setReceivedOptions(const MailOptions& o) {
         game.MailOptions = o;
-        game.MailOptionsSet = TrueValue;
+        game.MailOptionsSet = true;
     }
 };
 
@@ -218,7 +214,7 @@ TEST(MailBody, AssemblesNoteMoveListAndPicture) {
         g.game.MailOptions.IncludeMoveList = static_cast<std::int16_t>(row.moveList);
         g.game.MailOptions.IncludeBoard = static_cast<std::int16_t>(row.board);
         EXPECT_EQ(mailBody(g.game, row.note), row.body);
-        EXPECT_EQ(g.game.core.GameDirty, FalseValue);
+        EXPECT_FALSE(g.game.board.dirty());
     }
 }
 
@@ -231,11 +227,20 @@ TEST(MailBody, AnEmptyMoveListGivesTwoLineBreaks) {
 }
 
 TEST(MailBody, CopiesTheLinesTheMoveListShows) {
-    // The mail carries what the player sees in the list, not a second rendering of the history.
+    // The mail carries what the player sees in the list: the recorded texts, also one that a
+    // second rendering of the moves would not give.
     MailGame g;
-    g.view.listLines = {" 1. e2-e4, \te7-e5", " 2. (as shown)"};
+    std::vector<MoveRecord> records = g.game.history.records();
+    records[2].Half[0].MoveText = "(as shown)";
+    g.game.history.replace(records);
+    g.game.history.DrawMoveList();
+    const std::vector<std::string> shown = {" 1. e2-e4, \te7-e5", " 2. (as shown), \tb8-c6",
+                                            " 3. f1-c4, \t"};
+    ASSERT_EQ(g.t.list.lines, shown);
+    EXPECT_EQ(g.game.history.lines(), shown);
     g.game.MailOptions.IncludeMoveList = 1;
-    EXPECT_EQ(mailBody(g.game, "x"), "x\r\n\r\n 1. e2-e4, \te7-e5\r\n 2. (as shown)\r\n\r\n");
+    EXPECT_EQ(mailBody(g.game, "x"),
+              "x\r\n\r\n 1. e2-e4, \te7-e5\r\n 2. (as shown), \tb8-c6\r\n 3. f1-c4, \t\r\n\r\n");
 }
 
 TEST(MailSend, WithoutOptionsTellsThenOpensOptionsThenTheNote) {
@@ -249,11 +254,11 @@ TEST(MailSend, WithoutOptionsTellsThenOpensOptionsThenTheNote) {
         MailGame g;
         // After New: the flag is clear, the fields hold the game before's values.
         g.game.MailOptions = clipboardOptions();
-        g.game.MailOptionsSet = FalseValue;
+        g.game.MailOptionsSet = false;
         ScriptedMailUi ui;
         ui.note = "Hi";
         ui.optionsClosedWithOk = row.closedWithOk;
-        MailSend(g.context, ui);
+        EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
         EXPECT_EQ(ui.calls, (std::vector<std::string>{
                                 "information: Set your mail options before sending mail.",
                                 "options", "note", "clipboard"}));
@@ -268,13 +273,13 @@ TEST(MailSend, OptionsSetInTheWindowAreUsed) {
     ui.onOptions = [&] {
         MailOptionsForm form = MailOptionsForm::Load(g.game, g.settings);
         form.optMail = 1;
-        form.chkMoveList = 1;
+        form.chkMoveList = true;
         form.OK(g.game, g.settings);
     };
     ui.optionsClosedWithOk = true;
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_EQ(ui.clipboard, "Hi\r\n" + MoveList);
-    EXPECT_EQ(g.game.MailOptionsSet, TrueValue);
+    EXPECT_TRUE(g.game.MailOptionsSet);
 }
 
 TEST(MailSend, CancelMailStopsEverything) {
@@ -287,7 +292,7 @@ TEST(MailSend, CancelMailStopsEverything) {
     g.setOwnOptions(o);
     ScriptedMailUi ui;
     ui.note = "cancel mail";
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Cancelled);
     EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
     EXPECT_EQ(g.MailNote, "cancel mail");
     EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "out.txt"));
@@ -309,7 +314,8 @@ TEST(MailSend, OnlyTheExactMarkerCancels) {
         g.setOwnOptions(clipboardOptions());
         ScriptedMailUi ui;
         ui.note = row.note;
-        MailSend(g.context, ui);
+        EXPECT_EQ(MailSend(g.context, ui),
+                  row.cancels ? MailOutcome::Cancelled : MailOutcome::Delivered);
         EXPECT_EQ(g.MailNote, row.note);
         if (row.cancels) {
             EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
@@ -324,9 +330,9 @@ TEST(MailSend, EmptyNoteNoPartsToTheClipboardIsOneLineBreak) {
     MailGame g;
     g.setOwnOptions(clipboardOptions());
     ScriptedMailUi ui;
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_EQ(ui.clipboard, "\r\n");
-    EXPECT_EQ(g.game.core.GameDirty, FalseValue);
+    EXPECT_FALSE(g.game.board.dirty());
 }
 
 TEST(MailSend, AClipboardThatRefusesIsTold) {
@@ -334,7 +340,7 @@ TEST(MailSend, AClipboardThatRefusesIsTold) {
     g.setOwnOptions(clipboardOptions());
     ScriptedMailUi ui;
     ui.clipboardTakesText = false;
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::NotDelivered);
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "clipboard",
                                                   std::string("warning: ") + ClipboardFailedText}));
 }
@@ -351,7 +357,7 @@ TEST(MailSend, TheFileOfMethodTwoByteForByte) {
     writeBytes(g.temp.folder / "chess-mail.txt", std::string(5000, 'x'));
     ScriptedMailUi ui;
     ui.note = "Your move, Bob.\nSee you, Ann";
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
     EXPECT_EQ(readBytes(g.temp.folder / "chess-mail.txt"),
               readBytes(std::filesystem::path(VARNEL_TEST_DATA_DIR) /
@@ -363,14 +369,17 @@ TEST(MailSend, AFileThatCannotBeWrittenIsToldByName) {
         const char* name;
         std::string path;
         std::string warning;
+        MailOutcome outcome;
     };
     const std::vector<Row> rows = {
         {"a missing folder", "missing/out.txt",
          "The mail could not be written to the file \"missing/out.txt\": No such file or "
-         "directory."},
+         "directory.",
+         MailOutcome::NotDelivered},
         {"a folder", "afolder",
-         "The mail could not be written to the file \"afolder\": Is a directory."},
-        {"no name", "", NoOutputFileText},
+         "The mail could not be written to the file \"afolder\": Is a directory.",
+         MailOutcome::NotDelivered},
+        {"no name", "", NoOutputFileText, MailOutcome::Withheld},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -383,7 +392,7 @@ TEST(MailSend, AFileThatCannotBeWrittenIsToldByName) {
         o.AppPath = "mailer";
         g.setOwnOptions(o);
         ScriptedMailUi ui;
-        MailSend(g.context, ui);
+        EXPECT_EQ(MailSend(g.context, ui), row.outcome);
         // The program still starts afterwards.
         EXPECT_EQ(ui.calls,
                   (std::vector<std::string>{"note", "warning: " + row.warning, "start: [mailer]"}));
@@ -399,7 +408,7 @@ TEST(MailSend, AMethodNoButtonStandsForSendsNothingButStillLaunches) {
     o.AppPath = "mailer";
     g.setOwnOptions(o);
     ScriptedMailUi ui;
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::NoMethod);
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "start: [mailer]"}));
     EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "out.txt"));
 }
@@ -445,7 +454,8 @@ TEST(MailSend, StartsTheProgramDirectly) {
         g.setOwnOptions(o);
         ScriptedMailUi ui;
         ui.programsStart = row.starts;
-        MailSend(g.context, ui);
+        // What becomes of the program does not change what became of the mail.
+        EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
         EXPECT_EQ(ui.calls, row.calls);
     }
 }
@@ -467,7 +477,7 @@ TEST(MailSend, AReceivedProgramAndFileAreAskedAboutBeforeEitherIsUsed) {
     ui.onConfirm = [&] {
         usedBeforeAsked = usedBeforeAsked || std::filesystem::exists(file) || !ui.started.empty();
     };
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_FALSE(usedBeforeAsked);
     EXPECT_EQ(ui.calls,
               (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("outbox.txt"),
@@ -478,7 +488,7 @@ TEST(MailSend, AReceivedProgramAndFileAreAskedAboutBeforeEitherIsUsed) {
     // Confirmed once: not asked again.
     ScriptedMailUi again;
     again.note = "Again";
-    MailSend(g.context, again);
+    EXPECT_EQ(MailSend(g.context, again), MailOutcome::Delivered);
     EXPECT_EQ(again.calls,
               (std::vector<std::string>{"note", "start: [mailer] [--send] [outbox.txt]"}));
     EXPECT_EQ(readBytes(file), "\"Again\r\n\"\r\n");
@@ -496,7 +506,7 @@ TEST(MailSend, ARefusedProgramOrFileIsNotUsedAndAskedAgain) {
         SCOPED_TRACE(round);
         ScriptedMailUi ui;
         ui.answers = {false, false};
-        MailSend(g.context, ui);
+        EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Withheld);
         EXPECT_EQ(ui.calls,
                   (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("outbox.txt"),
                                             "confirm: " + programQuestion("rm -rf important")}));
@@ -505,7 +515,7 @@ TEST(MailSend, ARefusedProgramOrFileIsNotUsedAndAskedAgain) {
     // One allowed, the other not.
     ScriptedMailUi ui;
     ui.answers = {true, false};
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_TRUE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
     EXPECT_TRUE(ui.started.empty());
 }
@@ -514,26 +524,22 @@ TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
     MailGame g;
     {
         // The opponent plays e2-e4 and saves the game with mail options of their own.
-        RecordingView theirBoard;
-        ScriptedFileView theirFiles;
-        theirFiles.title = "Bob against Ann";
-        Game theirs(theirBoard, theirBoard);
-        new_board(theirs.core);
-        glbMouseDown(theirs.core, 52);
-        glbDragDrop(theirs.core, 36);
+        TestGame theirs;
+        theirs.files.title = "Bob against Ann";
+        theirs.playAll({{"e2", "e4"}});
         MailOptions o;
         o.SendMethod = 2;
         o.OutputFile = "reply.txt";
         o.LaunchApp = 1;
         o.AppPath = "mailer reply.txt";
         o.IncludeMoveList = 1;
-        theirs.MailOptions = o;
-        theirs.MailOptionsSet = TrueValue;
-        ASSERT_TRUE(SaveGame(theirs, theirFiles, "from-bob.vrn"));
+        theirs.game.MailOptions = o;
+        theirs.game.MailOptionsSet = true;
+        ASSERT_TRUE(SaveGame(theirs.game, theirs.files, "from-bob.vrn"));
     }
     ScriptedFileView files;
     ASSERT_TRUE(LoadGame(g.game, files, "from-bob.vrn"));
-    ASSERT_EQ(g.game.MailOptionsSet, TrueValue);
+    ASSERT_TRUE(g.game.MailOptionsSet);
 
     ScriptedMailUi ui;
     ui.note = "Hi";
@@ -543,7 +549,7 @@ TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
         usedBeforeAsked = usedBeforeAsked || std::filesystem::exists(g.temp.folder / "reply.txt") ||
                           !ui.started.empty();
     };
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_FALSE(usedBeforeAsked);
     EXPECT_EQ(ui.calls,
               (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("reply.txt"),
@@ -561,7 +567,7 @@ TEST(MailSend, TypedProgramsAndFilesAreNotAskedAbout) {
     o.AppPath = "mailer";
     g.setOwnOptions(o);
     ScriptedMailUi ui;
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "start: [mailer]"}));
     EXPECT_TRUE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
 }
@@ -575,8 +581,81 @@ TEST(MailSend, OnlyWhatIsUsedIsAskedAbout) {
     o.AppPath = "mailer";
     g.setReceivedOptions(o);
     ScriptedMailUi ui;
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "clipboard"}));
+}
+
+TEST(MailSend, WithoutProgramsToLaunchTheMailStillGoesOut) {
+    // A tool without a desktop: whatever the options say about a program, none is asked about,
+    // read or started, and nothing about one is remembered; the mail goes out as it would.
+    struct Row {
+        const char* name;
+        int method;
+        bool received;  // the options came with a game file
+        std::string appPath;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"a program the user typed", 1, false, "mailer", {"note", "clipboard"}},
+        {"a program a game file brought, with its file",
+         2,
+         true,
+         "mailer --send outbox.txt",
+         {"note", "confirm: " + outputFileQuestion("outbox.txt")}},
+        {"a command that cannot be read", 1, false, "mailer 'x", {"note", "clipboard"}},
+        {"no program named", 1, false, "   ", {"note", "clipboard"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailGame g;
+        g.context.launchPrograms = false;
+        MailOptions o;
+        o.SendMethod = static_cast<std::int16_t>(row.method);
+        o.OutputFile = "outbox.txt";
+        o.LaunchApp = 1;
+        o.AppPath = row.appPath;
+        if (row.received) {
+            g.setReceivedOptions(o);
+        } else {
+            g.setOwnOptions(o);
+        }
+        ScriptedMailUi ui;
+        ui.note = "Hi";
+        ui.answers = {true, true};
+        EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
+        EXPECT_EQ(ui.calls, row.calls);
+        EXPECT_TRUE(ui.started.empty());
+        if (row.method == 1) {
+            EXPECT_EQ(ui.clipboard, "Hi\r\n");
+        } else {
+            EXPECT_EQ(readBytes(g.temp.folder / "outbox.txt"), "\"Hi\r\n\"\r\n");
+        }
+        if (row.received) {
+            EXPECT_FALSE(TrustList(g.settings).isTrusted(TrustKind::Program, row.appPath));
+        }
+    }
+}
+
+TEST(MailSend, WithoutProgramsToLaunchAMailBySmtpGoesOut) {
+    MailGame g;
+    g.context.launchPrograms = false;
+    testing::SmtpTestServer server({}, g.temp.folder);
+    g.account.UserAddress = "ann@example.org";
+    g.account.Server = "127.0.0.1";
+    g.account.Domain = "example.org";
+    g.account.Port = server.portText();
+    g.account.Security = MailSecurity::None;
+    MailOptions o;
+    o.SendMethod = 0;
+    o.Recipient = "bob@example.org";
+    o.LaunchApp = 1;
+    o.AppPath = "mailer";
+    g.setReceivedOptions(o);
+    ScriptedMailUi ui;
+    ui.note = "Your move.";
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "information: Mail Sent Successfully"}));
+    EXPECT_EQ(server.events("message").size(), 1u);
 }
 
 TEST(MailSend, AnSmtpErrorIsShownThenTheProgramStarts) {
@@ -591,7 +670,7 @@ TEST(MailSend, AnSmtpErrorIsShownThenTheProgramStarts) {
     o.AppPath = "mailer";
     g.setOwnOptions(o);
     ScriptedMailUi ui;
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::NotDelivered);
     ASSERT_GE(ui.calls.size(), 3u);
     EXPECT_EQ(ui.calls.front(), "note");
     EXPECT_EQ(ui.calls[ui.calls.size() - 2], "warning: 1001 - Host not found.");
@@ -616,7 +695,7 @@ TEST(MailSend, SendsTheBodyToTheRecipientWithTheTitleAsSubject) {
     g.setOwnOptions(o);
     ScriptedMailUi ui;
     ui.note = "Your move.";
-    MailSend(g.context, ui);
+    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "information: Mail Sent Successfully",
                                                   "start: [mailer]"}));
     const auto messages = server.events("message");

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <climits>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -263,9 +261,6 @@ TEST(SettingsFile, FailuresGoToTheSinkAndNoFurther) {
     }
 }
 
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 TEST(SettingsFile, AFailedWriteLeavesTheFileAsItWas) {
     TempSettings temp;
     const std::string before = "[mail]\ntxtServer=smtp.example.org\n";
@@ -273,7 +268,8 @@ TEST(SettingsFile, AFailedWriteLeavesTheFileAsItWas) {
     ErrorLog errors;
     SettingsFile settings(settingsFilePath(), errors.sink());
     {
-        FileSizeLimit full(before.size());
+        // The disk fills up while the new file is written.
+        testing::FileSizeLimit full(before.size());
         settings.WriteProfile("mail", "txtUserName", "a name that no longer fits");
     }
     ASSERT_EQ(errors.lines.size(), 1u);

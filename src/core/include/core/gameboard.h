@@ -18,6 +18,8 @@
 
 namespace varnel {
 
+struct RecordedPromotions;
+
 // The description given for a failure that carries no text of its own.
 inline constexpr const char* UnknownFailure = "Unknown failure";
 
@@ -78,7 +80,8 @@ class GameBoard {
     friend void glbMouseDown(GameBoard& board, int cell);
     friend void glbDragDrop(GameBoard& board, int cell);
     friend void DragTimeout(GameBoard& board);
-    friend void replayHalfMove(GameBoard& board, int from, int to, std::string_view promotion);
+    friend void replayHalfMove(GameBoard& board, int from, int to,
+                               const RecordedPromotions& promotions);
     friend void new_board(GameBoard& board);
     friend void SwitchSides(GameBoard& board);
 
@@ -95,10 +98,10 @@ class GameBoard {
     // A cell gets a piece, and its square that piece's picture.
     void place(Cell cell, const Piece& piece);
     void pickUp(Cell cell);
-    // The drop of the piece in the hand on target. A replay passes the promotion it recorded
+    // The drop of the piece in the hand on target. A replay passes the promotions it recorded
     // and is not recorded again; a live drop asks the view.
-    void drop(Cell target, std::optional<std::string_view> recordedPromotion);
-    void promote(Cell target, const Piece& pawn, std::optional<std::string_view> recorded);
+    void drop(Cell target, const RecordedPromotions* recorded);
+    void promote(Cell target, const Piece& pawn, const RecordedPromotions* recorded);
     // The piece in the hand goes back to its origin; nothing when none is held.
     void putBack();
     void setUp();

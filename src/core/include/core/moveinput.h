@@ -30,10 +30,21 @@ void glbDragDrop(GameBoard& board, int p);
 // first.
 void DragTimeout(GameBoard& board);
 
+// The promotion texts of the record a half-move is replayed from, White's half and Black's.
+struct RecordedPromotions {
+    std::string_view white;
+    std::string_view black;
+};
+
 // One recorded half-move re-applied by the same rules: the press on from, then the drop on to.
-// Nothing is recorded, and a pawn that reaches the last row becomes what the record says (the
-// text as written, also one that names no piece).
-void replayHalfMove(GameBoard& board, int from, int to, std::string_view promotion);
+// Nothing is recorded, and a pawn that reaches the last row becomes the text of its own
+// colour's half of the record (as written, also one that names no piece; a pawn taken from the
+// SpareCell may be of either colour).
+void replayHalfMove(GameBoard& board, int from, int to, const RecordedPromotions& promotions);
+// The same for a record whose two halves hold the same promotion text.
+inline void replayHalfMove(GameBoard& board, int from, int to, std::string_view promotion) {
+    replayHalfMove(board, from, to, RecordedPromotions{promotion, promotion});
+}
 
 // The letter of promotion chooser image k for the side whose pieces it shows: Q, R, B, N.
 Piece promotionPiece(int k, Side side);

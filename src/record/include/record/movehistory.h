@@ -48,13 +48,16 @@ class MoveHistory : public MoveRecorder {
     // Rebuilds the list box: one line per record 1 to N. A line the list fails to take is
     // reported under "DrawMoveList" and left out; the later ones are still listed.
     void DrawMoveList();
-    // The lines the list box shows, first to last: the mail's move list.
+    // The lines the list box shows, first to last: the mail's move list. A line the list failed
+    // to take at its last redraw is not among them.
     std::vector<std::string> lines() const;
 
   private:
     ErrorSink& m_errors;
     MoveListView* m_list = nullptr;
     std::vector<MoveRecord> m_records;
+    // The record numbers whose line the list failed to take at its last redraw.
+    std::vector<int> m_unlisted;
 };
 
 }  // namespace varnel
