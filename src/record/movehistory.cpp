@@ -156,16 +156,20 @@ void MoveHistory::DrawMoveList() {
     auto watched = [this](auto step) {
         try {
             step();
+            return true;
         } catch (const std::exception& e) {
             m_errors.ReportError(e.what(), DrawMoveListName);
         } catch (...) {
             m_errors.ReportError("Unknown failure", DrawMoveListName);
         }
+        return false;
     };
     watched([&] { m_list->clearLines(); });
     for (int n = 1; n <= lastIndex(); ++n) {
-        watched(
-            [&] { m_list->appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)])); });
+        const std::string line = moveListLine(n, m_records[static_cast<std::size_t>(n)]);
+        if (!watched([&] { m_list->appendLine(line); })) {
+            m_unlisted.push_back(n);
+        }
     }
 }
 
