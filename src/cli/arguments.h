@@ -41,8 +41,8 @@ ParseResult parseArguments(const std::vector<std::string>& args, std::span<const
                            std::size_t positionalCount);
 
 // A cell a press or a drop can reach, given as a cell index (0 to 63 the squares in screen
-// order, 65 the SpareCell) or as a chess square ("e2") in the orientation. The hidden
-// HoldCell (64) is not a place a mouse can press or drop on, so it is refused with the rest.
+// order, 65 the SpareCell) or as a chess square ("e2") in the orientation. Index 64, the hand,
+// is not a place a mouse can press or drop on, so it is refused with the rest.
 std::optional<Cell> parseCell(std::string_view text, Orientation orientation);
 
 // The chooser image of a promotion piece letter (Q, R, B or N, either case): 0 queen, 1 rook,
