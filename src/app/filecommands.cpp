@@ -43,6 +43,7 @@ void FileCommands::New() {
         return;
     }
     GameBoard& board = m_game.board;
+    board.forgetEnPassant();
     new_board(board);
     m_game.MailOptionsSet = false;
     m_game.GamePath.clear();

@@ -36,6 +36,22 @@ Piece promotionPiece(int k, Side side) {
     return Piece(side, ChooserKinds[k]);
 }
 
+template <typename Call>
+void GameBoard::record(Call call) {
+    if (m_recorder == nullptr) {
+        return;
+    }
+    // The history lives in the layer above; should it fail, the move on the board still
+    // completes, so that the board never holds a move half done.
+    try {
+        call(*m_recorder);
+    } catch (const std::exception& e) {
+        report(e.what(), DragDropName);
+    } catch (...) {
+        report(UnknownFailure, DragDropName);
+    }
+}
+
 void GameBoard::pickUp(Cell cell) {
     const Piece piece = m_position[cell];
     if (piece.isEmpty()) {
@@ -95,9 +111,11 @@ void GameBoard::drop(Cell target, const RecordedPromotions* recorded) {
                 m_position.enPassant.square = *effects.advance;
             }
             keepEnPassantRecord(m_position.enPassant);
-            if (recorded == nullptr && m_recorder != nullptr) {
-                m_recorder->addmove(RecordedMove{hold.from, target, hold.piece, m_position[target],
-                                                 m_position.sideToMove, m_position.orientation});
+            if (recorded == nullptr) {
+                record([&](MoveRecorder& recorder) {
+                    recorder.addmove(RecordedMove{hold.from, target, hold.piece, m_position[target],
+                                                  m_position.sideToMove, m_position.orientation});
+                });
             }
             m_position.sideToMove = opposite(m_position.sideToMove);
             m_dirty = true;
@@ -150,8 +168,8 @@ void GameBoard::promote(Cell target, const Piece& pawn, const RecordedPromotions
         // the square keeps the picture it had (the pawn's own picture is never shown there).
         m_position[target] = promoted;
     }
-    if (recorded == nullptr && m_recorder != nullptr) {
-        m_recorder->storePromotion(pawn.side(), promoted);
+    if (recorded == nullptr) {
+        record([&](MoveRecorder& recorder) { recorder.storePromotion(pawn.side(), promoted); });
     }
 }
 

@@ -37,6 +37,8 @@ void ReplayGame(Game& game) {
     GameBoard& board = game.board;
     GameBoard::ChangeGroup oneChange(board, ReplayName);
     try {
+        // The record is rebuilt from the moves alone, as when the game was played from the start.
+        board.forgetEnPassant();
         new_board(board);
         if (board.position().orientation.isFlipped()) {
             // The recorded cells are cells of the turned board: turn it before any move.

@@ -116,7 +116,9 @@ TEST(ReportError, TheLineIsOnDiskBeforeTheWarningShows) {
     ScratchFolder folder;
     RecordingWarnings warnings;
     ErrorReporter reporter(warnings, Contacts);
-    reporter.ReportError("Yield failed", "glbMouseDown");
+    // Reported as the board reports: through the sink it was given.
+    ErrorSink& sink = reporter;
+    sink.ReportError("Invalid picture", "glbMouseDown");
     EXPECT_EQ(warnings.logWhenShown, readBytes(folder.file("vrnerror.log")));
     EXPECT_FALSE(warnings.logWhenShown.empty());
 }

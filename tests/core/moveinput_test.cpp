@@ -3,604 +3,670 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <stdexcept>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
-#include "core/newboard.h"
-#include "core/orientation.h"
+#include "boardfixture.h"
+#include "boardscript.h"
+#include "core/gameboard.h"
 #include "core/types.h"
-#include "corefixture.h"
 
 namespace varnel {
 namespace {
 
 using testing::CoreBoard;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using testing::run;
+using testing::stateOf;
+using testing::told;
+
+constexpr Side W = Side::White;
+constexpr Side B = Side::Black;
+
+// "P e4-d5 x p, White": a recorded move with its cells named in the game's orientation.
+std::string recordText(const RecordedMove& m) {
+    const auto name = [&](Cell c) {
+        return c.isSpare() ? std::string("spare") : squareName(c.index(), m.orientation);
+    };
+    return m.moved.text() + " " + name(m.from) + "-" + name(m.to) +
+           (m.taken.isEmpty() ? "" : " x " + m.taken.text()) +
+           (m.mover == Side::White ? ", White" : ", Black");
+}
+
+std::vector<std::string> recorded(const CoreBoard& b) {
+    std::vector<std::string> out;
+    for (const RecordedMove& m : b.recorder.added) {
+        out.push_back(recordText(m));
+    }
+    return out;
+}
+
+// "Pd6 .d5": each square holds that letter ("." for nothing) and shows its picture.
+void expectSquares(const CoreBoard& b, std::string_view words) {
+    for (const std::string& word : testing::wordsOf(words)) {
+        const std::string letter = word[0] == '.' ? "" : word.substr(0, 1);
+        const Cell cell = b.cell(word.substr(1));
+        EXPECT_EQ(b.position()[cell].text(), letter) << "on " << word.substr(1);
+        EXPECT_EQ(b.board.picture(cell).text(), letter) << "shown on " << word.substr(1);
+    }
+}
+
+// --- The pick-up -------------------------------------------------------------------------
 
 struct PressCase {
     const char* name;
-    int side;
+    Side side;
     int cell;
-    const char* spare;  // a letter put on the SpareCell first, or nullptr
+    const char* piece;  // put on the cell first, or nullptr for the starting position's
     bool picksUp;
 };
 
 const PressCase PressCases[] = {
-    {"own pawn, White to move", 0, 52, nullptr, true},
-    {"own knight, Black to move", 1, 1, nullptr, true},
-    {"empty square", 0, 36, nullptr, false},
-    {"black piece while White is to move", 0, 12, nullptr, false},
-    {"white piece while Black is to move", 1, 52, nullptr, false},
-    {"white piece on the SpareCell while Black is to move", 1, SpareCell, "Q", true},
-    {"black piece on the SpareCell while White is to move", 0, SpareCell, "q", true},
-    {"empty SpareCell", 0, SpareCell, nullptr, false},
+    {"own pawn, White to move", W, 52, nullptr, true},
+    {"own knight, Black to move", B, 1, nullptr, true},
+    {"empty square", W, 36, nullptr, false},
+    {"black piece while White is to move", W, 12, nullptr, false},
+    {"white piece while Black is to move", B, 52, nullptr, false},
+    {"white piece on the SpareCell while Black is to move", B, SpareIndex, "Q", true},
+    {"black piece on the SpareCell while White is to move", W, SpareIndex, "q", true},
+    {"empty SpareCell", W, SpareIndex, nullptr, false},
+    {"a stranger counts as White's", W, 35, "False", true},
+    {"so Black may not take it", B, 35, "False", false},
 };
 
 TEST(PickUp, OnlyAPieceOfTheSideToMoveOrFromTheSpareCell) {
     for (const auto& row : PressCases) {
         SCOPED_TRACE(row.name);
         CoreBoard b;
-        if (row.spare != nullptr) {
-            b.put(SpareCell, row.spare);
+        const Cell cell = *Cell::fromIndex(row.cell);
+        if (row.piece != nullptr) {
+            b.put(cell, row.piece);
         }
-        b.g.SideToMove = static_cast<std::int16_t>(row.side);
-        const auto before = b.letters();
-        const std::string piece = b.letter(row.cell);
-        b.view.clearCalls();
+        b.edit([&](Position& p) { p.sideToMove = row.side; });
+        const Piece piece = b.position()[cell];
+        const std::string before = stateOf(b.board);
 
-        glbMouseDown(b.g, static_cast<std::int16_t>(row.cell));
+        glbMouseDown(b.board, row.cell);
 
-        EXPECT_EQ(b.g.holding, row.picksUp);
-        EXPECT_EQ(b.view.dragTimerOn, row.picksUp);
         if (row.picksUp) {
-            EXPECT_EQ(b.letter(row.cell), "");
-            EXPECT_EQ(b.letter(HoldCell), piece);
-            EXPECT_EQ(b.g.DragFrom, row.cell);
+            ASSERT_TRUE(b.board.hold().has_value());
+            EXPECT_EQ(*b.board.hold(), (Hold{cell, piece, piece}));
+            EXPECT_TRUE(b.position()[cell].isEmpty());
+            EXPECT_TRUE(b.board.picture(cell).isEmpty());
+            EXPECT_THAT(told(b.view), ElementsAre(std::to_string(row.cell) + " hold"));
         } else {
-            EXPECT_THAT(b.view.calls, IsEmpty());
-            EXPECT_EQ(b.letters(), before);
+            EXPECT_FALSE(b.board.hold().has_value());
+            EXPECT_EQ(stateOf(b.board), before);
+            EXPECT_THAT(b.view.changes, IsEmpty());
         }
-        EXPECT_EQ(b.g.SideToMove, row.side);
+        EXPECT_EQ(b.position().sideToMove, row.side);
+        EXPECT_THAT(b.errors.reports, IsEmpty());
     }
 }
 
-TEST(PickUp, StepsInTheirOrder) {
+TEST(PickUp, WhileHoldingTheHeldPieceGoesBackFirst) {
     CoreBoard b;
-    glbMouseDown(b.g, 52);
-    EXPECT_THAT(b.view.calls, ElementsAre("setDragIcon 52", "beginDrag 52", "showPiece 64 P",
-                                          "yield", "showPiece 52 ", "yield", "setDragTimer on"));
-    // The whole cell is in the hand: letter and the code of the origin.
-    EXPECT_EQ(b.g.Cells[HoldCell].Piece, "P");
-    EXPECT_EQ(b.g.Cells[HoldCell].Code, 57);
-    EXPECT_EQ(b.g.Cells[52].Code, 57);
-    EXPECT_FALSE(b.g.lifting);
+    run(b.board, "press e2");  // released off the board: still held
+    b.view.changes.clear();
+    run(b.board, "press d2");
+    EXPECT_THAT(told(b.view), ElementsAre("51 52 hold"));
+    EXPECT_EQ(b.at("e2").text(), "P");
+    EXPECT_EQ(b.board.picture(b.cell("e2")).text(), "P");
+    ASSERT_TRUE(b.board.hold().has_value());
+    EXPECT_EQ(b.board.hold()->from, b.cell("d2"));
+
+    run(b.board, "drop d4");
+    expectSquares(b, "Pd4 .d2 Pe2");
+    // Sixteen white pieces, none lost, none doubled.
+    int white = 0;
+    for (const Piece& p : b.position().squares) {
+        white += p.isStandard() && p.side() == Side::White ? 1 : 0;
+    }
+    EXPECT_EQ(white, 16);
 }
 
-TEST(PickUp, InAReplayNoGestureIsBegun) {
+TEST(PickUp, APressThatPicksNothingUpLeavesTheHold) {
     CoreBoard b;
-    b.g.ReplayMode = TrueValue;
-    glbMouseDown(b.g, 52);
-    EXPECT_THAT(b.view.calls, ElementsAre("setDragIcon 52", "showPiece 64 P", "yield",
-                                          "showPiece 52 ", "yield", "setDragTimer on"));
-    EXPECT_TRUE(b.g.holding);
+    run(b.board, "press e2");
+    b.view.changes.clear();
+    run(b.board, "press e4");  // empty
+    run(b.board, "press e7");  // Black's
+    EXPECT_THAT(b.view.changes, IsEmpty());
+    ASSERT_TRUE(b.board.hold().has_value());
+    EXPECT_EQ(b.board.hold()->from, b.cell("e2"));
+    run(b.board, "timeout");
+    expectSquares(b, "Pe2");
 }
 
-TEST(Drop, AnAcceptedMoveInItsOrder) {
+TEST(PickUp, APieceFromTheSpareCellGoesBackThere) {
     CoreBoard b;
-    glbMouseDown(b.g, 52);
-    b.view.clearCalls();
-    glbDragDrop(b.g, 36);
-    EXPECT_THAT(b.view.calls, ElementsAre("switch hidden", "setDragTimer off", "addmove 52 36",
-                                          "showPiece 36 P"));
-    EXPECT_EQ(b.letter(36), "P");
-    EXPECT_EQ(b.g.SideToMove, 1);
-    EXPECT_EQ(b.g.GameDirty, TrueValue);
-    EXPECT_FALSE(b.g.holding);
-    // The HoldCell keeps the last piece moved.
-    EXPECT_EQ(b.letter(HoldCell), "P");
+    b.put("spare", "r");
+    run(b.board, "press spare");
+    run(b.board, "press e2");
+    EXPECT_EQ(b.at("spare").text(), "r");
+    EXPECT_EQ(b.board.picture(Cell::spare()).text(), "r");
+    ASSERT_TRUE(b.board.hold().has_value());
+    EXPECT_EQ(b.board.hold()->from, b.cell("e2"));
 }
 
-TEST(Drop, AddmoveSeesTheMoverAndTheCapturedPiece) {
+// --- The drop ----------------------------------------------------------------------------
+
+TEST(Drop, AnAcceptedMoveIsPlayedRecordedAndToldOnce) {
     CoreBoard b;
+    ASSERT_TRUE(b.board.switchOffered());
+    run(b.board, "press e2");
+    b.view.changes.clear();
+    run(b.board, "drop e4");
+    EXPECT_THAT(told(b.view), ElementsAre("36 hold switch"));
+    expectSquares(b, "Pe4 .e2");
+    EXPECT_EQ(b.position().sideToMove, Side::Black);
+    EXPECT_TRUE(b.board.dirty());
+    EXPECT_FALSE(b.board.switchOffered());
+    EXPECT_FALSE(b.board.hold().has_value());
+    ASSERT_THAT(recorded(b), ElementsAre("P e2-e4, White"));
+    EXPECT_EQ(b.recorder.added[0].orientation, Orientation::normal());
+}
+
+TEST(Drop, TheRecordHasTheMoverTheMovedAndTheTakenPiece) {
+    CoreBoard b;
+    ASSERT_TRUE(testing::playMoves(b, "e2-e4 d7-d5 e4-d5"));
+    EXPECT_THAT(recorded(b), ElementsAre("P e2-e4, White", "p d7-d5, Black", "P e4-d5 x p, White"));
+}
+
+TEST(Drop, TheRecordOfATurnedBoardIsInItsOrientation) {
+    CoreBoard b(true);
     ASSERT_TRUE(b.play("e2-e4"));
-    ASSERT_TRUE(b.play("d7-d5"));
-    ASSERT_TRUE(b.play("e4-d5"));
-    ASSERT_EQ(b.recorder.added.size(), 3u);
-    const auto& capture = b.recorder.added[2];
-    EXPECT_EQ(capture.from, 36);
-    EXPECT_EQ(capture.to, 27);
-    EXPECT_EQ(capture.moving, "P");
-    EXPECT_EQ(capture.captured, "p");
-    EXPECT_EQ(capture.sideToMove, 0);
-    EXPECT_EQ(b.letter(27), "P");
-    EXPECT_EQ(b.recorder.added[1].sideToMove, 1);
+    ASSERT_EQ(b.recorder.added.size(), 1u);
+    EXPECT_EQ(b.recorder.added[0].from, Cell::square(11));
+    EXPECT_EQ(b.recorder.added[0].to, Cell::square(27));
+    EXPECT_EQ(b.recorder.added[0].orientation, Orientation::flipped());
 }
 
-TEST(Drop, EnPassantIsDoneBeforeAddmove) {
-    CoreBoard b;
-    for (const char* m : {"e2-e4", "a7-a6", "e4-e5", "d7-d5"}) {
-        ASSERT_TRUE(b.play(m)) << m;
+// An accepted move with what it does beside the move, in chess squares, so that the same row is
+// played on the normal and on the turned board. The position is the starting one after the
+// moves `before`, or, when there are `pieces`, a board with only those pieces and White to move.
+struct PlayedCase {
+    const char* name;
+    const char* before;
+    const char* pieces;
+    const char* move;
+    const char* after;     // squares and what each holds and shows afterwards
+    const char* record;    // the move as recorded
+    const char* toldView;  // the one notification of the drop (the switch only at the first)
+};
+
+const PlayedCase PlayedCases[] = {
+    {"a knight's jump", "", "", "g1-f3", "Nf3 .g1", "N g1-f3, White", "f3 hold switch"},
+    {"a capture", "e2-e4 d7-d5", "", "e4-d5", "Pd5 .e4", "P e4-d5 x p, White", "d5 hold"},
+    {"en passant takes the pawn beside and records nothing taken", "e2-e4 a7-a6 e4-e5 d7-d5", "",
+     "e5-d6", "Pd6 .d5 .e5", "P e5-d6, White", "d5 d6 hold"},
+    {"castling moves the rook and records nothing taken", "", "Ke1 Rh1", "e1-g1", "Kg1 Rf1 .h1 .e1",
+     "K e1-g1, White", "f1 g1 h1 hold switch"},
+    {"castling to another row with an enemy rook", "", "Ke4 rh3", "e4-g3", "Kg3 rf3 .h3 .e4",
+     "K e4-g3, White", "f3 g3 h3 hold switch"},
+    {"queen-side castling", "", "Ke1 Ra1", "e1-c1", "Kc1 Rd1 .a1 .b1 .e1", "K e1-c1, White",
+     "a1 c1 d1 hold switch"},
+    {"a drop on the SpareCell that the test allows", "", "Ba8", "a8-spare", "Bspare .a8",
+     "B a8-spare, White", "spare hold switch"},
+};
+
+class PlayedTable : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PlayedTable, CarriesOutWhatTheMoveDoes) {
+    const bool flipped = GetParam();
+    for (const auto& row : PlayedCases) {
+        SCOPED_TRACE(std::string(row.name) + (flipped ? " (turned board)" : ""));
+        CoreBoard b(flipped);
+        ASSERT_TRUE(testing::playMoves(b, row.before));
+        if (*row.pieces != '\0') {
+            b.clearSquares();
+            b.place(row.pieces);
+        }
+        const std::string_view move = row.move;
+        const std::size_t dash = move.find('-');
+        run(b.board, "press " + std::string(move.substr(0, dash)));
+        b.view.changes.clear();
+        b.recorder.added.clear();
+
+        run(b.board, "drop " + std::string(move.substr(dash + 1)));
+
+        EXPECT_EQ(b.position().sideToMove, Side::Black);
+        expectSquares(b, row.after);
+        EXPECT_THAT(recorded(b), ElementsAre(row.record));
+        EXPECT_THAT(told(b.view, b.position().orientation), ElementsAre(row.toldView));
+        EXPECT_THAT(b.errors.reports, IsEmpty());
     }
-    glbMouseDown(b.g, 28);
-    b.view.clearCalls();
-    glbDragDrop(b.g, 19);
-    EXPECT_THAT(b.view.calls, ElementsAre("switch hidden", "setDragTimer off", "showPiece 27 ",
-                                          "addmove 28 19", "showPiece 19 P"));
-    EXPECT_EQ(b.recorder.added.back().captured, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothOrientations, PlayedTable, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "flipped" : "normal"; });
 
 struct RefusedCase {
     const char* name;
-    int from;
-    int to;
+    const char* from;
+    const char* to;
 };
 
 const RefusedCase RefusedCases[] = {
-    {"three squares", 52, 28},
-    {"onto an own piece", 62, 52},
-    {"rook through its pawn", 56, 40},
-    {"bishop through its pawn", 61, 34},
+    {"three squares", "e2", "e5"},
+    {"onto an own piece", "g1", "e2"},
+    {"rook through its pawn", "a1", "a3"},
+    {"bishop through its pawn", "f1", "c4"},
 };
 
 TEST(Drop, ARefusedMoveChangesNothingButTheSwitch) {
     for (const auto& row : RefusedCases) {
         SCOPED_TRACE(row.name);
         CoreBoard b;
-        b.view.switchVisible = true;
-        const auto before = b.letters();
-        const std::string piece = b.letter(row.from);
-        glbMouseDown(b.g, static_cast<std::int16_t>(row.from));
-        b.view.clearCalls();
+        const std::string before = stateOf(b.board);
+        run(b.board, std::string("press ") + row.from);
+        b.view.changes.clear();
 
-        glbDragDrop(b.g, static_cast<std::int16_t>(row.to));
+        run(b.board, std::string("drop ") + row.to);
 
-        EXPECT_THAT(b.view.calls,
-                    ElementsAre("switch hidden", "setDragTimer off",
-                                "showPiece " + std::to_string(row.from) + " " + piece));
-        auto expected = before;
-        expected[HoldCell] = piece;
-        EXPECT_EQ(b.letters(), expected);
-        EXPECT_EQ(b.g.SideToMove, 0);
-        EXPECT_EQ(b.g.GameDirty, FalseValue);
+        EXPECT_THAT(told(b.view),
+                    ElementsAre(std::to_string(b.cell(row.from).index()) + " hold switch"));
+        EXPECT_FALSE(b.board.switchOffered());
+        b.board.setSwitchOffered(true);
+        EXPECT_EQ(stateOf(b.board), before);
         EXPECT_THAT(b.recorder.added, IsEmpty());
-        EXPECT_FALSE(b.view.switchVisible);
-        EXPECT_FALSE(b.g.holding);
     }
 }
 
 TEST(Drop, OnItsOwnSquareIsNoMove) {
     CoreBoard b;
-    b.view.switchVisible = true;
-    ASSERT_FALSE(b.play(52, 52));
-    EXPECT_EQ(b.letter(52), "P");
-    EXPECT_EQ(b.g.SideToMove, 0);
-    EXPECT_EQ(b.g.GameDirty, FalseValue);
+    EXPECT_FALSE(b.play("e2-e2"));
+    expectSquares(b, "Pe2");
+    EXPECT_FALSE(b.board.dirty());
     EXPECT_THAT(b.recorder.added, IsEmpty());
-    EXPECT_FALSE(b.view.switchVisible);
+    EXPECT_FALSE(b.board.switchOffered());
 }
 
 TEST(Drop, APieceFromTheSpareCellGoesAnywhereUnrecorded) {
-    CoreBoard b;
-    b.put(SpareCell, "n");
     // A square no knight could reach, and a capture of a piece of either side.
-    for (int target : {35, 52, 3}) {
+    for (const char* target : {"d4", "e2", "d8"}) {
         SCOPED_TRACE(target);
-        b.put(SpareCell, "n");
-        ASSERT_FALSE(b.play(SpareCell, target));
-        EXPECT_EQ(b.letter(target), "n");
-        EXPECT_EQ(b.view.shown[static_cast<std::size_t>(target)], "n");
-        EXPECT_EQ(b.letter(SpareCell), "");
-        EXPECT_EQ(b.g.SideToMove, 0);
-        EXPECT_EQ(b.g.GameDirty, FalseValue);
+        CoreBoard b;
+        b.put("spare", "n");
+        EXPECT_FALSE(b.play(std::string("spare-") + target));
+        expectSquares(b, std::string("n") + target);
+        EXPECT_TRUE(b.at("spare").isEmpty());
+        EXPECT_FALSE(b.board.dirty());
+        EXPECT_FALSE(b.board.switchOffered());
+        EXPECT_THAT(b.recorder.added, IsEmpty());
     }
-    EXPECT_THAT(b.recorder.added, IsEmpty());
-}
-
-TEST(Drop, InAReplayNothingIsRecordedButTheMoveCounts) {
-    CoreBoard b;
-    b.g.ReplayMode = TrueValue;
-    b.view.switchVisible = true;
-    ASSERT_TRUE(b.play("e2-e4"));
-    EXPECT_THAT(b.recorder.added, IsEmpty());
-    EXPECT_THAT(b.view.callsStartingWith("beginDrag"), IsEmpty());
-    EXPECT_EQ(b.g.GameDirty, TrueValue);
-    EXPECT_EQ(b.g.EnPassantSquare, 36);
-    EXPECT_FALSE(b.view.switchVisible);
 }
 
 TEST(Drop, WithoutARecorderTheMoveIsPlayedUnrecorded) {
     CoreBoard b;
-    b.g.recorder = nullptr;
+    b.board.setRecorder(nullptr);
     ASSERT_TRUE(b.play("g1-f3"));
-    EXPECT_EQ(b.letter(45), "N");
-    EXPECT_THAT(b.view.errors, IsEmpty());
+    expectSquares(b, "Nf3");
+    EXPECT_THAT(b.errors.reports, IsEmpty());
 }
 
 TEST(Drop, WithNothingHeldDoesNothingAtAll) {
     CoreBoard b;
-    b.view.switchVisible = true;
-    const auto before = b.letters();
-    glbDragDrop(b.g, 36);
-    EXPECT_THAT(b.view.calls, IsEmpty());
-    EXPECT_EQ(b.letters(), before);
-    EXPECT_TRUE(b.view.switchVisible);
+    const std::string before = stateOf(b.board);
+    run(b.board, "drop e4");
+    EXPECT_THAT(b.view.changes, IsEmpty());
+    EXPECT_EQ(stateOf(b.board), before);
+    EXPECT_TRUE(b.board.switchOffered());
 }
 
-TEST(Release, EndsTheGestureAndNothingElse) {
+// --- The time-out ------------------------------------------------------------------------
+
+TEST(TimeOut, PutsThePieceBack) {
     CoreBoard b;
-    glbMouseDown(b.g, 52);
-    b.view.clearCalls();
-    glbMouseUp(b.g, 52);
-    EXPECT_THAT(b.view.calls, ElementsAre("endDrag 52"));
-    EXPECT_TRUE(b.g.holding);
+    const std::string before = stateOf(b.board);
+    run(b.board, "press e2");
+    b.view.changes.clear();
+    run(b.board, "timeout");
+    EXPECT_THAT(told(b.view), ElementsAre("52 hold"));
+    EXPECT_EQ(stateOf(b.board), before);
 }
 
-TEST(Release, OverASquareDeliversTheDropOnce) {
-    CoreBoard b;
-    glbMouseDown(b.g, 52);
-    b.view.onEndDrag = [&](int) { glbDragDrop(b.g, 36); };
-    glbMouseUp(b.g, 52);
-    b.view.onEndDrag = nullptr;
-    EXPECT_EQ(b.letter(36), "P");
-    EXPECT_EQ(b.recorder.added.size(), 1u);
-    // The time-out that follows finds the hold already ended.
-    const auto after = b.letters();
-    DragTimeout(b.g);
-    EXPECT_EQ(b.letters(), after);
-    EXPECT_EQ(b.g.SideToMove, 1);
-}
-
-TEST(TimeOut, PutsThePieceBackInItsOrder) {
-    CoreBoard b;
-    glbMouseDown(b.g, 52);
-    b.view.clearCalls();
-    DragTimeout(b.g);
-    EXPECT_THAT(b.view.calls, ElementsAre("endDrag 52", "showPiece 52 P", "setDragTimer off"));
-    EXPECT_EQ(b.letter(52), "P");
-    EXPECT_FALSE(b.g.holding);
-    EXPECT_EQ(b.g.SideToMove, 0);
-}
-
-// Each row: what happens after the pick-up of e2, in order; the position must end as named.
+// Each row: what happens after the pick-up of e2, in order.
 struct EndingCase {
     const char* name;
-    std::vector<const char*> events;  // "drop e4", "timeout", "timeout delivering e4"
-    bool moved;                       // the pawn is on e4 and the move recorded
+    const char* events;
+    bool moved;  // the pawn is on e4 and the move recorded
 };
 
 const EndingCase EndingCases[] = {
-    {"drop, then time-out", {"drop e4", "timeout"}, true},
-    {"time-out, then drop", {"timeout", "drop e4"}, false},
-    {"time-out whose end of the gesture delivers the drop", {"timeout delivering e4"}, false},
-    {"drop, then a second drop", {"drop e4", "drop e3"}, true},
-    {"time-out, then a second time-out", {"timeout", "timeout"}, false},
+    {"drop, then time-out", "drop e4, timeout", true},
+    {"time-out, then drop", "timeout, drop e4", false},
+    {"time-out whose notification delivers the drop", "timeout delivering e4", false},
+    {"drop, then a second drop", "drop e4, drop e3", true},
+    {"time-out, then a second time-out", "timeout, timeout", false},
 };
 
 TEST(HoldEnding, DropAndTimeOutNeverBothTakeEffect) {
     for (const auto& row : EndingCases) {
         SCOPED_TRACE(row.name);
         CoreBoard b;
-        glbMouseDown(b.g, 52);
-        for (const std::string event : row.events) {
-            if (event == "timeout") {
-                DragTimeout(b.g);
-            } else if (event == "timeout delivering e4") {
-                b.view.onEndDrag = [&](int) { glbDragDrop(b.g, 36); };
-                DragTimeout(b.g);
-                b.view.onEndDrag = nullptr;
+        run(b.board, "press e2");
+        b.view.changes.clear();
+        for (const std::string& event : testing::commandsOf(row.events)) {
+            if (event == "timeout delivering e4") {
+                // The window ends the gesture when told, and that delivers the drop.
+                b.view.onChange = [&](const BoardChange&) {
+                    b.view.onChange = nullptr;
+                    run(b.board, "drop e4");
+                };
+                run(b.board, "timeout");
             } else {
-                glbDragDrop(b.g, static_cast<std::int16_t>(b.cell(event.substr(5))));
+                run(b.board, event);
             }
         }
-        EXPECT_EQ(b.letter(36), row.moved ? "P" : "");
-        EXPECT_EQ(b.letter(52), row.moved ? "" : "P");
-        EXPECT_EQ(b.view.shown[36], row.moved ? "P" : "");
-        EXPECT_EQ(b.view.shown[52], row.moved ? "" : "P");
-        EXPECT_EQ(b.letter(44), "");
+        expectSquares(b, row.moved ? "Pe4 .e2 .e3" : ".e4 Pe2 .e3");
         EXPECT_EQ(b.recorder.added.size(), row.moved ? 1u : 0u);
-        EXPECT_EQ(b.g.SideToMove, row.moved ? 1 : 0);
-        EXPECT_FALSE(b.g.holding);
-        EXPECT_FALSE(b.view.dragTimerOn);
+        EXPECT_EQ(b.position().sideToMove, row.moved ? Side::Black : Side::White);
+        EXPECT_FALSE(b.board.hold().has_value());
+        // Only the command that ended the hold had something to tell.
+        EXPECT_EQ(b.view.changes.size(), 1u);
     }
 }
 
-TEST(PickUpWhileHolding, TheHeldPieceGoesBackFirst) {
+// --- What the view is told -----------------------------------------------------------------
+
+TEST(View, WhenToldItSeesTheBoardAsTheCommandLeavesIt) {
+    struct Step {
+        const char* command;
+        std::size_t notifications;
+    };
+    // A game's commands one after another; a replayed half-move is a pick-up and a drop, each
+    // told on its own.
+    const Step steps[] = {
+        {"press e2", 1}, {"drop e4", 1},     {"press d7", 1},     {"timeout", 1},
+        {"press d7", 1}, {"drop d5", 1},     {"press e4", 1},     {"drop d5", 1},
+        {"press e1", 0}, {"press spare", 0}, {"new board", 1},    {"turn", 1},
+        {"press e2", 1}, {"turn", 1},        {"replay e2 e4", 2}, {"replay e7 e5", 2},
+    };
     CoreBoard b;
-    glbMouseDown(b.g, 52);  // released off the grid: still held
-    b.view.clearCalls();
-    glbMouseDown(b.g, 51);
-    EXPECT_THAT(b.view.calls, ElementsAre("endDrag 52", "showPiece 52 P", "setDragTimer off",
-                                          "setDragIcon 51", "beginDrag 51", "showPiece 64 P",
-                                          "yield", "showPiece 51 ", "yield", "setDragTimer on"));
-    EXPECT_EQ(b.letter(52), "P");
-    EXPECT_EQ(b.g.DragFrom, 51);
-    ASSERT_TRUE(b.g.holding);
-
-    glbDragDrop(b.g, 35);
-    EXPECT_EQ(b.letter(35), "P");
-    EXPECT_EQ(b.letter(51), "");
-    EXPECT_EQ(b.letter(52), "P");
-    // Sixteen white pieces, none lost, none doubled.
-    int white = 0;
-    for (int i = 0; i < SquareCount; ++i) {
-        white += isPieceLetter(b.letter(i)) && IsBlackPiece(b.letter(i)) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(white, 16);
-}
-
-TEST(PickUpWhileHolding, APressThatPicksNothingUpLeavesTheHold) {
-    CoreBoard b;
-    glbMouseDown(b.g, 52);
-    b.view.clearCalls();
-    glbMouseDown(b.g, 36);  // empty
-    glbMouseDown(b.g, 12);  // Black's
-    EXPECT_THAT(b.view.calls, IsEmpty());
-    EXPECT_TRUE(b.g.holding);
-    DragTimeout(b.g);
-    EXPECT_EQ(b.letter(52), "P");
-}
-
-TEST(PickUpWhileHolding, APieceFromTheSpareCellGoesBackThere) {
-    CoreBoard b;
-    b.put(SpareCell, "r");
-    glbMouseDown(b.g, SpareCell);
-    glbMouseDown(b.g, 52);
-    EXPECT_EQ(b.letter(SpareCell), "r");
-    EXPECT_EQ(b.view.shown[SpareCell], "r");
-    EXPECT_EQ(b.g.DragFrom, 52);
-}
-
-struct IndexCase {
-    const char* name;
-    const char* procedure;
-    int index;
-};
-
-const IndexCase IndexCases[] = {
-    {"press below 0", "glbMouseDown", -1},
-    {"press on the HoldCell", "glbMouseDown", 64},
-    {"press past the SpareCell", "glbMouseDown", 66},
-    {"press far away", "glbMouseDown", 32767},
-    {"press far below", "glbMouseDown", -32768},
-    {"drop below 0", "glbDragDrop", -1},
-    {"drop on the HoldCell", "glbDragDrop", 64},
-    {"drop past the SpareCell", "glbDragDrop", 66},
-    {"drop far away", "glbDragDrop", 1000},
-    {"release on the HoldCell", "glbMouseUp", 64},
-    {"release past the SpareCell", "glbMouseUp", 99},
-};
-
-TEST(OutsideIndices, AreReportedAndRefused) {
-    for (const auto& row : IndexCases) {
-        SCOPED_TRACE(row.name);
-        CoreBoard b;
-        // A piece is held, so that a drop would otherwise take effect.
-        glbMouseDown(b.g, 52);
-        const auto before = b.letters();
-        b.view.clearCalls();
-        const auto i = static_cast<std::int16_t>(row.index);
-        const std::string procedure = row.procedure;
-        if (procedure == "glbMouseDown") {
-            glbMouseDown(b.g, i);
-        } else if (procedure == "glbDragDrop") {
-            glbDragDrop(b.g, i);
-        } else {
-            glbMouseUp(b.g, i);
+    std::vector<std::string> seen;
+    b.view.onChange = [&](const BoardChange&) { seen.push_back(stateOf(b.board)); };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        seen.clear();
+        run(b.board, step.command);
+        ASSERT_EQ(seen.size(), step.notifications);
+        if (!seen.empty()) {
+            EXPECT_EQ(seen.back(), stateOf(b.board));
         }
-        const std::string report =
-            "Cell index out of range: " + std::to_string(row.index) + "/" + procedure;
-        EXPECT_THAT(b.view.calls, ElementsAre("reportError " + report));
-        EXPECT_EQ(b.letters(), before);
-        EXPECT_TRUE(b.g.holding);
-        EXPECT_EQ(b.g.DragFrom, 52);
-        EXPECT_EQ(b.g.SideToMove, 0);
     }
 }
 
-// The input a window may deliver inside the yields of a pick-up.
-struct YieldCase {
-    const char* name;
-    int yieldNumber;  // 1 or 2
-    const char* input;
-};
-
-const YieldCase DropInYield[] = {
-    {"drop during the first yield", 1, "drop"},
-    {"drop during the second yield", 2, "drop"},
-};
-
-// Arranges for `action` to run inside the given yield of the next pick-up.
-void inYield(CoreBoard& b, int yieldNumber, std::function<void()> action) {
-    if (yieldNumber == 1) {
-        b.view.onYield = std::move(action);
-    } else {
-        b.view.onYield = [&b, action = std::move(action)] { b.view.onYield = action; };
-    }
-}
-
-TEST(DuringTheLift, ADropIsAppliedOnceThePickUpIsComplete) {
-    for (const auto& row : DropInYield) {
-        SCOPED_TRACE(row.name);
-        CoreBoard b;
-        inYield(b, row.yieldNumber, [&] { glbDragDrop(b.g, 36); });
-        glbMouseDown(b.g, 52);
-        EXPECT_THAT(b.view.calls,
-                    ElementsAre("setDragIcon 52", "beginDrag 52", "showPiece 64 P", "yield",
-                                "showPiece 52 ", "yield", "setDragTimer on", "switch hidden",
-                                "setDragTimer off", "addmove 52 36", "showPiece 36 P"));
-        EXPECT_EQ(b.letter(36), "P");
-        EXPECT_EQ(b.letter(52), "");
-        EXPECT_EQ(b.g.SideToMove, 1);
-        EXPECT_FALSE(b.g.holding);
-        EXPECT_FALSE(b.g.lifting);
-        EXPECT_FALSE(b.view.dragTimerOn);
-    }
-}
-
-TEST(DuringTheLift, TwoDropsGiveOneMove) {
-    CoreBoard b;
-    b.view.onYield = [&] {
-        glbDragDrop(b.g, 36);
-        glbDragDrop(b.g, 44);
+TEST(Failures, OfTheViewAreReportedUnderTheCommandAndTheGameGoesOn) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* command;
+        const char* procedure;
+        const char* next;
     };
-    glbMouseDown(b.g, 52);
-    EXPECT_EQ(b.letter(36), "P");
-    EXPECT_EQ(b.letter(44), "");
-    EXPECT_EQ(b.recorder.added.size(), 1u);
-}
-
-const YieldCase IgnoredInYield[] = {
-    {"a second press in the first yield", 1, "press d2"},
-    {"a second press in the second yield", 2, "press d2"},
-    {"a time-out in the first yield", 1, "timeout"},
-    {"a time-out in the second yield", 2, "timeout"},
-    {"a turn of the board in the first yield", 1, "switch"},
-    {"a turn of the board in the second yield", 2, "switch"},
-};
-
-TEST(DuringTheLift, PressTimeOutAndTurnAreIgnored) {
-    for (const auto& row : IgnoredInYield) {
-        SCOPED_TRACE(row.name);
-        CoreBoard b;
-        const std::string input = row.input;
-        inYield(b, row.yieldNumber, [&] {
-            if (input == "press d2") {
-                glbMouseDown(b.g, 51);
-            } else if (input == "timeout") {
-                DragTimeout(b.g);
-            } else {
-                SwitchSides(b.g);
-            }
-        });
-        glbMouseDown(b.g, 52);
-        EXPECT_THAT(b.view.calls,
-                    ElementsAre("setDragIcon 52", "beginDrag 52", "showPiece 64 P", "yield",
-                                "showPiece 52 ", "yield", "setDragTimer on"));
-        EXPECT_EQ(b.letter(51), "P");
-        EXPECT_EQ(b.letter(52), "");
-        EXPECT_EQ(b.g.BoardFlipped, 0);
-        EXPECT_TRUE(b.g.holding);
-        EXPECT_EQ(b.g.DragFrom, 52);
-        // The pick-up itself is whole: the drop that follows plays the move.
-        glbDragDrop(b.g, 36);
-        EXPECT_EQ(b.letter(36), "P");
-        EXPECT_EQ(b.g.SideToMove, 1);
-    }
-}
-
-TEST(DuringTheLift, ANewBoardAbandonsThePickUp) {
-    for (int yieldNumber : {1, 2}) {
-        SCOPED_TRACE(yieldNumber);
-        CoreBoard b;
-        ASSERT_TRUE(b.play("e2-e4"));
-        b.put(SpareCell, "N");
-        b.g.SideToMove = 0;
-        inYield(b, yieldNumber, [&] { new_board(b.g); });
-        glbMouseDown(b.g, SpareCell);
-
-        EXPECT_FALSE(b.g.lifting);
-        EXPECT_FALSE(b.g.holding);
-        EXPECT_FALSE(b.view.dragTimerOn);
-        // The set-up's position stands, and the SpareCell piece shows where it was.
-        EXPECT_EQ(b.letter(52), "P");
-        EXPECT_EQ(b.letter(36), "");
-        EXPECT_EQ(b.letter(SpareCell), "N");
-        EXPECT_EQ(b.view.shown[SpareCell], "N");
-        // Nothing is in the hand for a drop or a time-out.
-        glbDragDrop(b.g, 20);
-        DragTimeout(b.g);
-        EXPECT_EQ(b.letter(20), "");
-        EXPECT_EQ(b.letter(SpareCell), "N");
-    }
-}
-
-TEST(DuringTheLift, ADropBeforeANewBoardIsForgotten) {
-    CoreBoard b;
-    b.view.onYield = [&] {
-        glbDragDrop(b.g, 36);
-        new_board(b.g);
+    const Case cases[] = {
+        {"pick-up", "", "press e2", "glbMouseDown", "drop e4"},
+        {"accepted drop", "press e2", "drop e4", "glbDragDrop", "press d7"},
+        {"refused drop", "press e2", "drop e5", "glbDragDrop", "press e2"},
+        {"castling drop",
+         "replay g1 f3, replay g8 f6, replay e2 e3, replay e7 e6, replay f1 c4, replay f8 c5, "
+         "press e1",
+         "drop g1", "glbDragDrop", "press c5"},
+        {"time-out", "press e2", "timeout", "DragTimeout", "press e2"},
+        {"set-up", "press e2, drop e4, press d7", "new board", "new_board", "press e2"},
+        {"turn", "press e2", "turn", "SwitchSides", "press e2"},
+        {"replayed half-move", "", "replay e2 e4", "glbMouseDown", "press d7"},
     };
-    glbMouseDown(b.g, 52);
-    EXPECT_EQ(b.letter(52), "P");
-    EXPECT_EQ(b.letter(36), "");
-    EXPECT_THAT(b.recorder.added, IsEmpty());
+    for (const auto& row : cases) {
+        for (const bool withText : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (withText ? "" : ", failing without a text"));
+            // The same commands on a board whose view works show what the board must become.
+            CoreBoard failing;
+            CoreBoard working;
+            testing::runScript(failing.board, row.before);
+            testing::runScript(working.board, row.before);
+            bool armed = true;
+            failing.view.onChange = [&](const BoardChange&) {
+                if (armed) {
+                    armed = false;
+                    if (withText) {
+                        throw std::runtime_error("Invalid picture");
+                    }
+                    throw 42;
+                }
+            };
+            run(failing.board, row.command);
+            run(working.board, row.command);
+            EXPECT_THAT(failing.errors.reports,
+                        ElementsAre(std::string(withText ? "Invalid picture" : "Unknown failure") +
+                                    "/" + row.procedure));
+            EXPECT_EQ(stateOf(failing.board), stateOf(working.board));
+            EXPECT_EQ(recorded(failing), recorded(working));
+
+            failing.view.changes.clear();
+            working.view.changes.clear();
+            run(failing.board, row.next);
+            run(working.board, row.next);
+            EXPECT_EQ(stateOf(failing.board), stateOf(working.board));
+            EXPECT_EQ(told(failing.view), told(working.view));
+            EXPECT_FALSE(told(failing.view).empty());
+            EXPECT_EQ(failing.errors.reports.size(), 1u);
+        }
+    }
 }
 
-// Makes chosen window operations fail, as a window whose control is gone would.
-class FailingView : public testing::RecordingView {
+// Stands where the move history stands, and fails as a history that has run out of room would.
+class FailingRecorder : public testing::FakeRecorder {
   public:
-    bool failYield = false;
-    int failShowCell = -1;
-    void yield() override {
-        RecordingView::yield();
-        if (failYield) {
-            throw std::runtime_error("Yield failed");
-        }
-    }
-    void showPiece(int cell, const std::string& letter) override {
-        RecordingView::showPiece(cell, letter);
-        if (cell == failShowCell) {
-            throw std::runtime_error("Invalid picture");
-        }
-    }
+    void addmove(const RecordedMove&) override { throw std::runtime_error("history is full"); }
 };
 
-TEST(FailingSteps, APickUpReportsEachFailureAndCompletes) {
-    FailingView view;
-    GameCore g(view);
-    new_board(g);
-    view.failYield = true;
-    glbMouseDown(g, 52);
-    EXPECT_THAT(view.errors, ElementsAre("Yield failed/glbMouseDown", "Yield failed/glbMouseDown"));
-    EXPECT_TRUE(g.holding);
-    EXPECT_EQ(g.Cells[52].Piece, "");
-    EXPECT_EQ(g.DragFrom, 52);
-}
-
-TEST(FailingSteps, ADropReportsAndStillPlacesThePiece) {
-    FailingView view;
-    GameCore g(view);
-    new_board(g);
-    glbMouseDown(g, 52);
-    view.failShowCell = 36;
-    glbDragDrop(g, 36);
-    EXPECT_THAT(view.errors, ElementsAre("Invalid picture/glbDragDrop"));
-    EXPECT_EQ(g.Cells[36].Piece, "P");
-    EXPECT_EQ(g.SideToMove, 1);
-}
-
-TEST(FailingSteps, AFailingAddmoveIsReportedAndTheMoveGoesOn) {
+TEST(Failures, OfTheRecorderAreReportedAndTheMoveGoesOn) {
     CoreBoard b;
-    b.recorder.throwOnAdd = true;
+    FailingRecorder recorder;
+    b.board.setRecorder(&recorder);
     EXPECT_TRUE(b.play("e2-e4"));
-    EXPECT_THAT(b.view.errors, ElementsAre("history is full/glbDragDrop"));
-    EXPECT_EQ(b.letter(36), "P");
-    EXPECT_EQ(b.g.GameDirty, TrueValue);
+    EXPECT_THAT(b.errors.reports, ElementsAre("history is full/glbDragDrop"));
+    expectSquares(b, "Pe4 .e2");
+    EXPECT_FALSE(b.board.hold().has_value());
+    EXPECT_TRUE(b.board.dirty());
 }
 
-// A reporter that fails too: the failure still never reaches the caller.
-class FailingReporterView : public FailingView {
+// Keeps the report and then fails too, as a warning that cannot be shown would.
+class FailingErrors : public testing::RecordingErrors {
   public:
-    void reportError(const std::string& description, const std::string& procedure) override {
-        RecordingView::reportError(description, procedure);
+    void ReportError(const std::string& description, const std::string& procedure) override {
+        RecordingErrors::ReportError(description, procedure);
         throw std::runtime_error("no message box");
     }
 };
 
-TEST(FailingSteps, AFailingReporterIsSwallowed) {
-    FailingReporterView view;
-    GameCore g(view);
-    new_board(g);
-    view.failYield = true;
-    EXPECT_NO_THROW(glbMouseDown(g, 52));
-    EXPECT_NO_THROW(glbDragDrop(g, 99));
-    EXPECT_EQ(view.errors.size(), 3u);
-    EXPECT_TRUE(g.holding);
+TEST(Failures, OfTheReporterNeverReachTheCaller) {
+    FailingErrors errors;
+    testing::RecordingBoardView view;
+    view.onChange = [](const BoardChange&) { throw std::runtime_error("Invalid picture"); };
+    GameBoard board(errors);
+    board.setView(&view);
+    EXPECT_NO_THROW(new_board(board));
+    EXPECT_NO_THROW(glbMouseDown(board, 52));
+    EXPECT_NO_THROW(glbDragDrop(board, 99));
+    EXPECT_THAT(errors.reports,
+                ElementsAre("Invalid picture/new_board", "Invalid picture/glbMouseDown",
+                            "Cell index out of range: 99/glbDragDrop"));
+    ASSERT_TRUE(board.hold().has_value());
+    EXPECT_EQ(board.hold()->from, Cell::square(52));
+}
+
+// --- Cell indices from outside -------------------------------------------------------------
+
+struct IndexCase {
+    const char* name;
+    const char* command;
+    const char* report;
+};
+
+const IndexCase IndexCases[] = {
+    {"press below 0", "press -1", "Cell index out of range: -1/glbMouseDown"},
+    {"press on the hand", "press 64", "Cell index out of range: 64/glbMouseDown"},
+    {"press past the SpareCell", "press 66", "Cell index out of range: 66/glbMouseDown"},
+    {"press far away", "press 32767", "Cell index out of range: 32767/glbMouseDown"},
+    {"press far below", "press -32768", "Cell index out of range: -32768/glbMouseDown"},
+    {"drop below 0", "drop -1", "Cell index out of range: -1/glbDragDrop"},
+    {"drop on the hand", "drop 64", "Cell index out of range: 64/glbDragDrop"},
+    {"drop past the SpareCell", "drop 66", "Cell index out of range: 66/glbDragDrop"},
+    {"drop far away", "drop 1000", "Cell index out of range: 1000/glbDragDrop"},
+    {"replay from the hand", "replay 64 36", "Cell index out of range: 64/glbMouseDown"},
+    {"replay onto a cell past the SpareCell", "replay 51 66",
+     "Cell index out of range: 66/glbDragDrop"},
+};
+
+TEST(OutsideIndices, AreReportedUnderTheProcedureAndChangeNothing) {
+    for (const auto& row : IndexCases) {
+        SCOPED_TRACE(row.name);
+        CoreBoard b;
+        // A piece is held, so that a drop would otherwise take effect.
+        run(b.board, "press e2");
+        const std::string before = stateOf(b.board);
+        b.view.changes.clear();
+        run(b.board, row.command);
+        EXPECT_THAT(b.errors.reports, ElementsAre(row.report));
+        EXPECT_THAT(b.view.changes, IsEmpty());
+        EXPECT_EQ(stateOf(b.board), before);
+    }
+}
+
+TEST(OutsideIndices, AFaultInsideTheMoveTestIsReportedAndRefusesTheMove) {
+    struct Case {
+        const char* pieces;  // letter and cell index
+        int from;
+        int to;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"B0", 0, 58, "Cell index out of range: -7/glbDragDrop"},
+        {"B63", 63, 5, "Cell index out of range: 70/glbDragDrop"},
+        {"Q0", 0, 58, "Cell index out of range: -7/glbDragDrop"},
+        {"K2", 2, 0, "Cell index out of range: -2/glbDragDrop"},
+        {"K57 R63", 57, SpareIndex, "Cell index out of range: 67/glbDragDrop"},
+    };
+    // A live en-passant record in every row, which a refused move must leave as it is.
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.pieces);
+        CoreBoard b;
+        b.clearSquares();
+        for (const std::string& word : testing::wordsOf(row.pieces)) {
+            b.put(Cell::square(std::stoi(word.substr(1))), word.substr(0, 1));
+        }
+        const Side mover = b.at(row.from).side();
+        b.edit([&](Position& p) {
+            p.sideToMove = mover;
+            p.enPassant = {33, true};
+        });
+        const std::string before = stateOf(b.board);
+        EXPECT_FALSE(b.play(row.from, row.to));
+        EXPECT_THAT(b.errors.reports, ElementsAre(row.report));
+        // The piece is back, and the en-passant record untouched.
+        EXPECT_FALSE(b.board.switchOffered());
+        b.board.setSwitchOffered(true);
+        EXPECT_EQ(stateOf(b.board), before);
+        EXPECT_FALSE(b.board.dirty());
+        EXPECT_THAT(b.recorder.added, IsEmpty());
+    }
+}
+
+// --- The en-passant record -----------------------------------------------------------------
+
+struct WindowCase {
+    const char* name;
+    const char* moves;
+    EnPassantRecord record;
+};
+
+// Set by the advance and armed by the bookkeeping of the same move, cleared by the next; an
+// advance that answers an advance erases both.
+const WindowCase WindowCases[] = {
+    {"after the advance", "e2-e4", {36, true}},
+    {"after the answer", "e2-e4 a7-a6", {0, false}},
+    {"after a quiet move", "e2-e3", {0, false}},
+    {"after an advance answering an advance", "e2-e4 d7-d5", {0, false}},
+    {"after the advance that follows", "e2-e4 d7-d5 a2-a4", {32, true}},
+};
+
+TEST(EnPassantRecord, ItsWindow) {
+    for (const auto& row : WindowCases) {
+        SCOPED_TRACE(row.name);
+        CoreBoard b;
+        ASSERT_TRUE(testing::playMoves(b, row.moves));
+        EXPECT_EQ(b.position().enPassant, row.record);
+    }
+}
+
+TEST(EnPassantRecord, ARefusedMoveLeavesItAlone) {
+    CoreBoard b;
+    ASSERT_TRUE(b.play("e2-e4"));
+    ASSERT_FALSE(b.play("e7-e4"));
+    EXPECT_EQ(b.position().enPassant, (EnPassantRecord{36, true}));
+}
+
+TEST(EnPassantRecord, OutlivesANewGameAndIsClearedByItsFirstMove) {
+    CoreBoard b;
+    ASSERT_TRUE(b.play("e2-e4"));
+    new_board(b.board);
+    EXPECT_EQ(b.position().enPassant, (EnPassantRecord{36, true}));
+    ASSERT_TRUE(b.play("d2-d3"));
+    EXPECT_EQ(b.position().enPassant, EnPassantRecord{});
+}
+
+TEST(EnPassantRecord, TheFirstMoveAfterANewGameStillSeesIt) {
+    CoreBoard b;
+    ASSERT_TRUE(b.play("e2-e4"));
+    new_board(b.board);
+    b.place("Pf4 ne4");
+    // A diagonal step onto an empty square, granted by the record of the old game's e4.
+    EXPECT_TRUE(b.play("f4-e5"));
+    expectSquares(b, "Pe5 .e4 .f4");
+    EXPECT_EQ(b.position().enPassant, EnPassantRecord{});
+}
+
+// --- A replayed half-move ------------------------------------------------------------------
+
+TEST(Replay, AHalfMoveCountsButIsNotRecorded) {
+    CoreBoard b;
+    run(b.board, "replay e2 e4");
+    expectSquares(b, "Pe4 .e2");
+    EXPECT_THAT(b.recorder.added, IsEmpty());
+    EXPECT_EQ(b.position().sideToMove, Side::Black);
+    EXPECT_TRUE(b.board.dirty());
+    EXPECT_EQ(b.position().enPassant, (EnPassantRecord{36, true}));
+    EXPECT_FALSE(b.board.switchOffered());
+    EXPECT_FALSE(b.board.hold().has_value());
+}
+
+TEST(Replay, ARefusedHalfMoveLeavesThePieceWhereItWas) {
+    CoreBoard b;
+    run(b.board, "replay e2 e5");
+    expectSquares(b, "Pe2 .e5");
+    EXPECT_EQ(b.position().sideToMove, Side::White);
+    EXPECT_FALSE(b.board.hold().has_value());
+}
+
+TEST(Replay, AGroupOfCommandsIsToldOnceUnderItsName) {
+    CoreBoard b;
+    b.view.onChange = [](const BoardChange&) { throw std::runtime_error("Invalid picture"); };
+    {
+        const GameBoard::ChangeGroup group(b.board, "ReplayGame");
+        run(b.board, "new board");
+        run(b.board, "replay e2 e4");
+        run(b.board, "replay e7 e5");
+        EXPECT_THAT(b.view.changes, IsEmpty());
+    }
+    EXPECT_EQ(b.view.changes.size(), 1u);
+    EXPECT_THAT(b.errors.reports, ElementsAre("Invalid picture/ReplayGame"));
+    expectSquares(b, "Pe4 pe5 .e2 .e7");
 }
 
 }  // namespace

@@ -4,21 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "core/gamecore.h"
-#include "core/orientation.h"
+#include "boardfixture.h"
+#include "boardscript.h"
+#include "core/gameboard.h"
 #include "core/types.h"
-#include "corefixture.h"
-#include "recordingview.h"
 
 namespace varnel {
 namespace {
 
+using testing::allSquares;
 using testing::CoreBoard;
-using testing::RecordingView;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::run;
+using testing::stateOf;
+using testing::told;
 
 const char* const StartRows[8][8] = {
     {"r", "n", "b", "q", "k", "b", "n", "r"}, {"p", "p", "p", "p", "p", "p", "p", "p"},
@@ -27,19 +29,25 @@ const char* const StartRows[8][8] = {
     {"P", "P", "P", "P", "P", "P", "P", "P"}, {"R", "N", "B", "Q", "K", "B", "N", "R"},
 };
 
-TEST(NewBoard, StartingPositionRowByRow) {
-    RecordingView view;
-    GameCore g(view);
-    new_board(g);
+void expectStartingPosition(const GameBoard& board) {
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            const auto i = static_cast<std::size_t>(8 * r + c);
-            SCOPED_TRACE("cell " + std::to_string(i));
-            EXPECT_EQ(g.Cells[i].Piece, StartRows[r][c]);
-            // The window shows what the model holds.
-            EXPECT_EQ(view.shown[i], StartRows[r][c]);
+            const Cell cell = Cell::square(r, c);
+            SCOPED_TRACE("cell " + std::to_string(cell.index()));
+            EXPECT_EQ(board.position()[cell].text(), StartRows[r][c]);
+            // The square shows what it holds.
+            EXPECT_EQ(board.picture(cell).text(), StartRows[r][c]);
         }
     }
+}
+
+TEST(NewBoard, StartingPositionRowByRow) {
+    testing::RecordingErrors errors;
+    GameBoard board(errors);
+    new_board(board);
+    expectStartingPosition(board);
+    EXPECT_EQ(board.position().squares, startingSquares());
+    EXPECT_THAT(errors.reports, IsEmpty());
 }
 
 const int CodeRows[8][8] = {
@@ -49,206 +57,115 @@ const int CodeRows[8][8] = {
     {17, 27, 37, 47, 57, 67, 77, 87}, {18, 28, 38, 48, 58, 68, 78, 88},
 };
 
-TEST(NewBoard, EverySquareGetsItsCodeAndTheOthersKeepTheirs) {
-    RecordingView view;
-    GameCore g(view);
-    g.Cells[HoldCell].Code = 57;
-    new_board(g);
+TEST(NewBoard, EverySquareHasItsCodeAndTheSpareCellNone) {
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
             SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
-            EXPECT_EQ(g.Cells[static_cast<std::size_t>(8 * r + c)].Code, CodeRows[r][c]);
+            EXPECT_EQ(codeOfIndex(8 * r + c), CodeRows[r][c]);
         }
     }
-    EXPECT_EQ(g.Cells[HoldCell].Code, 57);
-    EXPECT_EQ(g.Cells[SpareCell].Code, 0);
+    EXPECT_EQ(codeOfIndex(SpareIndex), 0);
 }
 
 struct WorkedCell {
     const char* name;
     int cell;
+    const char* square;
     const char* letter;
     int code;
 };
 
 const WorkedCell WorkedCells[] = {
-    {"white king on e1", 60, "K", 58},   {"black king on e8", 4, "k", 51},
-    {"empty middle square", 35, "", 45}, {"white queen on d1", 59, "Q", 48},
-    {"black queen on d8", 3, "q", 41},
+    {"white king", 60, "e1", "K", 58},         {"black king", 4, "e8", "k", 51},
+    {"empty middle square", 35, "d4", "", 45}, {"white queen", 59, "d1", "Q", 48},
+    {"black queen", 3, "d8", "q", 41},
 };
 
 TEST(NewBoard, WorkedCells) {
     CoreBoard b;
     for (const auto& row : WorkedCells) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(b.letter(row.cell), row.letter);
-        EXPECT_EQ(b.g.Cells[static_cast<std::size_t>(row.cell)].Code, row.code);
+        EXPECT_EQ(b.at(row.cell).text(), row.letter);
+        EXPECT_EQ(codeOfIndex(row.cell), row.code);
+        EXPECT_EQ(b.cell(row.square), Cell::square(row.cell));
     }
 }
 
-// The whole sequence of window operations, as the set-up makes them.
-std::vector<std::string> expectedSetUpCalls() {
-    std::vector<std::string> calls = {"busy on", "switch shown"};
-    for (int i = 48; i <= 55; ++i) {
-        calls.push_back("showPiece " + std::to_string(i) + " P");
-    }
-    for (int i = 8; i <= 15; ++i) {
-        calls.push_back("showPiece " + std::to_string(i) + " p");
-    }
-    const std::vector<std::string> officers = {"56 R", "63 R", "0 r",  "7 r",  "58 B", "61 B",
-                                               "2 b",  "5 b",  "57 N", "62 N", "1 n",  "6 n",
-                                               "59 Q", "3 q",  "60 K", "4 k"};
-    for (const auto& o : officers) {
-        calls.push_back("showPiece " + o);
-    }
-    for (int i = 16; i <= 47; ++i) {
-        calls.push_back("showPiece " + std::to_string(i) + " ");
-    }
-    calls.push_back("clearMoveList");
-    calls.push_back(std::string("setFileLabel ") + NormalFileLabel);
-    for (int r = 7; r >= 0; --r) {
-        // The label text is a blank and the digit.
-        calls.push_back("setRankLabel " + std::to_string(r) + "  " + std::to_string(8 - r));
-    }
-    calls.push_back("busy off");
-    return calls;
-}
+TEST(NewBoard, TellsTheViewOnceWithTheWholeBoardInPlace) {
+    testing::RecordingErrors errors;
+    testing::RecordingBoardView view;
+    GameBoard board(errors);
+    board.setView(&view);
+    int checked = 0;
+    view.onChange = [&](const BoardChange&) {
+        expectStartingPosition(board);
+        EXPECT_TRUE(board.switchOffered());
+        ++checked;
+    };
+    new_board(board);
+    EXPECT_EQ(checked, 1);
+    EXPECT_THAT(told(view), ElementsAre(allSquares() + " layout switch"));
 
-TEST(NewBoard, WindowOperationsInTheirOrder) {
-    RecordingView view;
-    GameCore g(view);
-    new_board(g);
-    EXPECT_THAT(view.calls, ::testing::ElementsAreArray(expectedSetUpCalls()));
-    EXPECT_TRUE(view.switchVisible);
-    EXPECT_FALSE(view.busy);
-}
-
-// A view that checks, whenever a square's picture changes, that the letter has not yet changed.
-class PictureFirstView : public RecordingView {
-  public:
-    GameCore* g = nullptr;
-    std::vector<std::string> lettersAlreadySet;
-
-    void showPiece(int cell, const std::string& letter) override {
-        if (g != nullptr && cell >= 0 && cell < SquareCount && !letter.empty() &&
-            g->Cells[static_cast<std::size_t>(cell)].Piece == letter) {
-            lettersAlreadySet.push_back(std::to_string(cell));
-        }
-        RecordingView::showPiece(cell, letter);
-    }
-};
-
-TEST(NewBoard, PictureComesBeforeLetterOnEverySquare) {
-    PictureFirstView view;
-    GameCore g(view);
-    view.g = &g;
-    new_board(g);
-    EXPECT_THAT(view.lettersAlreadySet, ::testing::IsEmpty());
-}
-
-struct LabelCase {
-    const char* name;
-    int row;
-    const char* text;
-};
-
-const LabelCase LabelCases[] = {
-    {"top rank", 0, " 8"}, {"second rank from the top", 1, " 7"}, {"bottom rank", 7, " 1"}};
-
-TEST(NewBoard, LabelsOfTheNormalOrientation) {
-    CoreBoard b(1);  // the labels come from a turned board
-    new_board(b.g);
-    EXPECT_EQ(b.view.fileLabel, NormalFileLabel);
-    for (const auto& row : LabelCases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(b.view.rankLabels[static_cast<std::size_t>(row.row)], row.text);
-    }
+    // Offered already, the switch is no news.
+    view.changes.clear();
+    new_board(board);
+    EXPECT_THAT(told(view), ElementsAre(allSquares() + " layout"));
 }
 
 TEST(NewBoard, ResetsTurnAndChangedFlagAndLeavesTheRestAlone) {
     CoreBoard b;
-    b.g.SideToMove = 1;
-    b.g.GameDirty = TrueValue;
-    b.g.BoardFlipped = 1;
-    b.g.EnPassantSquare = 36;
-    b.g.EnPassantLive = 1;
-    b.g.PromotionChoice = "R";
-    b.g.DragFrom = 52;
-    b.letter(HoldCell) = "N";
-    b.letter(SpareCell) = "q";
-    b.view.shown[SpareCell] = "q";
-    b.view.switchVisible = false;
+    ASSERT_TRUE(b.play("e2-e4"));
+    b.put("spare", "q");
+    b.board.setOrientation(Orientation::flipped());
+    ASSERT_EQ(b.position().sideToMove, Side::Black);
+    ASSERT_TRUE(b.board.dirty());
+    ASSERT_FALSE(b.board.switchOffered());
+    b.view.changes.clear();
 
-    new_board(b.g);
+    new_board(b.board);
 
-    EXPECT_EQ(b.g.SideToMove, 0);
-    EXPECT_EQ(b.g.GameDirty, FalseValue);
-    EXPECT_TRUE(b.view.switchVisible);
-    EXPECT_EQ(b.g.BoardFlipped, 1);
-    EXPECT_EQ(b.g.EnPassantSquare, 36);
-    EXPECT_EQ(b.g.EnPassantLive, 1);
-    EXPECT_EQ(b.g.PromotionChoice, "R");
-    EXPECT_EQ(b.g.DragFrom, 52);
-    EXPECT_EQ(b.letter(HoldCell), "N");
-    // A piece on the SpareCell survives a new game, picture and all.
-    EXPECT_EQ(b.letter(SpareCell), "q");
-    EXPECT_EQ(b.view.shown[SpareCell], "q");
-    EXPECT_THAT(b.view.callsStartingWith("showPiece 65"), ::testing::IsEmpty());
-    EXPECT_THAT(b.view.callsStartingWith("showPiece 64"), ::testing::IsEmpty());
+    EXPECT_EQ(b.position().sideToMove, Side::White);
+    EXPECT_FALSE(b.board.dirty());
+    EXPECT_TRUE(b.board.switchOffered());
+    // The recorded orientation and the en-passant record stay until the game says otherwise.
+    EXPECT_EQ(b.position().orientation, Orientation::flipped());
+    EXPECT_EQ(b.position().enPassant, (EnPassantRecord{36, true}));
+    // A piece on the SpareCell survives a new game, picture and all, and is no news.
+    EXPECT_EQ(b.at("spare").text(), "q");
+    EXPECT_EQ(b.board.picture(Cell::spare()).text(), "q");
+    EXPECT_THAT(told(b.view), ElementsAre(allSquares() + " layout switch"));
+    // Nothing was recorded by the set-up itself.
+    EXPECT_EQ(b.recorder.added.size(), 1u);
 }
 
-TEST(NewBoard, OnATurnedBoardGivesTheNormalScreenWhileBoardFlippedStaysOne) {
-    CoreBoard b(1);
-    ASSERT_EQ(b.g.BoardFlipped, 1);
-    new_board(b.g);
-    EXPECT_EQ(b.letter(60), "K");
-    EXPECT_EQ(b.letter(4), "k");
-    EXPECT_EQ(b.view.fileLabel, NormalFileLabel);
-    EXPECT_EQ(b.view.rankLabels[0], " 8");
-    EXPECT_EQ(b.g.BoardFlipped, 1);
+TEST(NewBoard, OnATurnedBoardLaysTheSquaresOutNormallyWhileTheGameStaysFlipped) {
+    CoreBoard b(true);
+    ASSERT_TRUE(b.position().turned);
+    new_board(b.board);
+    EXPECT_EQ(b.at(60).text(), "K");
+    EXPECT_EQ(b.at(4).text(), "k");
+    EXPECT_FALSE(b.position().turned);
+    EXPECT_EQ(b.position().orientation, Orientation::flipped());
+    EXPECT_THAT(told(b.view), ElementsAre(allSquares() + " layout"));
 }
 
 TEST(NewBoard, AHeldPieceGoesHomeBeforeTheSquaresAreRewritten) {
     CoreBoard b;
-    b.letter(SpareCell) = "n";
-    glbMouseDown(b.g, SpareCell);
-    ASSERT_TRUE(b.g.holding);
-    ASSERT_EQ(b.letter(SpareCell), "");
+    b.put("spare", "n");
+    run(b.board, "press spare");
+    ASSERT_TRUE(b.board.hold().has_value());
+    b.view.changes.clear();
 
-    new_board(b.g);
+    new_board(b.board);
 
-    EXPECT_FALSE(b.g.holding);
-    EXPECT_EQ(b.letter(SpareCell), "n");
-    EXPECT_FALSE(b.view.dragTimerOn);
+    EXPECT_FALSE(b.board.hold().has_value());
+    EXPECT_EQ(b.at("spare").text(), "n");
+    EXPECT_EQ(b.board.picture(Cell::spare()).text(), "n");
+    EXPECT_THAT(told(b.view), ElementsAre(allSquares() + " 65 hold layout"));
     // The time-out that was pending no longer has anything to put anywhere.
-    const auto before = b.letters();
-    DragTimeout(b.g);
-    EXPECT_EQ(b.letters(), before);
-}
-
-// Fails one chosen window operation, as a window whose control has gone would.
-class FailingSquareView : public RecordingView {
-  public:
-    int failingCell = -1;
-    void showPiece(int cell, const std::string& letter) override {
-        if (cell == failingCell) {
-            throw std::runtime_error("Invalid picture");
-        }
-        RecordingView::showPiece(cell, letter);
-    }
-};
-
-TEST(NewBoard, AFailingSquareIsReportedAndTheSetUpGoesOn) {
-    FailingSquareView view;
-    view.failingCell = 60;
-    GameCore g(view);
-    new_board(g);
-    EXPECT_THAT(view.errors, ::testing::ElementsAre("Invalid picture/new_board"));
-    // Only the picture failed: the letter of that square and everything after it are set.
-    EXPECT_EQ(g.Cells[60].Piece, "K");
-    EXPECT_EQ(g.Cells[4].Piece, "k");
-    EXPECT_EQ(g.Cells[63].Code, 88);
-    EXPECT_EQ(view.calls.back(), "busy off");
+    const std::string before = stateOf(b.board);
+    run(b.board, "timeout");
+    EXPECT_EQ(stateOf(b.board), before);
 }
 
 }  // namespace

@@ -3,21 +3,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
-#include "core/moveinput.h"
+#include "boardfixture.h"
+#include "boardscript.h"
 #include "core/newboard.h"
 #include "core/types.h"
-#include "corefixture.h"
 
 namespace varnel {
 namespace {
 
+using testing::allSquares;
 using testing::CoreBoard;
-using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
+using ::testing::ElementsAre;
+using testing::run;
+using testing::stateOf;
+using testing::told;
 
 const char* const TurnedRows[8][8] = {
     {"R", "N", "B", "K", "Q", "B", "N", "R"}, {"P", "P", "P", "P", "P", "P", "P", "P"},
@@ -28,152 +29,126 @@ const char* const TurnedRows[8][8] = {
 
 TEST(SwitchSides, TurnsTheStartingPosition) {
     CoreBoard b;
-    SwitchSides(b.g);
+    SwitchSides(b.board);
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
-            const int i = 8 * r + c;
-            SCOPED_TRACE("cell " + std::to_string(i));
-            EXPECT_EQ(b.letter(i), TurnedRows[r][c]);
-            EXPECT_EQ(b.view.shown[static_cast<std::size_t>(i)], TurnedRows[r][c]);
+            const Cell cell = Cell::square(r, c);
+            SCOPED_TRACE("cell " + std::to_string(cell.index()));
+            EXPECT_EQ(b.position()[cell].text(), TurnedRows[r][c]);
+            EXPECT_EQ(b.board.picture(cell).text(), TurnedRows[r][c]);
         }
     }
-    // Codes stay with the screen cells: the white king on cell 3 is still e1.
-    EXPECT_EQ(b.letter(3), "K");
-    EXPECT_EQ(squareName(3, b.g.BoardFlipped), "e1");
-    EXPECT_EQ(b.g.Cells[60].Code, 58);
-    EXPECT_EQ(b.letter(60), "q");
-    EXPECT_EQ(b.letter(59), "k");
-    EXPECT_EQ(b.view.fileLabel, FlippedFileLabel);
-    EXPECT_EQ(b.view.rankLabels[0], " 1");
-    EXPECT_EQ(b.view.rankLabels[7], " 8");
-    EXPECT_EQ(b.g.BoardFlipped, 1);
-    EXPECT_EQ(b.g.GameDirty, TrueValue);
-    EXPECT_EQ(b.letter(HoldCell), "");
+    // The codes stay with the screen cells: the white king on cell 3 is e1 of the turned board.
+    EXPECT_EQ(b.at(3).text(), "K");
+    EXPECT_EQ(squareName(3, b.position().orientation), "e1");
+    EXPECT_EQ(b.at(60).text(), "q");
+    EXPECT_EQ(b.at(59).text(), "k");
+    EXPECT_TRUE(b.position().turned);
+    EXPECT_EQ(b.position().orientation, Orientation::flipped());
+    EXPECT_TRUE(b.board.dirty());
+    // The switch stays offered: only a drop withdraws it.
+    EXPECT_TRUE(b.board.switchOffered());
+    EXPECT_THAT(told(b.view), ElementsAre(allSquares() + " layout"));
 }
 
-TEST(SwitchSides, StepsInTheirOrder) {
+TEST(SwitchSides, TwiceGivesThePositionBackButTheGameStaysChanged) {
     CoreBoard b;
-    SwitchSides(b.g);
-    std::vector<std::string> expected = {"busy on"};
-    // Letters of the starting position before the turn, by cell.
-    const auto start = CoreBoard().letters();
-    for (int j = 0; j <= 31; ++j) {
-        const int k = 63 - j;
-        const std::string bottom = start[static_cast<std::size_t>(k)];
-        const std::string top = start[static_cast<std::size_t>(j)];
-        expected.push_back("showPiece 64 " + bottom);
-        expected.push_back("showPiece " + std::to_string(k) + " " + top);
-        expected.push_back("showPiece " + std::to_string(j) + " " + bottom);
-    }
-    expected.push_back(std::string("setFileLabel ") + FlippedFileLabel);
-    for (int n = 1; n <= 8; ++n) {
-        expected.push_back("setRankLabel " + std::to_string(8 - n) + "  " + std::to_string(9 - n));
-    }
-    expected.push_back("busy off");
-    EXPECT_THAT(b.view.calls, ElementsAreArray(expected));
+    ASSERT_TRUE(b.play("a2-a4"));
+    ASSERT_TRUE(b.play("h7-h5"));
+    const Position before = b.position();
+    b.board.setDirty(false);
+    SwitchSides(b.board);
+    ASSERT_EQ(b.at(32).text(), "p");
+    SwitchSides(b.board);
+    EXPECT_EQ(testing::lettersOf(b.position()), testing::lettersOf(before));
+    EXPECT_TRUE(b.position() == before);
+    EXPECT_FALSE(b.position().turned);
+    EXPECT_EQ(b.position().orientation, Orientation::normal());
+    EXPECT_TRUE(b.board.dirty());
 }
 
-TEST(SwitchSides, TwiceGivesBackPositionLabelsAndOrientation) {
-    CoreBoard b;
-    ASSERT_TRUE(b.play("a2-a4"));  // onto cell 32
-    ASSERT_TRUE(b.play("h7-h5"));  // onto cell 31
-    const auto before = b.letters();
-    b.g.GameDirty = FalseValue;
-    SwitchSides(b.g);
-    // The HoldCell letter after a turn is what cell 32 held before it.
-    EXPECT_EQ(b.letter(HoldCell), "P");
-    ASSERT_EQ(b.letter(32), "p");
-    SwitchSides(b.g);
-    EXPECT_EQ(b.letter(HoldCell), "p");
-    for (int i = 0; i < SquareCount; ++i) {
-        EXPECT_EQ(b.letter(i), before[static_cast<std::size_t>(i)]) << "cell " << i;
-    }
-    EXPECT_EQ(b.view.fileLabel, NormalFileLabel);
-    EXPECT_EQ(b.view.rankLabels[0], " 8");
-    EXPECT_EQ(b.view.rankLabels[7], " 1");
-    EXPECT_EQ(b.g.BoardFlipped, 0);
-    EXPECT_EQ(b.g.GameDirty, TrueValue);
-}
-
-TEST(SwitchSides, LeavesTurnHistoryAndEnPassantAlone) {
+TEST(SwitchSides, LeavesTurnHistoryEnPassantAndSpareCellAlone) {
     CoreBoard b;
     ASSERT_TRUE(b.play("e2-e4"));
-    b.put(SpareCell, "n");
-    SwitchSides(b.g);
-    EXPECT_EQ(b.g.SideToMove, 1);
-    EXPECT_EQ(b.g.EnPassantSquare, 36);
-    EXPECT_EQ(b.g.DragFrom, 52);
-    EXPECT_EQ(b.letter(SpareCell), "n");
+    b.put("spare", "n");
+    b.view.changes.clear();
+    SwitchSides(b.board);
+    EXPECT_EQ(b.position().sideToMove, Side::Black);
+    EXPECT_EQ(b.position().enPassant, (EnPassantRecord{36, true}));
+    EXPECT_EQ(b.at("spare").text(), "n");
+    EXPECT_EQ(b.board.picture(Cell::spare()).text(), "n");
     EXPECT_EQ(b.recorder.added.size(), 1u);
-    EXPECT_THAT(b.view.callsStartingWith("showPiece 65"), IsEmpty());
+    // The SpareCell is no news.
+    EXPECT_THAT(told(b.view), ElementsAre(allSquares() + " layout"));
 }
 
-struct LabelCase {
+struct TurnCase {
     const char* name;
-    const char* fileLabel;
-    const char* bottomRank;
-    std::int16_t flippedAfter;
-    const char* fileLabelAfter;
-    const char* bottomRankAfter;
+    bool turned;
+    std::int16_t recorded;
+    std::int16_t after;
 };
 
-// The file label alone decides the orientation, the bottom rank label alone the ranks.
-const LabelCase LabelCases[] = {
-    {"normal labels", NormalFileLabel, " 1", 1, FlippedFileLabel, " 8"},
-    {"flipped labels", FlippedFileLabel, " 8", 0, NormalFileLabel, " 1"},
-    {"an unknown file label counts as flipped", "abc", " 1", 0, NormalFileLabel, " 8"},
-    {"a bottom label without a number", NormalFileLabel, "", 1, FlippedFileLabel, " 1"},
-    {"a bottom label of 1 without the blank", NormalFileLabel, "1", 1, FlippedFileLabel, " 8"},
+// How the squares lie decides which way the board turns; the recorded orientation does not.
+const TurnCase TurnCases[] = {
+    {"the normal layout", false, 0, 1},
+    {"the turned layout", true, 1, 0},
+    {"a new board of a flipped game", false, 1, 1},
+    {"a turned board recorded as normal", true, 0, 0},
+    {"a new board of a game recorded as 2", false, 2, 1},
+    {"a turned board recorded as 2", true, 2, 0},
 };
 
-TEST(SwitchSides, ReadsItsLabels) {
-    for (const auto& row : LabelCases) {
+TEST(SwitchSides, TurnsByHowTheSquaresLie) {
+    for (const auto& row : TurnCases) {
         SCOPED_TRACE(row.name);
-        CoreBoard b;
-        b.view.fileLabel = row.fileLabel;
-        b.view.rankLabels[7] = row.bottomRank;
-        SwitchSides(b.g);
-        EXPECT_EQ(b.g.BoardFlipped, row.flippedAfter);
-        EXPECT_EQ(b.view.fileLabel, row.fileLabelAfter);
-        EXPECT_EQ(b.view.rankLabels[7], row.bottomRankAfter);
+        CoreBoard b(row.turned);
+        b.board.setOrientation(Orientation::fromFileValue(row.recorded));
+        SwitchSides(b.board);
+        EXPECT_EQ(b.position().orientation.fileValue(), row.after);
+        EXPECT_EQ(b.position().turned, !row.turned);
+        // The white king's e1 stands on the bottom row of the normal layout, the top row of the
+        // turned one.
+        EXPECT_EQ(b.at(row.turned ? 60 : 3).text(), "K");
     }
 }
 
-TEST(SwitchSides, AfterANewBoardOfAFlippedGameTurnsItToFlipped) {
-    CoreBoard b(1);
-    new_board(b.g);
-    ASSERT_EQ(b.g.BoardFlipped, 1);
-    SwitchSides(b.g);
-    EXPECT_EQ(b.g.BoardFlipped, 1);
-    EXPECT_EQ(b.letter(3), "K");
-    EXPECT_EQ(b.view.fileLabel, FlippedFileLabel);
+TEST(SwitchSides, RightAfterANewBoardOfAFlippedGameTurnsItToFlipped) {
+    CoreBoard b(true);
+    new_board(b.board);
+    ASSERT_EQ(b.position().orientation, Orientation::flipped());
+    SwitchSides(b.board);
+    EXPECT_EQ(b.position().orientation, Orientation::flipped());
+    EXPECT_TRUE(b.position().turned);
+    EXPECT_EQ(b.at(3).text(), "K");
+    EXPECT_EQ(b.at("e1").text(), "K");
 }
 
 TEST(SwitchSides, AHeldPieceGoesBackBeforeTheTurn) {
     CoreBoard b;
-    glbMouseDown(b.g, 52);  // e2, released off the grid
-    ASSERT_TRUE(b.g.holding);
-    SwitchSides(b.g);
-    EXPECT_FALSE(b.g.holding);
-    EXPECT_FALSE(b.view.dragTimerOn);
+    run(b.board, "press e2");  // released off the board
+    ASSERT_TRUE(b.board.hold().has_value());
+    b.view.changes.clear();
+    SwitchSides(b.board);
+    EXPECT_FALSE(b.board.hold().has_value());
+    EXPECT_THAT(told(b.view), ElementsAre(allSquares() + " hold layout"));
     // The pawn stands on e2 of the turned board, and the time-out has nothing left to do.
-    EXPECT_EQ(b.at("e2"), "P");
-    EXPECT_EQ(b.letter(11), "P");
-    const auto after = b.letters();
-    DragTimeout(b.g);
-    EXPECT_EQ(b.letters(), after);
-    EXPECT_EQ(b.at("e2"), "P");
+    EXPECT_EQ(b.at("e2").text(), "P");
+    EXPECT_EQ(b.at(11).text(), "P");
+    const std::string after = stateOf(b.board);
+    run(b.board, "timeout");
+    EXPECT_EQ(stateOf(b.board), after);
 }
 
-TEST(SwitchButton, HiddenByEveryDropAndShownByANewBoard) {
-    for (bool accepted : {true, false}) {
+TEST(SwitchButton, WithdrawnByEveryDropAndOfferedByANewBoard) {
+    for (const bool accepted : {true, false}) {
         SCOPED_TRACE(accepted ? "accepted first move" : "refused first move");
         CoreBoard b;
-        ASSERT_TRUE(b.view.switchVisible);
+        ASSERT_TRUE(b.board.switchOffered());
         b.play(accepted ? "e2-e4" : "e2-e5");
-        EXPECT_FALSE(b.view.switchVisible);
-        new_board(b.g);
-        EXPECT_TRUE(b.view.switchVisible);
+        EXPECT_FALSE(b.board.switchOffered());
+        new_board(b.board);
+        EXPECT_TRUE(b.board.switchOffered());
     }
 }
 

@@ -3,23 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/gamecore.h"
+#include "boardfixture.h"
+#include "core/gameboard.h"
 #include "core/moveinput.h"
-#include "core/newboard.h"
-#include "core/orientation.h"
+#include "core/position.h"
 #include "core/types.h"
-#include "record/game.h"
-#include "recordingview.h"
+#include "recordfixture.h"
 
 namespace varnel {
+
+// Failed comparisons show pieces and positions as text instead of as raw bytes.
+inline void PrintTo(const Piece& p, std::ostream* out) {
+    *out << '"' << p.text() << '"';
+}
+
+inline void PrintTo(const Position& p, std::ostream* out) {
+    *out << testing::lettersOf(p) << (p.sideToMove == Side::White ? " W" : " B") << " orientation "
+         << p.orientation.fileValue() << (p.turned ? " turned" : "");
+}
+
 namespace {
 
-using testing::RecordingView;
+using testing::CoreBoard;
 
 // The lines joined with CR LF after each, as a mail carries them.
 std::string crlfLines(const std::vector<std::string>& lines) {
@@ -50,7 +60,7 @@ const std::vector<std::string> InitialPicture = {
 };
 
 // A half-move as the mouse makes it, by cells in the normal orientation.
-using CellMove = std::pair<std::int16_t, std::int16_t>;
+using CellMove = std::pair<int, int>;
 
 struct PictureCase {
     const char* name;
@@ -94,78 +104,92 @@ const PictureCase PictureCases[] = {
      }},
 };
 
-void play(GameCore& g, const std::vector<CellMove>& moves, bool flipped) {
+void play(CoreBoard& b, const std::vector<CellMove>& moves, bool flipped) {
     for (const auto& [from, to] : moves) {
         // Turning the board takes each piece to cell 63 - index.
-        glbMouseDown(g, static_cast<std::int16_t>(flipped ? 63 - from : from));
-        glbDragDrop(g, static_cast<std::int16_t>(flipped ? 63 - to : to));
+        ASSERT_TRUE(b.play(flipped ? 63 - from : from, flipped ? 63 - to : to));
     }
+}
+
+// What every cell of the board shows, by index.
+std::vector<std::string> picturesOf(const GameBoard& board) {
+    std::vector<std::string> out;
+    for (int i = 0; i < CellIndexCount; ++i) {
+        if (const auto cell = Cell::fromIndex(i)) {
+            out.push_back(board.picture(*cell).text());
+        }
+    }
+    return out;
 }
 
 TEST(OutputBoard, DrawsThePositionFromWhitesSide) {
     for (const auto& row : PictureCases) {
         SCOPED_TRACE(row.name);
-        RecordingView view;
-        GameCore g(view);
-        new_board(g);
-        play(g, row.moves, false);
-        ASSERT_EQ(g.SideToMove, static_cast<std::int16_t>(row.moves.size() % 2));
-        const std::int16_t dirtyBefore = g.GameDirty;
-        view.clearCalls();
+        CoreBoard b;
+        play(b, row.moves, false);
+        const bool dirtyBefore = b.board.dirty();
+        const Position before = b.position();
+        b.view.changes.clear();
 
-        const std::string text = OutputBoard(g);
+        const std::string text = OutputBoard(b.board);
 
         EXPECT_EQ(text, crlfLines(row.picture));
-        EXPECT_EQ(g.FlippedForOutput, FalseValue);
-        EXPECT_EQ(g.BoardFlipped, 0);
-        EXPECT_EQ(g.GameDirty, dirtyBefore);
+        EXPECT_EQ(b.position(), before);
+        EXPECT_EQ(b.board.dirty(), dirtyBefore);
         // The normal orientation is drawn as it stands: nothing is turned or shown.
-        EXPECT_TRUE(view.callsStartingWith("showPiece").empty());
-        EXPECT_TRUE(view.callsStartingWith("setFileLabel").empty());
-        EXPECT_TRUE(view.errors.empty());
+        EXPECT_TRUE(b.view.changes.empty());
+        EXPECT_TRUE(b.errors.reports.empty());
     }
 }
 
 TEST(OutputBoard, FlippedBoardGivesTheSamePictureAndIsMarkedChanged) {
     for (const auto& row : PictureCases) {
         SCOPED_TRACE(row.name);
-        RecordingView view;
-        GameCore g(view);
-        new_board(g);
-        SwitchSides(g);
-        play(g, row.moves, true);
-        ASSERT_EQ(g.SideToMove, static_cast<std::int16_t>(row.moves.size() % 2));
+        CoreBoard b(true);
+        play(b, row.moves, true);
         // As after opening a flipped game: unchanged.
-        g.GameDirty = FalseValue;
-        const Cells before = g.Cells;
-        const std::string fileLabelBefore = view.fileLabel;
-        const auto rankLabelsBefore = view.rankLabels;
+        b.board.setDirty(false);
+        const Position before = b.position();
+        const auto picturesBefore = picturesOf(b.board);
+        const bool switchBefore = b.board.switchOffered();
+        b.view.changes.clear();
 
-        const std::string text = OutputBoard(g);
+        const std::string text = OutputBoard(b.board);
 
         EXPECT_EQ(text, crlfLines(row.picture));
-        EXPECT_EQ(g.FlippedForOutput, TrueValue);
-        EXPECT_EQ(g.BoardFlipped, 1);
-        EXPECT_EQ(g.GameDirty, TrueValue);
-        for (int i = 0; i < SquareCount; ++i) {
-            EXPECT_EQ(g.Cells[static_cast<std::size_t>(i)].Piece,
-                      before[static_cast<std::size_t>(i)].Piece)
-                << "cell " << i;
-            EXPECT_EQ(view.shown[static_cast<std::size_t>(i)],
-                      before[static_cast<std::size_t>(i)].Piece)
-                << "square " << i;
-        }
-        EXPECT_EQ(view.fileLabel, fileLabelBefore);
-        EXPECT_EQ(view.rankLabels, rankLabelsBefore);
-        EXPECT_TRUE(view.errors.empty());
+        // Turned for the picture and back: the board is as it was, labels and all, but the game
+        // counts as changed, as after any turn.
+        EXPECT_EQ(b.position(), before);
+        EXPECT_TRUE(b.position().orientation.isFlipped());
+        EXPECT_TRUE(b.position().turned);
+        EXPECT_EQ(picturesOf(b.board), picturesBefore);
+        EXPECT_EQ(b.board.switchOffered(), switchBefore);
+        EXPECT_TRUE(b.board.dirty());
+        EXPECT_EQ(b.view.changes.size(), 1u);
+        EXPECT_TRUE(b.errors.reports.empty());
     }
 }
 
+TEST(OutputBoard, APieceInTheHandOfAFlippedBoardGoesBack) {
+    CoreBoard b(true);
+    // Lifted and released off the board: the king's pawn is in the hand.
+    glbMouseDown(b.board, b.cell("e2").index());
+    ASSERT_TRUE(b.board.hold());
+    b.view.changes.clear();
+
+    EXPECT_EQ(OutputBoard(b.board), crlfLines(InitialPicture));
+
+    EXPECT_FALSE(b.board.hold());
+    EXPECT_EQ(b.at("e2"), Piece::fromText("P"));
+    EXPECT_EQ(b.board.picture(b.cell("e2")), Piece::fromText("P"));
+    EXPECT_EQ(b.position().sideToMove, Side::White);
+    EXPECT_EQ(b.view.changes.size(), 1u);
+    EXPECT_TRUE(b.errors.reports.empty());
+}
+
 TEST(OutputBoard, PictureHasTwelveLinesInFixedColumns) {
-    RecordingView view;
-    GameCore g(view);
-    new_board(g);
-    const auto lines = splitCrlf(OutputBoard(g));
+    CoreBoard b;
+    const auto lines = splitCrlf(OutputBoard(b.board));
     ASSERT_EQ(lines.size(), 12U);
     EXPECT_EQ(lines.front().size(), 20U);
     EXPECT_EQ(lines[1].size(), 22U);
@@ -213,44 +237,54 @@ const EmptySquareCase EmptySquareCases[] = {
 TEST(OutputBoard, EmptySquareGlyphDependsOnTheCellAlone) {
     for (const auto& row : EmptySquareCases) {
         SCOPED_TRACE(row.name);
-        RecordingView view;
-        GameCore g(view);
-        new_board(g);
+        CoreBoard b;
         // Whatever stood there before is gone: only the index decides the glyph.
-        for (int i = 0; i < SquareCount; ++i) {
-            g.Cells[static_cast<std::size_t>(i)].Piece.clear();
-        }
+        b.clearSquares();
         for (const auto& [cell, letter] : row.pieces) {
-            g.Cells[static_cast<std::size_t>(cell)].Piece = letter;
+            b.put(Cell::square(cell), letter);
         }
-        const auto lines = splitCrlf(OutputBoard(g));
+        const auto lines = splitCrlf(OutputBoard(b.board));
         ASSERT_EQ(lines.size(), 12U);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 10), row.rankLines);
     }
 }
 
-TEST(OutputBoard, HoldCellAndSpareCellNeverAppear) {
+TEST(OutputBoard, TheHandAndTheSpareCellNeverAppear) {
     struct Case {
         const char* name;
-        std::string hold;
+        std::string hold;  // the square whose piece is in the hand, or ""
         std::string spare;
+        std::string rankOne;  // the line of rank 1
     };
     const Case cases[] = {
-        {"both empty", "", ""},
-        {"a queen in the hand", "Q", ""},
-        {"a knight on the spare cell", "", "n"},
-        {"both holding pieces", "k", "P"},
+        {"both empty", "", "", " 1 | R N B Q K B N R | 1"},
+        {"the queen in the hand: her square shows empty", "d1", "", " 1 | R N B - K B N R | 1"},
+        {"a knight on the spare cell", "", "n", " 1 | R N B Q K B N R | 1"},
+        {"both holding pieces", "g1", "P", " 1 | R N B Q K B = R | 1"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        RecordingView view;
-        GameCore g(view);
-        new_board(g);
-        g.Cells[HoldCell].Piece = row.hold;
-        g.Cells[SpareCell].Piece = row.spare;
-        EXPECT_EQ(OutputBoard(g), crlfLines(InitialPicture));
-        EXPECT_EQ(g.Cells[HoldCell].Piece, row.hold);
-        EXPECT_EQ(g.Cells[SpareCell].Piece, row.spare);
+        CoreBoard b;
+        b.put("spare", row.spare);
+        if (!row.hold.empty()) {
+            glbMouseDown(b.board, b.cell(row.hold).index());
+            ASSERT_TRUE(b.board.hold());
+        }
+        const Position before = b.position();
+
+        const auto lines = splitCrlf(OutputBoard(b.board));
+
+        ASSERT_EQ(lines.size(), 12U);
+        EXPECT_EQ(lines[9], row.rankOne);
+        std::vector<std::string> others = lines;
+        others.erase(others.begin() + 9);
+        std::vector<std::string> initialOthers = InitialPicture;
+        initialOthers.erase(initialOthers.begin() + 9);
+        EXPECT_EQ(others, initialOthers);
+        // Both stay as they were: the picture takes nothing out of the hand or off the cell.
+        EXPECT_EQ(b.position(), before);
+        EXPECT_EQ(b.board.hold().has_value(), !row.hold.empty());
+        EXPECT_EQ(b.position().spare, Piece::fromText(row.spare));
     }
 }
 
@@ -270,23 +304,16 @@ TEST(OutputMoveList, BlankLineListAndBlankLine) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        RecordingView view;
-        EXPECT_EQ(OutputMoveList(row.lines, &view), row.text);
         EXPECT_EQ(OutputMoveList(row.lines), row.text);
-        EXPECT_TRUE(view.errors.empty());
     }
 }
 
 TEST(OutputMoveList, CopiesTheLinesTheHistoryDrew) {
-    RecordingView view;
-    Game game(view, view);
-    new_board(game.core);
-    const CellMove moves[] = {{52, 36}, {12, 28}, {62, 45}};
-    for (const auto& [from, to] : moves) {
-        glbMouseDown(game.core, from);
-        glbDragDrop(game.core, to);
-    }
-    EXPECT_EQ(OutputMoveList(view.lines()), "\r\n 1. e2-e4, \te7-e5\r\n 2. g1-f3, \t\r\n\r\n");
+    testing::TestGame t;
+    t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}});
+    const std::string expected = "\r\n 1. e2-e4, \te7-e5\r\n 2. g1-f3, \t\r\n\r\n";
+    EXPECT_EQ(OutputMoveList(t.game.history.lines()), expected);
+    EXPECT_EQ(OutputMoveList(t.list.lines), expected);
 }
 
 }  // namespace

@@ -1,20 +1,29 @@
 #include "record/gamefile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/boardview.h"
+#include "core/types.h"
+#include "filesizelimit.h"
+#include "gamestate.h"
+#include "record/gamefileformat.h"
 #include "record/replay.h"
 #include "record/textencoding.h"
 #include "recordfixture.h"
-#include "filesizelimit.h"
 #include "scratchfolder.h"
+#include "scriptedfileview.h"
 
 namespace varnel::testing {
 namespace {
@@ -34,6 +43,9 @@ const std::string ClubGame =
     "\"varnel file ends here:\"\r\n";
 
 const std::vector<Drag> ClubMoves = {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}};
+
+// White's pawn on e5 and Black's d7-d5 right beside it: White may take en passant.
+const std::vector<Drag> BesideWhitesPawn = {{"e2", "e4"}, {"a7", "a6"}, {"e4", "e5"}, {"d7", "d5"}};
 
 std::string dataFile(const std::string& name) {
     return std::string(VARNEL_TEST_DATA_DIR) + "/" + name;
@@ -97,61 +109,115 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& errors,
     return out;
 }
 
-// ---- writing
+// The bytes of a string, handed out at most `chunk` at a time: every field and marker may then
+// be split between two reads, as a slow disk or a network folder splits them.
+class StringSource : public ByteSource {
+  public:
+    explicit StringSource(std::string bytes,
+                          std::size_t chunk = std::numeric_limits<std::size_t>::max())
+        : m_bytes(std::move(bytes)), m_chunk(chunk) {}
 
-TEST(SaveGame, WritesTheWorkedExampleByteForByte) {
-    ScratchFolder folder;
-    TestGame t;
-    playClubGame(t);
-    t.board.clearCalls();
+    std::size_t read(char* buffer, std::size_t size) override {
+        const std::size_t n = std::min({size, m_chunk, m_bytes.size() - m_pos});
+        std::copy_n(m_bytes.data() + m_pos, n, buffer);
+        m_pos += n;
+        return n;
+    }
+    std::string error() const override { return {}; }
 
-    EXPECT_TRUE(SaveGame(t.game, t.files, "club.vrn"));
+  private:
+    std::string m_bytes;
+    std::size_t m_chunk;
+    std::size_t m_pos = 0;
+};
 
-    EXPECT_EQ(readBytes("club.vrn"), ClubGame);
-    EXPECT_EQ(readBytes(dataFile("record-club-game.vrn")), ClubGame);
-    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
-    EXPECT_EQ(t.game.GamePath, "club.vrn");
-    EXPECT_EQ(t.files.caption, "Varnel (club.vrn)");
-    EXPECT_TRUE(t.files.saveEnabled);
-    EXPECT_EQ(t.board.callsStartingWith("busy"), (std::vector<std::string>{"busy on", "busy off"}));
-    EXPECT_TRUE(t.board.errors.empty());
-    EXPECT_TRUE(leftoverTemporaries(folder.path()).empty());
+GameFileReading readText(const std::string& bytes, const MailOptions& mailBefore = {},
+                         std::size_t chunk = std::numeric_limits<std::size_t>::max()) {
+    StringSource source(bytes, chunk);
+    return readGameFile(source, mailBefore);
 }
 
-TEST(SaveGame, AGameWithoutMovesHasSixLines) {
+// The sizes the reading tests hand the bytes out in: one at a time, a few, all at once.
+const std::size_t Chunks[] = {1, 5, std::numeric_limits<std::size_t>::max()};
+
+// What a reading holds, as the writer would put it back.
+GameFileContent contentOf(const GameFileReading& reading) {
+    GameFileContent content;
+    content.title = reading.title.value_or("");
+    content.boardFlipped = reading.boardFlipped.value_or(0);
+    content.records = reading.records;
+    content.mail = reading.mail;
+    return content;
+}
+
+// The file dialogs' view that also keeps every change of the busy pointer, in order.
+class BusyRecordingFiles : public ScriptedFileView {
+  public:
+    std::vector<bool> busyChanges;
+    void setBusy(bool on) override {
+        ScriptedFileView::setBusy(on);
+        busyChanges.push_back(on);
+    }
+};
+
+const std::vector<bool> OnThenOff = {true, false};
+
+// ---- writing
+
+TEST(GameFileFormat, AGameWithoutMovesHasSixLines) {
     TestGame t;
-    t.files.title = "Fresh";
-    const std::string text = gameFileText(t.game, t.files.title);
+    const std::string text = gameFileText(gameFileContent(t.game, "Fresh"));
     EXPECT_EQ(text,
               "\"varnel file starts here:\"\r\n\"Fresh\"\r\n0\r\n0\r\n"
               "0,\"\",\"\",0,\"\",0,0,0\r\n\"varnel file ends here:\"\r\n");
 }
 
-TEST(SaveGame, ABlackHalfTakenBackKeepsItsFieldsButNotItsText) {
+TEST(GameFileFormat, ABlackHalfTakenBackKeepsItsFieldsButNotItsText) {
     TestGame t;
     t.playAll({{"e2", "e4"}, {"d7", "d5"}, {"e4", "d5"}, {"d8", "d5"}});
     TakeBack(t.game);
-    const std::string text = gameFileText(t.game, "");
+    const std::string text = gameFileText(gameFileContent(t.game, ""));
     EXPECT_NE(text.find("\r\n36,27,\"P\",\"p\",\"False\",\"e4-d5\"\r\n"
                         "-1,27,\"q\",\"P\",\"False\",\"\"\r\n"),
               std::string::npos)
         << text;
 }
 
-TEST(SaveGame, NeverWritesADoubleQuoteInsideAText) {
-    TestGame t;
-    t.game.MailOptions.Recipient = "\"Bob\" <bob@example.org>";
-    t.game.MailOptions.AppPath = "\"/usr/bin/mail\"";
+TEST(GameFileFormat, NeverWritesADoubleQuoteInsideAText) {
+    GameFileContent content;
+    content.title = "He said \"go\"";
+    content.mail.Recipient = "\"Bob\" <bob@example.org>";
+    content.mail.AppPath = "\"/usr/bin/mail\"";
     MoveRecord r;
     r.Half[0] = half(52, 36, "P\"", "", "Fa\"lse", "e2\"-e4");
     r.Half[1] = blackToMove();
-    t.game.history.replace({MoveRecord{}, r});
-    const std::string text = gameFileText(t.game, "He said \"go\"");
+    content.records = {MoveRecord{}, r};
+    const std::string text = gameFileText(content);
     EXPECT_EQ(text,
               "\"varnel file starts here:\"\r\n\"He said go\"\r\n0\r\n1\r\n"
               "52,36,\"P\",\"\",\"False\",\"e2-e4\"\r\n-1,0,\"\",\"\",\"False\",\"\"\r\n"
               "0,\"Bob <bob@example.org>\",\"\",0,\"/usr/bin/mail\",0,0,0\r\n"
               "\"varnel file ends here:\"\r\n");
+}
+
+TEST(SaveGame, WritesTheWorkedExampleByteForByte) {
+    ScratchFolder folder;
+    TestGame t;
+    playClubGame(t);
+    BusyRecordingFiles files;
+    files.title = "Club game";
+
+    EXPECT_TRUE(SaveGame(t.game, files, "club.vrn"));
+
+    EXPECT_EQ(readBytes("club.vrn"), ClubGame);
+    EXPECT_EQ(readBytes(dataFile("record-club-game.vrn")), ClubGame);
+    EXPECT_FALSE(t.game.board.dirty());
+    EXPECT_EQ(t.game.GamePath, "club.vrn");
+    EXPECT_EQ(files.caption, "Varnel (club.vrn)");
+    EXPECT_TRUE(files.saveEnabled);
+    EXPECT_EQ(files.busyChanges, OnThenOff);
+    EXPECT_TRUE(t.errors.reports.empty());
+    EXPECT_TRUE(leftoverTemporaries(folder.path()).empty());
 }
 
 TEST(SaveGame, ReplacesAnOldFileAndKeepsItsPermissions) {
@@ -165,6 +231,7 @@ TEST(SaveGame, ReplacesAnOldFileAndKeepsItsPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat("club.vrn", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_FALSE(t.files.busy);
     EXPECT_TRUE(leftoverTemporaries(folder.path()).empty());
 }
 
@@ -180,6 +247,31 @@ TEST(SaveGame, WritesThroughASymbolicLink) {
     EXPECT_EQ(t.files.caption, "Varnel (link.vrn)");
 }
 
+// n records of e2-e4 and e7-e5 after record 0.
+std::vector<MoveRecord> manyRecords(std::size_t n) {
+    std::vector<MoveRecord> many(n + 1);
+    for (std::size_t k = 1; k <= n; ++k) {
+        many[k].Half[0] = half(52, 36, "P", "", "False", "e2-e4");
+        many[k].Half[1] = half(12, 28, "p", "", "False", "e7-e5");
+    }
+    return many;
+}
+
+TEST(SaveGame, WritesTheMostRecordsAFileCanHold) {
+    ScratchFolder folder;
+    TestGame t;
+    t.game.history.replace(manyRecords(MaxRecordNumber));
+
+    EXPECT_TRUE(SaveGame(t.game, t.files, "long.vrn"));
+
+    EXPECT_TRUE(t.errors.reports.empty());
+    const GameFileReading reading = readText(readBytes("long.vrn"));
+    ASSERT_TRUE(reading.valid);
+    EXPECT_EQ(reading.records.size(), static_cast<std::size_t>(MaxRecordNumber) + 1);
+    EXPECT_EQ(reading.missingLines, 0);
+    expectHalf(reading.records.back().Half[1], half(12, 28, "p", "", "False", "e7-e5"));
+}
+
 // Ways a save fails even for root: each leaves what stood at the target as it was.
 struct FailedSaveCase {
     const char* name;
@@ -188,9 +280,6 @@ struct FailedSaveCase {
     // Made to fail for the save itself, undone afterwards.
     bool limitFileSize;
     bool tooManyRecords;
-};
-
-    void (*m_oldHandler)(int) = nullptr;
 };
 
 const std::vector<FailedSaveCase>& failedSaveCases() {
@@ -247,33 +336,30 @@ TEST(SaveGame, AFailedSaveLeavesTheOldFileAndTheChangedFlag) {
         TestGame t;
         playClubGame(t);
         if (row.tooManyRecords) {
-            std::vector<MoveRecord> many(32769);
-            for (auto& r : many) {
-                r.Half[0] = half(52, 36, "P", "", "False", "e2-e4");
-                r.Half[1] = half(12, 28, "p", "", "False", "e7-e5");
-            }
-            t.game.history.replace(std::move(many));
+            t.game.history.replace(manyRecords(MaxRecordNumber + 1));
         }
-        ASSERT_EQ(t.game.core.GameDirty, TrueValue);
+        ASSERT_TRUE(t.game.board.dirty());
+        BusyRecordingFiles files;
+        files.title = t.files.title;
 
         bool saved = true;
         if (row.limitFileSize) {
             FileSizeLimit limit(40);
-            saved = SaveGame(t.game, t.files, path);
+            saved = SaveGame(t.game, files, path);
         } else {
-            saved = SaveGame(t.game, t.files, path);
+            saved = SaveGame(t.game, files, path);
         }
 
         EXPECT_FALSE(saved);
         EXPECT_EQ(snapshot(path), before);
-        EXPECT_EQ(t.game.core.GameDirty, TrueValue);
-        ASSERT_EQ(t.board.errors.size(), 1u);
-        EXPECT_TRUE(t.board.errors[0].ends_with("/SaveGame")) << t.board.errors[0];
+        EXPECT_TRUE(t.game.board.dirty());
+        ASSERT_EQ(t.errors.reports.size(), 1u);
+        EXPECT_TRUE(t.errors.reports[0].ends_with("/SaveGame")) << t.errors.reports[0];
         // The caption, the file name and the Save command are set as by a good save.
         EXPECT_EQ(t.game.GamePath, path);
-        EXPECT_EQ(t.files.caption, "Varnel (" + path + ")");
-        EXPECT_TRUE(t.files.saveEnabled);
-        EXPECT_FALSE(t.board.busy);
+        EXPECT_EQ(files.caption, "Varnel (" + path + ")");
+        EXPECT_TRUE(files.saveEnabled);
+        EXPECT_EQ(files.busyChanges, OnThenOff);
         EXPECT_TRUE(leftoverTemporaries(folder.path()).empty());
     }
 }
@@ -285,12 +371,13 @@ TEST(LoadGame, OpensTheWorkedExample) {
     playClubGame(expected);
 
     TestGame t;
-    t.board.clearCalls();
+    t.board.changes.clear();
+    BusyRecordingFiles files;
     const std::string path = dataFile("record-club-game.vrn");
-    EXPECT_TRUE(LoadGame(t.game, t.files, path));
+    EXPECT_TRUE(LoadGame(t.game, files, path));
 
-    EXPECT_EQ(t.files.title, "Club game");
-    EXPECT_EQ(t.game.core.BoardFlipped, 0);
+    EXPECT_EQ(files.title, "Club game");
+    EXPECT_TRUE(t.position().orientation.isNormal());
     ASSERT_EQ(t.game.history.lastIndex(), 2);
     const auto& r = t.game.history.records();
     expectHalf(r[1].Half[0], half(52, 36, "P", "", "False", "e2-e4"));
@@ -298,115 +385,31 @@ TEST(LoadGame, OpensTheWorkedExample) {
     expectHalf(r[2].Half[0], half(62, 45, "N", "", "False", "g1-f3"));
     expectHalf(r[2].Half[1], blackToMove());
     EXPECT_EQ(t.game.MailOptions, clubMail());
-    EXPECT_EQ(t.position(), expected.position());
-    EXPECT_EQ(t.game.core.SideToMove, 1);
-    EXPECT_EQ(t.board.lines(), (std::vector<std::string>{" 1. e2-e4, \te7-e5", " 2. g1-f3, \t"}));
-    EXPECT_EQ(t.game.core.GameDirty, FalseValue);
-    EXPECT_EQ(t.game.MailOptionsSet, TrueValue);
+    expectSameBoard(t.game.board, expected.game.board);
+    EXPECT_EQ(t.position().sideToMove, Side::Black);
+    EXPECT_EQ(t.list.lines, (std::vector<std::string>{" 1. e2-e4, \te7-e5", " 2. g1-f3, \t"}));
+    EXPECT_FALSE(t.game.board.dirty());
+    EXPECT_TRUE(t.game.MailOptionsSet);
     EXPECT_EQ(t.game.GamePath, path);
-    EXPECT_EQ(t.files.caption, "Varnel (" + path + ")");
-    EXPECT_TRUE(t.files.saveEnabled);
-    EXPECT_FALSE(t.board.switchVisible);
-    EXPECT_FALSE(t.board.busy);
-    EXPECT_TRUE(t.board.errors.empty());
-    EXPECT_TRUE(t.files.warnings.empty());
+    EXPECT_EQ(files.caption, "Varnel (" + path + ")");
+    EXPECT_TRUE(files.saveEnabled);
+    EXPECT_FALSE(t.game.board.switchOffered());
+    EXPECT_EQ(files.busyChanges, OnThenOff);
+    EXPECT_EQ(t.board.changes.size(), 1u);
+    EXPECT_TRUE(t.errors.reports.empty());
+    EXPECT_TRUE(files.warnings.empty());
 }
 
-struct RoundTripCase {
-    const char* name;
-    std::function<void(TestGame&)> make;
-};
-
-const std::vector<RoundTripCase>& roundTripCases() {
-    static const std::vector<RoundTripCase> cases = {
-        {"no moves", [](TestGame& t) { t.files.title = "Empty"; }},
-        {"the worked example", playClubGame},
-        {"white to move",
-         [](TestGame& t) {
-             t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}});
-         }},
-        {"flipped board with moves",
-         [](TestGame& t) {
-             t.turn();
-             t.playAll({{"d2", "d4"}, {"d7", "d5"}, {"c1", "f4"}});
-         }},
-        {"flipped board without moves", [](TestGame& t) { t.turn(); }},
-        {"promotions of both colours",
-         [](TestGame& t) {
-             t.board.promotionAnswers = {1, 3};
-             t.playAll({{"a2", "a4"},
-                        {"b7", "b5"},
-                        {"a4", "b5"},
-                        {"h7", "h5"},
-                        {"b5", "b6"},
-                        {"h5", "h4"},
-                        {"b6", "a7"},
-                        {"h4", "h3"},
-                        {"a7", "b8"},
-                        {"h3", "g2"},
-                        {"e2", "e3"},
-                        {"g2", "f1"}});
-         }},
-        {"a black half blanked by take back",
-         [](TestGame& t) {
-             t.playAll({{"e2", "e4"}, {"d7", "d5"}, {"e4", "d5"}, {"d8", "d5"}});
-             TakeBack(t.game);
-         }},
-        {"a knight parked on the SpareCell",
-         [](TestGame& t) {
-             t.playAll({{"e2", "e4"}, {"b8", "spare"}, {"d2", "d4"}});
-         }},
-        {"texts in UTF-8",
-         [](TestGame& t) {
-             t.files.title = "Partie d’échecs — Zürich";
-             t.game.MailOptions.Recipient = "Jürgen <j@example.org>";
-             t.game.MailOptions.AppPath = "/opt/Post €/bin/send";
-         }},
-        {"every mail option set",
-         [](TestGame& t) {
-             t.game.MailOptions = oldMail();
-             t.game.MailOptions.OutputFile = "out, with comma.txt";
-             t.playAll({{"e2", "e4"}});
-         }},
-    };
-    return cases;
-}
-
-TEST(GameFile, SaveOpenSaveGivesTheSameBytes) {
-    for (const auto& row : roundTripCases()) {
-        SCOPED_TRACE(row.name);
-        ScratchFolder folder;
-        TestGame first;
-        row.make(first);
-        ASSERT_TRUE(SaveGame(first.game, first.files, "first.vrn"));
-
-        TestGame second;
-        ASSERT_TRUE(LoadGame(second.game, second.files, "first.vrn"));
-        EXPECT_EQ(second.position(), first.position());
-        EXPECT_EQ(second.game.core.SideToMove, first.game.core.SideToMove);
-        EXPECT_EQ(second.game.core.BoardFlipped, first.game.core.BoardFlipped);
-        EXPECT_EQ(second.board.lines(), first.board.lines());
-        EXPECT_EQ(second.files.title, first.files.title);
-        EXPECT_EQ(second.game.MailOptions, first.game.MailOptions);
-        // Opening counts the game unchanged, flipped and with moves or not.
-        EXPECT_EQ(second.game.core.GameDirty, FalseValue);
-        EXPECT_TRUE(second.board.errors.empty());
-
-        ASSERT_TRUE(SaveGame(second.game, second.files, "second.vrn"));
-        EXPECT_EQ(readBytes("second.vrn"), readBytes("first.vrn"));
-    }
-}
-
-// A file of the given bytes in the scratch folder, opened into a game that holds a game of its
-// own (a position, a title, an orientation and mail options) beforehand.
+// The bytes of a file, read into a game that holds a game of its own (a position, a title, a
+// flipped board and mail options) beforehand.
 struct ReadCase {
     const char* name;
     std::string bytes;
     std::string title;
-    std::int16_t flipped;
-    std::vector<HalfMove> halves;  // Half(0) and Half(1) of records 1 to N in turn
-    MailOptions mail;
-    std::vector<std::string> errors;
+    std::optional<std::int16_t> flipped;  // none: the file ends before it
+    std::vector<HalfMove> halves;         // Half(0) and Half(1) of records 1 to N in turn
+    MailOptions mail;                     // oldMail() is what the game held before
+    std::vector<std::string> errors;      // the reports of lines missing at the end
 };
 
 std::vector<HalfMove> clubHalves() {
@@ -562,7 +565,7 @@ const std::vector<ReadCase>& readCases() {
         {"a file that ends after the title",
          Marker + "\"Only a title\"\r\n",
          "Only a title",
-         1,
+         std::nullopt,
          {},
          oldMail(),
          {pastEnd, pastEnd, pastEnd}},
@@ -589,12 +592,33 @@ const std::vector<ReadCase>& readCases() {
         {"a text whose closing quote never comes",
          Marker + "\"Club game\r\n0\r\n0\r\n",
          "Club game\r\n0\r\n0\r\n",
-         1,
+         std::nullopt,
          {},
          oldMail(),
          {pastEnd, pastEnd, pastEnd}},
     };
     return cases;
+}
+
+TEST(GameFileFormat, ReadsTolerantly) {
+    for (const auto& row : readCases()) {
+        for (const std::size_t chunk : Chunks) {
+            SCOPED_TRACE(std::string(row.name) + ", read " + std::to_string(chunk) +
+                         " bytes at a time");
+            const GameFileReading reading = readText(row.bytes, oldMail(), chunk);
+
+            ASSERT_TRUE(reading.valid);
+            EXPECT_EQ(reading.title, std::optional<std::string>(row.title));
+            EXPECT_EQ(reading.boardFlipped, row.flipped);
+            ASSERT_EQ((reading.records.size() - 1) * 2, row.halves.size());
+            for (std::size_t k = 0; k < row.halves.size(); ++k) {
+                SCOPED_TRACE("half " + std::to_string(k));
+                expectHalf(reading.records[k / 2 + 1].Half[k % 2], row.halves[k]);
+            }
+            EXPECT_EQ(reading.mail, row.mail);
+            EXPECT_EQ(reading.missingLines, static_cast<long long>(row.errors.size()));
+        }
+    }
 }
 
 TEST(LoadGame, ReadsTolerantly) {
@@ -610,7 +634,8 @@ TEST(LoadGame, ReadsTolerantly) {
         EXPECT_TRUE(LoadGame(t.game, t.files, "game.vrn"));
 
         EXPECT_EQ(t.files.title, row.title);
-        EXPECT_EQ(t.game.core.BoardFlipped, row.flipped);
+        // A file that ends before the orientation keeps the game's own: flipped.
+        EXPECT_EQ(t.position().orientation.fileValue(), row.flipped.value_or(1));
         ASSERT_EQ(static_cast<std::size_t>(t.game.history.lastIndex()) * 2, row.halves.size());
         for (std::size_t k = 0; k < row.halves.size(); ++k) {
             SCOPED_TRACE("half " + std::to_string(k));
@@ -618,28 +643,33 @@ TEST(LoadGame, ReadsTolerantly) {
         }
         EXPECT_EQ(t.game.MailOptions, row.mail);
         // The replay may report halves it cannot play; these are the load's own reports.
-        EXPECT_EQ(reportsOf(t.board.errors, "LoadGame"), row.errors);
+        EXPECT_EQ(reportsOf(t.errors.reports, "LoadGame"), row.errors);
         EXPECT_TRUE(t.files.warnings.empty());
         EXPECT_EQ(t.files.caption, "Varnel (game.vrn)");
         EXPECT_EQ(t.game.GamePath, "game.vrn");
-        EXPECT_EQ(t.game.core.GameDirty, FalseValue);
-        EXPECT_EQ(t.game.MailOptionsSet, TrueValue);
+        EXPECT_FALSE(t.game.board.dirty());
+        EXPECT_TRUE(t.game.MailOptionsSet);
+        EXPECT_FALSE(t.files.busy);
         EXPECT_TRUE(isValidUtf8(t.files.title));
     }
 }
 
 TEST(LoadGame, ReportsAtMostEightMissingLinesAndCountsTheRest) {
+    const std::string bytes = Marker + "\"Long game\"\r\n0\r\n32767\r\n";
+    // 2 x 32767 half-move lines and the mail options line are missing.
+    EXPECT_EQ(readText(bytes).missingLines, 65535);
+
     ScratchFolder folder;
-    writeBytes("short.vrn", Marker + "\"Long game\"\r\n0\r\n32767\r\n");
+    writeBytes("short.vrn", bytes);
     TestGame t;
     EXPECT_TRUE(LoadGame(t.game, t.files, "short.vrn"));
-    // 2 x 32767 half-move lines and the mail options line are missing.
     std::vector<std::string> expected(8, "Input past end of file/LoadGame");
     expected.push_back("Input past end of file: 65527 more lines are missing/LoadGame");
-    EXPECT_EQ(reportsOf(t.board.errors, "LoadGame"), expected);
+    EXPECT_EQ(reportsOf(t.errors.reports, "LoadGame"), expected);
     EXPECT_EQ(t.game.history.lastIndex(), 32767);
-    EXPECT_EQ(t.game.core.ReplayMode, FalseValue);
-    EXPECT_EQ(t.board.lines().size(), 32767u);
+    EXPECT_EQ(t.list.lines.size(), 32767u);
+    EXPECT_FALSE(t.game.board.hold());
+    EXPECT_FALSE(t.files.busy);
 }
 
 struct InvalidCase {
@@ -665,32 +695,52 @@ const std::vector<InvalidCase>& invalidCases() {
     return cases;
 }
 
+TEST(GameFileFormat, RefusesWhatIsNoGameFile) {
+    for (const auto& row : invalidCases()) {
+        for (const std::size_t chunk : Chunks) {
+            SCOPED_TRACE(std::string(row.name) + ", read " + std::to_string(chunk) +
+                         " bytes at a time");
+            const GameFileReading reading = readText(row.bytes, oldMail(), chunk);
+            EXPECT_FALSE(reading.valid);
+            EXPECT_FALSE(reading.title);
+            EXPECT_FALSE(reading.boardFlipped);
+            EXPECT_EQ(reading.records.size(), 1u);
+        }
+    }
+}
+
+// A game in progress: e2-e4 played, a title, a file and mail options.
+void makeGameInProgress(TestGame& t) {
+    t.playAll({{"e2", "e4"}});
+    t.files.title = "Mine";
+    t.game.MailOptions = oldMail();
+    t.game.GamePath = "mine.vrn";
+}
+
 TEST(LoadGame, AFileThatIsNotValidLeavesTheGame) {
     for (const auto& row : invalidCases()) {
         SCOPED_TRACE(row.name);
         ScratchFolder folder;
         writeBytes("bad.vrn", row.bytes);
         TestGame t;
-        t.playAll({{"e2", "e4"}});
-        t.files.title = "Mine";
-        t.game.MailOptions = oldMail();
-        t.game.GamePath = "mine.vrn";
-        const std::string position = t.position();
+        makeGameInProgress(t);
+        TestGame before;
+        makeGameInProgress(before);
+        t.board.changes.clear();
 
         EXPECT_FALSE(LoadGame(t.game, t.files, "bad.vrn"));
 
         EXPECT_EQ(t.files.warnings, std::vector<std::string>{"Data file is not valid."});
-        EXPECT_TRUE(t.board.errors.empty());
+        EXPECT_TRUE(t.errors.reports.empty());
         EXPECT_EQ(t.files.caption, "Varnel");
         EXPECT_EQ(t.game.GamePath, "");
         EXPECT_FALSE(t.files.saveEnabled);
-        EXPECT_FALSE(t.board.busy);
-        EXPECT_EQ(t.position(), position);
-        EXPECT_EQ(t.game.history.lastIndex(), 1);
-        EXPECT_EQ(t.files.title, "Mine");
-        EXPECT_EQ(t.game.MailOptions, oldMail());
-        EXPECT_EQ(t.game.core.GameDirty, TrueValue);
-        EXPECT_EQ(t.game.core.BoardFlipped, 0);
+        EXPECT_FALSE(t.files.busy);
+        // The title, orientation, record, list, mail options and board are as they were.
+        expectSameGame(t, before);
+        EXPECT_TRUE(t.game.board.dirty());
+        EXPECT_TRUE(t.position().orientation.isNormal());
+        EXPECT_TRUE(t.board.changes.empty());
     }
 }
 
@@ -723,23 +773,25 @@ TEST(LoadGame, AFileThatCannotBeReadIsReportedOnce) {
         ScratchFolder folder;
         const std::string path = row.prepare(folder);
         TestGame t;
-        t.playAll({{"e2", "e4"}});
-        t.files.title = "Mine";
-        t.game.GamePath = "mine.vrn";
-        const std::string position = t.position();
+        makeGameInProgress(t);
+        TestGame before;
+        makeGameInProgress(before);
+        BusyRecordingFiles files;
+        files.title = t.files.title;
 
-        EXPECT_FALSE(LoadGame(t.game, t.files, path));
+        EXPECT_FALSE(LoadGame(t.game, files, path));
 
-        ASSERT_EQ(t.board.errors.size(), 1u);
-        EXPECT_TRUE(t.board.errors[0].ends_with("/LoadGame")) << t.board.errors[0];
-        EXPECT_TRUE(t.files.warnings.empty());
-        EXPECT_EQ(t.files.caption, "Varnel");
+        ASSERT_EQ(t.errors.reports.size(), 1u);
+        EXPECT_TRUE(t.errors.reports[0].ends_with("/LoadGame")) << t.errors.reports[0];
+        EXPECT_TRUE(files.warnings.empty());
+        EXPECT_EQ(files.caption, "Varnel");
         EXPECT_EQ(t.game.GamePath, "");
-        EXPECT_FALSE(t.files.saveEnabled);
-        EXPECT_FALSE(t.board.busy);
-        EXPECT_EQ(t.position(), position);
-        EXPECT_EQ(t.files.title, "Mine");
-        EXPECT_EQ(t.game.history.lastIndex(), 1);
+        EXPECT_FALSE(files.saveEnabled);
+        EXPECT_EQ(files.busyChanges, OnThenOff);
+        EXPECT_EQ(files.title, "Mine");
+        expectSameBoard(t.game.board, before.game.board);
+        expectSameRecords(t.game.history, before.game.history);
+        EXPECT_EQ(t.game.MailOptions, oldMail());
     }
 }
 
@@ -765,7 +817,409 @@ TEST(LoadGame, KeepsMemoryBoundedWhateverTheFileHolds) {
     EXPECT_EQ(t.files.title.substr(0, 5), "aéé");
     EXPECT_LE(t.game.history.records()[2].Half[0].MoveText.size(), 256u);
     EXPECT_EQ(t.game.MailOptions, clubMail());
-    EXPECT_TRUE(t.board.errors.empty());
+    EXPECT_TRUE(t.errors.reports.empty());
+}
+
+// Every game file the tests keep, read as it lies in the data folder. A file in the folder that
+// is missing here fails the test, so that a new one gets a row.
+struct FixtureCase {
+    bool valid;
+    long long missingLines;
+    // Written back from what was read, the file is the same byte for byte.
+    bool writtenAsRead;
+};
+
+const std::map<std::string, FixtureCase>& fixtureCases() {
+    static const std::map<std::string, FixtureCase> cases = {
+        {"cli-club-game.vrn", {true, 0, true}},
+        {"cli-empty-file.vrn", {false, 0, false}},
+        {"cli-flipped-game.vrn", {true, 0, true}},
+        {"cli-not-a-game.vrn", {false, 0, false}},
+        {"cli-promotion-ready.vrn", {true, 0, true}},
+        {"cli-spare-knight.vrn", {true, 0, true}},
+        {"mailsend-cli-by-smtp.vrn", {true, 0, true}},
+        {"mailsend-cli-method-seven.vrn", {true, 0, true}},
+        {"mailsend-cli-to-clipboard.vrn", {true, 0, true}},
+        {"mailsend-cli-to-file.vrn", {true, 0, true}},
+        {"mailwin-received-game.vrn", {true, 0, true}},
+        {"record-club-game.vrn", {true, 0, true}},
+        {"record-junk-before-marker.vrn", {true, 0, false}},
+        {"record-no-end-marker.vrn", {true, 0, false}},
+        {"record-not-a-game.vrn", {false, 0, false}},
+        {"record-short-file.vrn", {true, 4, false}},
+        {"record-windows-1252.vrn", {true, 0, false}},
+        {"shell-e2e-after-takeback.vrn", {true, 0, true}},
+    };
+    return cases;
+}
+
+TEST(GameFileFormat, ReadsEveryGameFileOfTheTests) {
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(VARNEL_TEST_DATA_DIR)) {
+        if (entry.path().extension() != ".vrn") {
+            continue;
+        }
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const auto found = fixtureCases().find(name);
+        if (found == fixtureCases().end()) {
+            ADD_FAILURE() << "no row for this file";
+            continue;
+        }
+        ++seen;
+        const FixtureCase& row = found->second;
+        const std::string bytes = readBytes(entry.path());
+        const GameFileReading reading = readText(bytes, {}, 3);
+
+        EXPECT_EQ(reading.valid, row.valid);
+        EXPECT_EQ(reading.missingLines, row.missingLines);
+        EXPECT_TRUE(isValidUtf8(reading.title.value_or("")));
+        if (row.writtenAsRead) {
+            EXPECT_EQ(gameFileText(contentOf(reading)), bytes);
+        }
+
+        // Opened as a game: only a file that is no game file is refused, and only missing lines
+        // are reported.
+        TestGame t;
+        EXPECT_EQ(LoadGame(t.game, t.files, entry.path().string()), row.valid);
+        EXPECT_EQ(t.files.warnings.size(), row.valid ? 0u : 1u);
+        EXPECT_EQ(reportsOf(t.errors.reports, "LoadGame").size(),
+                  static_cast<std::size_t>(std::min<long long>(row.missingLines, 8)));
+    }
+    EXPECT_EQ(seen, static_cast<int>(fixtureCases().size()));
+}
+
+// ---- en passant and the board's notifications after opening
+
+struct EnPassantAfterOpeningCase {
+    const char* name;
+    bool flipped;
+    std::vector<Drag> inFile;  // the game of the file
+    std::vector<Drag> before;  // played beforehand in the game that opens the file
+    Drag capture;              // a pawn's diagonal step onto an empty square
+    bool accepted;
+    std::string takenSquare;  // emptied by the capture when accepted
+};
+
+const std::vector<EnPassantAfterOpeningCase>& enPassantAfterOpeningCases() {
+    const std::vector<Drag> besideBlacksPawn = {
+        {"a2", "a3"}, {"e7", "e5"}, {"a3", "a4"}, {"e5", "e4"}, {"d2", "d4"}};
+    static const std::vector<EnPassantAfterOpeningCase> cases = {
+        {"white takes", false, BesideWhitesPawn, {}, {"e5", "d6"}, true, "d5"},
+        {"white takes on a flipped board", true, BesideWhitesPawn, {}, {"e5", "d6"}, true, "d5"},
+        {"black takes", false, besideBlacksPawn, {}, {"e4", "d3"}, true, "d4"},
+        {"the game open before had just advanced a pawn two squares",
+         false,
+         BesideWhitesPawn,
+         {{"e2", "e4"}},
+         {"e5", "d6"},
+         true,
+         "d5"},
+        {"the game open before could have taken en passant itself",
+         false,
+         besideBlacksPawn,
+         BesideWhitesPawn,
+         {"e4", "d3"},
+         true,
+         "d4"},
+        // The record names cells by index alone, so h5 (31) lies beside a4 (32). Of two
+        // advances in a row the second ends the right, so a4xb5 is no capture here; a record
+        // left over from the game open before would make it one.
+        {"no right comes over from the game open before",
+         false,
+         {{"a2", "a4"}, {"h7", "h5"}},
+         {{"e2", "e4"}},
+         {"a4", "b5"},
+         false,
+         "h5"},
+    };
+    return cases;
+}
+
+TEST(LoadGame, EnPassantIsJudgedOnTheOpenedGameAlone) {
+    for (const auto& row : enPassantAfterOpeningCases()) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        TestGame maker;
+        if (row.flipped) {
+            maker.turn();
+        }
+        maker.playAll(row.inFile);
+        ASSERT_TRUE(SaveGame(maker.game, maker.files, "game.vrn"));
+
+        TestGame t;
+        t.playAll(row.before);
+        ASSERT_TRUE(LoadGame(t.game, t.files, "game.vrn"));
+        EXPECT_EQ(t.position(), maker.position());
+
+        const Side mover = t.position().sideToMove;
+        const Piece pawn(mover, PieceKind::Pawn);
+        const bool accepted = t.play(row.capture);
+        EXPECT_EQ(accepted, row.accepted);
+        EXPECT_EQ(maker.play(row.capture), row.accepted);
+        if (accepted != row.accepted) {
+            continue;  // what follows would only tell the same fault again
+        }
+
+        const Orientation o = t.position().orientation;
+        if (row.accepted) {
+            EXPECT_EQ(t.position()[cellNamed(row.capture.to, o)], pawn);
+            EXPECT_TRUE(t.position()[cellNamed(row.takenSquare, o)].isEmpty());
+            EXPECT_TRUE(t.position()[cellNamed(row.capture.from, o)].isEmpty());
+            // Recorded as a move onto an empty square.
+            const HalfMove& h =
+                t.game.history.records().back().Half[static_cast<std::size_t>(sideIndex(mover))];
+            EXPECT_EQ(h.MoveText, row.capture.from + "-" + row.capture.to);
+            EXPECT_EQ(h.TakenPiece, "");
+            EXPECT_TRUE(t.game.board.dirty());
+        } else {
+            EXPECT_EQ(t.position()[cellNamed(row.capture.from, o)], pawn);
+            EXPECT_TRUE(t.position()[cellNamed(row.capture.to, o)].isEmpty());
+            EXPECT_FALSE(t.position()[cellNamed(row.takenSquare, o)].isEmpty());
+            EXPECT_EQ(t.position().sideToMove, mover);
+        }
+        expectSameBoard(t.game.board, maker.game.board);
+        expectSameRecords(t.game.history, maker.game.history);
+        EXPECT_EQ(t.list.lines, maker.list.lines);
+        EXPECT_TRUE(t.errors.reports.empty());
+    }
+}
+
+// The half-move of a drag as the live board records it.
+HalfMove recordedHalf(const Drag& d, const std::string& moved, Orientation o) {
+    return half(static_cast<std::int16_t>(cellNamed(d.from, o).index()),
+                static_cast<std::int16_t>(cellNamed(d.to, o).index()), moved, "", "False",
+                d.from + "-" + d.to);
+}
+
+// 1,000 records: e2-e4 e7-e5, then the knights of g1 and g8 out and home again; they end on f3
+// and f6.
+GameFileContent thousandRecords(Orientation o) {
+    GameFileContent content;
+    content.title = "Knights";
+    content.boardFlipped = o.fileValue();
+    content.records.resize(1001);
+    content.records[1].Half = {recordedHalf({"e2", "e4"}, "P", o),
+                               recordedHalf({"e7", "e5"}, "p", o)};
+    for (std::size_t n = 2; n <= 1000; ++n) {
+        const bool out = n % 2 == 0;
+        content.records[n].Half = {recordedHalf(out ? Drag{"g1", "f3"} : Drag{"f3", "g1"}, "N", o),
+                                   recordedHalf(out ? Drag{"g8", "f6"} : Drag{"f6", "g8"}, "n", o)};
+    }
+    return content;
+}
+
+// The change covers every cell whose piece differs between before and after, and the labels when
+// the board was turned.
+void expectCovers(const BoardChange& change, const Position& before, const Position& after) {
+    for (int i = 0; i < CellIndexCount; ++i) {
+        const auto cell = Cell::fromIndex(i);
+        if (cell && !(before[*cell] == after[*cell])) {
+            EXPECT_TRUE(change.cells.test(static_cast<std::size_t>(i))) << "cell " << i;
+        }
+    }
+    if (before.turned != after.turned) {
+        EXPECT_TRUE(change.layout);
+    }
+}
+
+TEST(LoadGame, AThousandRecordsAreOneChangeOfTheBoard) {
+    for (const bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "normal");
+        const Orientation o = flipped ? Orientation::flipped() : Orientation::normal();
+        ScratchFolder folder;
+        writeBytes("knights.vrn", gameFileText(thousandRecords(o)));
+        TestGame t;
+        const Position fresh = t.position();
+        ASSERT_TRUE(t.game.board.switchOffered());
+        t.board.changes.clear();
+
+        ASSERT_TRUE(LoadGame(t.game, t.files, "knights.vrn"));
+
+        ASSERT_EQ(t.board.changes.size(), 1u);
+        expectCovers(t.board.changes[0], fresh, t.position());
+        EXPECT_TRUE(t.board.changes[0].switchOffered);
+        EXPECT_FALSE(t.game.board.switchOffered());
+        EXPECT_EQ(t.game.history.lastIndex(), 1000);
+        EXPECT_EQ(t.list.lines.size(), 1000u);
+        EXPECT_EQ(t.position()[cellNamed("f3", o)], Piece::fromText("N"));
+        EXPECT_EQ(t.position()[cellNamed("f6", o)], Piece::fromText("n"));
+        EXPECT_EQ(t.position()[cellNamed("e4", o)], Piece::fromText("P"));
+        EXPECT_EQ(t.position().sideToMove, Side::White);
+        EXPECT_TRUE(t.errors.reports.empty());
+
+        const Position loaded = t.position();
+        t.board.changes.clear();
+        TakeBack(t.game);
+
+        ASSERT_EQ(t.board.changes.size(), 1u);
+        expectCovers(t.board.changes[0], loaded, t.position());
+        EXPECT_EQ(t.position()[cellNamed("g8", o)], Piece::fromText("n"));
+        EXPECT_TRUE(t.position()[cellNamed("f6", o)].isEmpty());
+        EXPECT_EQ(t.position().sideToMove, Side::Black);
+        EXPECT_EQ(t.list.lines.size(), 1000u);
+        EXPECT_FALSE(t.game.board.switchOffered());
+        EXPECT_TRUE(t.errors.reports.empty());
+    }
+}
+
+// ---- save, open, replay and take back
+
+struct RoundTripCase {
+    const char* name;
+    bool flipped;
+    std::vector<Drag> drags;
+    std::vector<int> promotionAnswers;
+    int takeBacks;                         // after the drags, before the save
+    std::function<void(TestGame&)> texts;  // the title and mail options; may be empty
+    // False where a piece the game left on the SpareCell refuses the recorded drop onto it when
+    // the opened game is replayed again (the replay tests show that case).
+    bool replaysAgain = true;
+};
+
+// The game of a row with only the first `count` drags played and `takeBacks` take backs.
+void makeGame(TestGame& t, const RoundTripCase& row, std::size_t count, int takeBacks) {
+    if (row.flipped) {
+        t.turn();
+    }
+    t.board.promotionAnswers = row.promotionAnswers;
+    t.playAll(std::vector<Drag>(row.drags.begin(), row.drags.begin() + static_cast<long>(count)));
+    for (int k = 0; k < takeBacks; ++k) {
+        TakeBack(t.game);
+    }
+    if (row.texts) {
+        row.texts(t);
+    }
+}
+
+const std::vector<RoundTripCase>& roundTripCases() {
+    static const std::vector<RoundTripCase> cases = {
+        {"no moves", false, {}, {}, 0, [](TestGame& t) { t.files.title = "Empty"; }},
+        {"the worked example",
+         false,
+         ClubMoves,
+         {},
+         0,
+         [](TestGame& t) {
+             t.files.title = "Club game";
+             t.game.MailOptions = clubMail();
+         }},
+        {"white to move",
+         false,
+         {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}},
+         {},
+         0,
+         {}},
+        {"flipped board with moves", true, {{"d2", "d4"}, {"d7", "d5"}, {"c1", "f4"}}, {}, 0, {}},
+        {"flipped board, one move", true, {{"e2", "e4"}}, {}, 0, {}},
+        {"flipped board without moves", true, {}, {}, 0, {}},
+        {"promotions of both colours",
+         false,
+         {{"a2", "a4"},
+          {"b7", "b5"},
+          {"a4", "b5"},
+          {"h7", "h5"},
+          {"b5", "b6"},
+          {"h5", "h4"},
+          {"b6", "a7"},
+          {"h4", "h3"},
+          {"a7", "b8"},
+          {"h3", "g2"},
+          {"e2", "e3"},
+          {"g2", "f1"}},
+         {1, 3},
+         0,
+         {}},
+        {"a black half blanked by take back",
+         false,
+         {{"e2", "e4"}, {"d7", "d5"}, {"e4", "d5"}, {"d8", "d5"}},
+         {},
+         1,
+         {}},
+        {"a knight parked on the SpareCell",
+         false,
+         {{"e2", "e4"}, {"b8", "spare"}, {"d2", "d4"}},
+         {},
+         0,
+         {},
+         false},
+        {"a pawn just advanced beside an enemy pawn", false, BesideWhitesPawn, {}, 0, {}},
+        {"texts in UTF-8",
+         false,
+         {},
+         {},
+         0,
+         [](TestGame& t) {
+             t.files.title = "Partie d’échecs — Zürich";
+             t.game.MailOptions.Recipient = "Jürgen <j@example.org>";
+             t.game.MailOptions.AppPath = "/opt/Post €/bin/send";
+         }},
+        {"every mail option set, one move",
+         false,
+         {{"e2", "e4"}},
+         {},
+         0,
+         [](TestGame& t) {
+             t.game.MailOptions = oldMail();
+             t.game.MailOptions.OutputFile = "out, with comma.txt";
+         }},
+    };
+    return cases;
+}
+
+TEST(GameFile, SaveOpenReplayAndTakeBackKeepTheGame) {
+    for (const auto& row : roundTripCases()) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        TestGame first;
+        makeGame(first, row, row.drags.size(), row.takeBacks);
+        ASSERT_TRUE(SaveGame(first.game, first.files, "first.vrn"));
+
+        TestGame second;
+        second.board.changes.clear();
+        ASSERT_TRUE(LoadGame(second.game, second.files, "first.vrn"));
+        {
+            SCOPED_TRACE("opened");
+            expectSameGame(second, first);
+            // Opening counts the game unchanged, flipped and with moves or not.
+            EXPECT_FALSE(second.game.board.dirty());
+            EXPECT_EQ(second.board.changes.size(), 1u);
+            EXPECT_TRUE(second.errors.reports.empty());
+        }
+
+        ASSERT_TRUE(SaveGame(second.game, second.files, "second.vrn"));
+        EXPECT_EQ(readBytes("second.vrn"), readBytes("first.vrn"));
+        if (!row.replaysAgain) {
+            continue;
+        }
+
+        const bool hasMoves = second.game.history.lastIndex() >= 1;
+        ReplayGame(second.game);
+        {
+            SCOPED_TRACE("replayed");
+            expectSameGame(second, first);
+            EXPECT_EQ(second.game.board.dirty(), hasMoves || row.flipped);
+            EXPECT_TRUE(second.errors.reports.empty());
+        }
+
+        // One more half-move taken back: as if it had never been played.
+        TakeBack(second.game);
+        const std::size_t remaining =
+            row.drags.size() > static_cast<std::size_t>(row.takeBacks)
+                ? row.drags.size() - static_cast<std::size_t>(row.takeBacks) - 1
+                : 0;
+        TestGame shorter;
+        makeGame(shorter, row, remaining, 0);
+        {
+            SCOPED_TRACE("taken back");
+            expectSameBoard(second.game.board, shorter.game.board);
+            EXPECT_EQ(second.list.lines, shorter.list.lines);
+            EXPECT_EQ(second.game.board.dirty(), remaining > 0 || row.flipped);
+            TakeBack(first.game);
+            expectSameRecords(second.game.history, first.game.history);
+            EXPECT_TRUE(second.errors.reports.empty());
+        }
+    }
 }
 
 }  // namespace

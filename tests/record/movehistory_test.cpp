@@ -4,12 +4,11 @@
 
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "core/newboard.h"
-
+#include "core/types.h"
 #include "recordfixture.h"
+#include "recordingviews.h"
 
 namespace varnel::testing {
 namespace {
@@ -18,7 +17,7 @@ struct MoveTextCase {
     const char* name;
     std::int16_t from;
     std::int16_t to;
-    std::int16_t flipped;
+    std::int16_t orientation;  // as the game file holds it
     const char* text;
     bool ok;
 };
@@ -44,7 +43,8 @@ TEST(MoveText, GivesCoordinateNotationInBothOrientations) {
     for (const auto& row : MoveTextCases) {
         SCOPED_TRACE(row.name);
         bool ok = !row.ok;
-        EXPECT_EQ(MoveText(row.from, row.to, row.flipped, &ok), row.text);
+        EXPECT_EQ(MoveText(row.from, row.to, Orientation::fromFileValue(row.orientation), &ok),
+                  row.text);
         EXPECT_EQ(ok, row.ok);
     }
 }
@@ -225,13 +225,14 @@ TEST(Addmove, FillsTheMoversHalfAndRedrawsTheList) {
         EXPECT_EQ(records[0].Half[0].MoveText, "");
         EXPECT_EQ(records[0].Half[1].MoveText, "");
 
-        const auto lines = t.board.lines();
+        const auto& lines = t.list.lines;
         ASSERT_GE(lines.size(), row.lastLines.size());
         EXPECT_EQ(lines.size(), static_cast<std::size_t>(row.record));
         const std::vector<std::string> tail(lines.end() - static_cast<long>(row.lastLines.size()),
                                             lines.end());
         EXPECT_EQ(tail, row.lastLines);
-        EXPECT_EQ(t.board.errors, row.errors);
+        EXPECT_EQ(t.game.history.lines(), lines);
+        EXPECT_EQ(t.errors.reports, row.errors);
     }
 }
 
@@ -241,34 +242,25 @@ TEST(Addmove, RefusedMovesLeaveNoRecord) {
     EXPECT_FALSE(t.play({"e7", "e5"}));  // not Black's turn
     EXPECT_FALSE(t.play({"e2", "e2"}));  // dropped where it was lifted
     EXPECT_EQ(t.game.history.lastIndex(), 0);
-    EXPECT_TRUE(t.board.lines().empty());
+    EXPECT_TRUE(t.list.lines.empty());
+    EXPECT_TRUE(t.errors.reports.empty());
 }
 
-// A move list box that fails to take the line of one move number, or to be cleared.
-class FailingList : public MoveListView {
-  public:
-    int failingMove = 0;
-    bool failClear = false;
-    std::vector<std::string> shown;
+// The refusal RecordingList makes when it is handed the line it is told to refuse.
+const std::string Refused = "The list refused a line/DrawMoveList";
 
-    void clearLines() override {
-        if (failClear) {
-            throw std::runtime_error("Out of memory");
-        }
-        shown.clear();
-    }
-    void appendLine(const std::string& line) override {
-        if (failingMove != 0 && line.rfind(" " + std::to_string(failingMove) + ".", 0) == 0) {
-            throw std::runtime_error("Out of memory");
-        }
-        shown.push_back(line);
-    }
-    std::vector<std::string> lines() const override { return shown; }
+// A move list box that cannot be cleared.
+class UnclearableList : public RecordingList {
+  public:
+    void clearLines() override { throw std::runtime_error("Out of memory"); }
 };
+
+const std::vector<Drag> ThreeMoves = {
+    {"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "c4"}};
 
 struct FailedLineCase {
     const char* name;
-    int failingMove;
+    std::string refuse;  // the line the box refuses
     bool failClear;
     std::vector<std::string> before;  // what the box showed before the redraw
     std::vector<std::string> lines;
@@ -278,31 +270,31 @@ struct FailedLineCase {
 const std::vector<FailedLineCase>& failedLineCases() {
     static const std::vector<FailedLineCase> cases = {
         {"nothing fails",
-         0,
+         "",
          false,
          {"old"},
          {" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
          {}},
         {"the first line is left out",
-         1,
+         " 1. e2-e4, \te7-e5",
          false,
          {},
          {" 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
-         {"Out of memory/DrawMoveList"}},
+         {Refused}},
         {"a middle line is left out and the later ones still listed",
-         2,
+         " 2. g1-f3, \tb8-c6",
          false,
          {},
          {" 1. e2-e4, \te7-e5", " 3. f1-c4, \t"},
-         {"Out of memory/DrawMoveList"}},
+         {Refused}},
         {"the last line is left out",
-         3,
+         " 3. f1-c4, \t",
          false,
          {},
          {" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6"},
-         {"Out of memory/DrawMoveList"}},
+         {Refused}},
         {"a box that cannot be cleared still gets every line",
-         0,
+         "",
          true,
          {"old"},
          {"old", " 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
@@ -314,102 +306,77 @@ const std::vector<FailedLineCase>& failedLineCases() {
 TEST(DrawMoveList, LeavesOutAFailedLineAndListsTheRest) {
     for (const auto& row : failedLineCases()) {
         SCOPED_TRACE(row.name);
-        RecordingView board;
-        FailingList list;
-        Game game(board, list);
-        new_board(game.core);
-        for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
-                 {"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "c4"}}) {
-            glbMouseDown(game.core, static_cast<std::int16_t>(cellOfSquareName(from, 0)));
-            glbDragDrop(game.core, static_cast<std::int16_t>(cellOfSquareName(to, 0)));
-        }
-        ASSERT_EQ(game.history.lastIndex(), 3);
-        list.shown = row.before;
-        list.failingMove = row.failingMove;
-        list.failClear = row.failClear;
+        TestGame t;
+        t.playAll(ThreeMoves);
+        ASSERT_EQ(t.game.history.lastIndex(), 3);
+        RecordingList plain;
+        UnclearableList unclearable;
+        RecordingList& list = row.failClear ? unclearable : plain;
+        list.lines = row.before;
+        list.refuse = row.refuse;
+        t.game.history.setListView(&list);
+        t.errors.reports.clear();
 
-        game.history.DrawMoveList();
+        t.game.history.DrawMoveList();
 
-        EXPECT_EQ(list.shown, row.lines);
-        EXPECT_EQ(board.errors, row.errors);
+        EXPECT_EQ(list.lines, row.lines);
+        EXPECT_EQ(t.errors.reports, row.errors);
+        // The record is the history's, whatever the box did with it.
+        EXPECT_EQ(t.game.history.lastIndex(), 3);
     }
 }
 
 TEST(Addmove, AListThatFailsDoesNotStopTheMove) {
-    RecordingView board;
-    FailingList list;
-    Game game(board, list);
-    new_board(game.core);
-    list.failingMove = 1;
+    TestGame t;
+    t.list.refuse = " 1. e2-e4, \t";
 
-    glbMouseDown(game.core, 52);
-    glbDragDrop(game.core, 36);
+    ASSERT_TRUE(t.play({"e2", "e4"}));
 
     // The failure belongs to the list; the move is recorded, placed and the turn passes.
-    EXPECT_EQ(board.errors, std::vector<std::string>{"Out of memory/DrawMoveList"});
-    ASSERT_EQ(game.history.lastIndex(), 1);
-    expectHalf(game.history.records()[1].Half[0], half(52, 36, "P", "", "False", "e2-e4"));
-    EXPECT_EQ(game.core.Cells[36].Piece, "P");
-    EXPECT_EQ(game.core.SideToMove, 1);
-    EXPECT_TRUE(list.shown.empty());
-}
-
-struct PromotionLookupCase {
-    const char* name;
-    int index;
-    int half;
-    const char* letter;
-};
-
-const PromotionLookupCase PromotionLookupCases[] = {
-    {"white's half of record 1", 1, 0, "Q"},
-    {"black's half of record 1", 1, 1, "n"},
-    {"record 0", 0, 0, ""},
-    {"past the last record", 2, 0, ""},
-    {"negative record", -1, 0, ""},
-    {"far past the end", 40000, 1, ""},
-    {"half 2 does not exist", 1, 2, ""},
-    {"negative half", 1, -1, ""},
-};
-
-TEST(RecordedPromotion, ReadsWithinBoundsOnly) {
-    RecordingView view;
-    GameCore core(view);
-    MoveHistory history(core, view);
-    MoveRecord r;
-    r.Half[0].Promotion = "Q";
-    r.Half[1].Promotion = "n";
-    history.replace({MoveRecord{}, r});
-    for (const auto& row : PromotionLookupCases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(history.recordedPromotion(row.index, row.half), row.letter);
-    }
+    EXPECT_EQ(t.errors.reports, std::vector<std::string>{Refused});
+    ASSERT_EQ(t.game.history.lastIndex(), 1);
+    expectHalf(t.game.history.records()[1].Half[0], half(52, 36, "P", "", "False", "e2-e4"));
+    EXPECT_EQ(t.position()[Cell::square(36)], Piece::fromText("P"));
+    EXPECT_TRUE(t.position()[Cell::square(52)].isEmpty());
+    EXPECT_EQ(t.position().sideToMove, Side::Black);
+    EXPECT_TRUE(t.game.board.dirty());
+    EXPECT_TRUE(t.list.lines.empty());
 }
 
 TEST(StorePromotion, WritesIntoTheLastRecordOnly) {
-    RecordingView view;
-    GameCore core(view);
-    MoveHistory history(core, view);
+    RecordingErrors errors;
+    MoveHistory history(errors);
     history.replace({MoveRecord{}, MoveRecord{}, MoveRecord{}});
-    history.storePromotion(1, "q");
+    history.storePromotion(Side::Black, Piece::fromText("q"));
     EXPECT_EQ(history.records()[2].Half[1].Promotion, "q");
     EXPECT_EQ(history.records()[2].Half[0].Promotion, "");
     EXPECT_EQ(history.records()[1].Half[1].Promotion, "");
+    history.storePromotion(Side::White, Piece::fromText("N"));
+    EXPECT_EQ(history.records()[2].Half[0].Promotion, "N");
+    EXPECT_EQ(history.records()[2].Half[1].Promotion, "q");
+    EXPECT_TRUE(errors.reports.empty());
 }
 
 TEST(MoveHistory, ResetAndReplaceAlwaysKeepRecordZero) {
-    RecordingView view;
-    GameCore core(view);
-    MoveHistory history(core, view);
+    RecordingErrors errors;
+    RecordingList list;
+    MoveHistory history(errors);
+    history.setListView(&list);
     EXPECT_EQ(history.lastIndex(), 0);
     history.replace({});
     EXPECT_EQ(history.lastIndex(), 0);
     history.replace({MoveRecord{}, MoveRecord{}});
     EXPECT_EQ(history.lastIndex(), 1);
+    history.DrawMoveList();
+    EXPECT_EQ(list.lines.size(), 1u);
+    // Reset empties the list box too.
     history.reset();
     EXPECT_EQ(history.lastIndex(), 0);
+    EXPECT_TRUE(list.lines.empty());
+    EXPECT_TRUE(history.lines().empty());
     history.DrawMoveList();
-    EXPECT_TRUE(view.lines().empty());
+    EXPECT_TRUE(list.lines.empty());
+    EXPECT_TRUE(errors.reports.empty());
 }
 
 }  // namespace

@@ -59,6 +59,11 @@ class GameBoard {
     // the next set-up (normal) and turn.
     void setOrientation(Orientation orientation) { m_position.orientation = orientation; }
 
+    // Forgets the en-passant record. A set-up keeps it, so a game that starts afresh (New, a
+    // replay) forgets it first: else a pawn of the new game could take en passant by a record
+    // that no move of that game made.
+    void forgetEnPassant() { m_position.enPassant = EnPassantRecord{}; }
+
     // Replaces the whole position, pieces and pictures alike, as a set-up does: for starting
     // from a position of one's own. A piece in the hand goes back first (into the old position).
     void setPosition(const Position& position);
@@ -102,6 +107,9 @@ class GameBoard {
     // and is not recorded again; a live drop asks the view.
     void drop(Cell target, const RecordedPromotions* recorded);
     void promote(Cell target, const Piece& pawn, const RecordedPromotions* recorded);
+    // Hands something to the recorder; its failure is reported and the move goes on.
+    template <typename Call>
+    void record(Call call);
     // The piece in the hand goes back to its origin; nothing when none is held.
     void putBack();
     void setUp();
