@@ -244,7 +244,7 @@ QSize MainWindow::keptClientSize() const {
                layout::toPixels(std::max(height, layout::ClientHeight), m_dpi));
     // A size kept on a larger screen is cut to this one's.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableSize() - (frameGeometry().size() - size);
+        const QSize room = screen->availableSize() - (frameGeometry().size() - m_client->size());
         size = size.boundedTo(room).expandedTo(m_client->minimumSize());
     }
     return size;
@@ -256,8 +256,8 @@ void MainWindow::keepClientSize() {
     };
     SettingsFile& settings = m_app.settings();
     const QSize size = m_client->size();
-    settings.WriteProfile(WindowSection, WidthKey, std::to_string(twips(size.width())));
-    settings.WriteProfile(WindowSection, HeightKey, std::to_string(twips(size.height())));
+    settings.WriteProfile(WindowSection, WidthKey, profileNumberText(twips(size.width())));
+    settings.WriteProfile(WindowSection, HeightKey, profileNumberText(twips(size.height())));
 }
 
 void MainWindow::open() {

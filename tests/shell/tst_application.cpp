@@ -1,15 +1,17 @@
 // The program's state: the support contacts of the error message come from the settings, with
 // the project's own where the settings name none; the mail account is read at start-up; and the
-// game lives as long as the window that shows it.
+// game lives with the program's state, shown by whichever main window is open.
 #include <QTest>
 
 #include <optional>
 
-#include "boardtestsupport.h"
 #include "app/mailsetup.h"
-#include "app/supportcontacts.h"
 #include "app/settingsfile.h"
+#include "app/supportcontacts.h"
+#include "core/moveinput.h"
+#include "core/newboard.h"
 #include "record/game.h"
+#include "windowfixture.h"
 
 using namespace varnel;
 using namespace varnel::boardtest;
@@ -91,17 +93,48 @@ class ApplicationTest : public QObject {
         QVERIFY(!QFile::exists(QString::fromStdString(settingsFilePath())));
     }
 
-    void theGameLivesWithItsWindow() {
+    void theGameOutlivesItsWindows() {
         Application app;
-        QVERIFY(!app.hasGame());
+        ModalAnswerer answerer;
+        // There before any window: set up, and e2-e4 played on it.
+        new_board(app.game().board);
+        glbMouseDown(app.game().board, 52);
+        glbDragDrop(app.game().board, 36);
+        QCOMPARE(app.game().history.lastIndex(), 1);
         {
-            Board window(app);
-            QVERIFY(app.hasGame());
-            QCOMPARE(&app.game(), &window.game());
+            MainWindow window(app);
+            QCOMPARE(&window.game(), &app.game());
+            // The window shows the game as it found it.
+            QCOMPARE(paintedLetter(window.board(), 36), QStringLiteral("P"));
+            QCOMPARE(paintedLetter(window.board(), 52), QString());
+            glbMouseDown(app.game().board, 12);
+            glbDragDrop(app.game().board, 28);
+            QCOMPARE(paintedLetter(window.board(), 28), QStringLiteral("p"));
+            QCOMPARE(listLines(window), QStringList{QStringLiteral(" 1. e2-e4, \te7-e5")});
         }
-        QVERIFY(!app.hasGame());
-        Board again(app);
-        QVERIFY(app.hasGame());
+        // Gone with its window, nothing of the window is told any more; the game goes on.
+        glbMouseDown(app.game().board, 62);
+        glbDragDrop(app.game().board, 45);
+        app.game().history.DrawMoveList();
+        QCOMPARE(QString::fromStdString(app.game().board.position()[Cell::square(45)].text()),
+                 QStringLiteral("N"));
+        QCOMPARE(app.game().history.lastIndex(), 2);
+
+        MainWindow again(app);
+        QCOMPARE(&again.game(), &app.game());
+        QCOMPARE(paintedLetter(again.board(), 45), QStringLiteral("N"));
+        // Its opening starts a new game, after the question the changed game calls for.
+        QCOMPARE(answerer.seen, QStringList());
+        answerer.answerMessage(QMessageBox::No);
+        again.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(app.game().history.lastIndex(), 0);
+        QCOMPARE(paintedLetter(again.board(), 45), QString());
+        QCOMPARE(paintedLetter(again.board(), 62), QStringLiteral("N"));
+        QCOMPARE(listLines(again), QStringList());
+        QCOMPARE(
+            answerer.seen,
+            QStringList{QStringLiteral("message question [Varnel]: Do you wish to save first?")});
     }
 };
 

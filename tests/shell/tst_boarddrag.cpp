@@ -3,32 +3,21 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
 
-#include "boardtestsupport.h"
 #include "core/types.h"
 #include "record/game.h"
 #include "shell/movelistwidget.h"
 #include "shell/titleedit.h"
+#include "windowfixture.h"
 
 using namespace varnel;
 using namespace varnel::boardtest;
 
 namespace {
-
-QStringList listLines(const Board& board) {
-    QStringList lines;
-    for (int i = 0; i < board.moveList()->count(); ++i) {
-        lines.append(board.moveList()->item(i)->text());
-    }
-    return lines;
-}
-
-QString shown(Board& board, int cell) {
-    return QString::fromStdString(board.squares().cell(cell)->letter());
-}
 
 struct Drag {
     int from;
@@ -43,8 +32,13 @@ class BoardDragTest : public QObject {
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<BoardMouse> m_mouse;
 
-    Board& board() { return m_open->window; }
+    MainWindow& board() { return m_open->window; }
+    BoardWidget& boardWidget() { return m_open->window.board(); }
     Game& game() { return m_open->window.game(); }
+    QString pieceOn(int square) {
+        return QString::fromStdString(game().board.position()[Cell::square(square)].text());
+    }
+    int sideToMove() { return sideIndex(game().board.position().sideToMove); }
 
   private Q_SLOTS:
     void initTestCase() { m_folders.emplace(); }
@@ -100,12 +94,15 @@ class BoardDragTest : public QObject {
 
         QCOMPARE(shown(board(), from), onFrom);
         QCOMPARE(shown(board(), to), onTo);
-        QCOMPARE(QString::fromStdString(game().core.Cells[static_cast<std::size_t>(to)].Piece),
-                 onTo);
+        QCOMPARE(pieceOn(to), onTo);
+        // And what the screen shows.
+        QCOMPARE(paintedLetter(boardWidget(), from), onFrom);
+        QCOMPARE(paintedLetter(boardWidget(), to), onTo);
         QCOMPARE(listLines(board()), lines);
-        QCOMPARE(int(game().core.SideToMove), sideToMove);
-        QVERIFY(!board().squares().dragging());
-        QVERIFY(!board().squares().dragTimer()->isActive());
+        QCOMPARE(this->sideToMove(), sideToMove);
+        QVERIFY(!game().board.hold());
+        QVERIFY(!boardWidget().dragging());
+        QVERIFY(!boardWidget().dragTimer()->isActive());
     }
 
     void theSwitchButtonGoesWithTheFirstDrop_data() {
@@ -132,36 +129,102 @@ class BoardDragTest : public QObject {
     void thePieceFollowsThePointerWhileHeld() {
         const QPoint start = m_mouse->cellCentre(52);
         m_mouse->press(start);
-        QVERIFY(board().squares().dragging());
+        QVERIFY(boardWidget().dragging());
         QCOMPARE(shown(board(), 52), QString());
-        QCOMPARE(board().squares().dragLetter(), std::string("P"));
-        QVERIFY(board().squares().dragTimer()->isActive());
-        QCOMPARE(board().squares().dragTimer()->interval(), 5000);
+        QCOMPARE(paintedLetter(boardWidget(), 52), QString());
+        QVERIFY(game().board.hold().has_value());
+        QCOMPARE(game().board.hold()->picture.text(), std::string("P"));
+        QVERIFY(boardWidget().dragTimer()->isActive());
+        QCOMPARE(boardWidget().dragTimer()->interval(), 5000);
 
         // Half-way over the board, and then over the move list: the picture stays under the
         // pointer, at the spot where the piece was grabbed.
-        const QWidget* client = board().centralWidget();
+        QWidget* client = board().centralWidget();
+        const auto* picture = client->findChild<QWidget*>(QStringLiteral("dragPicture"));
+        QVERIFY(picture != nullptr);
         for (const QPoint& at :
              {m_mouse->cellCentre(44), m_mouse->widgetCentre(board().moveList())}) {
             m_mouse->moveTo(at);
             const QPoint inClient = client->mapFrom(&board(), at);
-            QVERIFY(board().squares().dragPictureRect().contains(inClient));
-            QCOMPARE(board().squares().dragPictureRect().center(), inClient);
+            QVERIFY(boardWidget().dragPictureRect().contains(inClient));
+            QCOMPARE(boardWidget().dragPictureRect().center(), inClient);
+            QVERIFY(picture->isVisible());
         }
+
+        // Over the move list the piece is drawn above the list: where the piece's picture is
+        // solid, the window shows the piece, not the list.
+        const QRect where = boardWidget().dragPictureRect();
+        QVERIFY(board().moveList()->geometry().contains(where));
+        const QImage window = client->grab().toImage();
+        const QImage piece = piecePixmap("P", where.width(), 1.0)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!piece.isNull());
+        const int side = std::min(where.width(), where.height());
+        const QPoint corner(where.x() + (where.width() - side) / 2,
+                            where.y() + (where.height() - side) / 2);
+        int solid = 0;
+        int matching = 0;
+        for (int y = 0; y < piece.height(); ++y) {
+            for (int x = 0; x < piece.width(); ++x) {
+                const QRgb p = piece.pixel(x, y);
+                if (qAlpha(p) != 255) {
+                    continue;
+                }
+                ++solid;
+                const QRgb w = window.pixel(corner + QPoint(x, y));
+                if (std::abs(qRed(w) - qRed(p)) <= 2 && std::abs(qGreen(w) - qGreen(p)) <= 2 &&
+                    std::abs(qBlue(w) - qBlue(p)) <= 2) {
+                    ++matching;
+                }
+            }
+        }
+        QVERIFY(solid > piece.width() * piece.height() / 10);
+        QCOMPARE(matching, solid);
+
         m_mouse->moveTo(m_mouse->cellCentre(36));
         m_mouse->release();
         QCOMPARE(shown(board(), 36), QStringLiteral("P"));
-        QVERIFY(!board().squares().dragging());
+        QCOMPARE(paintedLetter(boardWidget(), 36), QStringLiteral("P"));
+        QVERIFY(!boardWidget().dragging());
+        QVERIFY(!picture->isVisible());
     }
 
     void aDropOnTheOverlapOfTwoSquaresReachesTheUpperOne() {
         // Neighbouring squares overlap by a pixel line, so no point of the grid is a gap.
-        const QRect e4 = board().squares().cell(36)->geometry();
-        const QRect e3 = board().squares().cell(44)->geometry();
+        const QRect e4 = boardWidget().cellRect(36);
+        const QRect e3 = boardWidget().cellRect(44);
         QVERIFY(e4.intersects(e3));
         const QPoint onBoth(e3.center().x(), e3.top());
-        QCOMPARE(board().squares().cellAt(onBoth), 44);
-        QCOMPARE(board().squares().cellAt(QPoint(e4.center().x(), e4.top() - 1)), 28);
+        QVERIFY(e4.contains(onBoth));
+        QCOMPARE(boardWidget().cellAt(onBoth), 44);
+        QCOMPARE(boardWidget().cellAt(QPoint(e4.center().x(), e4.top() - 1)), 28);
+
+        // A piece dropped there lands on the later square: e2-e3, not e2-e4.
+        m_mouse->press(m_mouse->cellCentre(52));
+        m_mouse->moveTo(m_mouse->boardPoint(onBoth));
+        m_mouse->release();
+        QCOMPARE(shown(board(), 44), QStringLiteral("P"));
+        QCOMPARE(shown(board(), 36), QString());
+        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e3, \t")});
+    }
+
+    void everyPointOfTheGridBelongsToACell() {
+        // From the top-left corner of a8 to the bottom-right one of h1, and over the SpareCell,
+        // every pixel is some cell's; just outside, none is.
+        const QRect grid = boardWidget().cellRect(0).united(boardWidget().cellRect(63));
+        for (int y = grid.top(); y <= grid.bottom(); ++y) {
+            for (int x = grid.left(); x <= grid.right(); ++x) {
+                if (boardWidget().cellAt(QPoint(x, y)) < 0) {
+                    QFAIL(qPrintable(QStringLiteral("no cell at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+        const QRect spare = boardWidget().cellRect(SpareIndex);
+        QCOMPARE(boardWidget().cellAt(spare.center()), SpareIndex);
+        QCOMPARE(boardWidget().cellAt(grid.topLeft() - QPoint(1, 0)), -1);
+        QCOMPARE(boardWidget().cellAt(grid.bottomLeft() + QPoint(0, 1)), -1);
+        QCOMPARE(boardWidget().cellAt(spare.bottomLeft() + QPoint(0, 1)), -1);
     }
 
     void aReleaseOffTheBoardPutsThePieceBackAfterTheTimer_data() {
@@ -181,14 +244,18 @@ class BoardDragTest : public QObject {
 
         // Nothing was dropped: the square stays empty and the picture is gone, until the drag
         // timer puts the piece back 5000 ms after the pick-up.
-        QVERIFY(!board().squares().dragging());
+        QVERIFY(!boardWidget().dragging());
         QCOMPARE(shown(board(), 51), QString());
-        QVERIFY(board().squares().dragTimer()->isActive());
+        QCOMPARE(paintedLetter(boardWidget(), 51), QString());
+        QVERIFY(game().board.hold().has_value());
+        QVERIFY(boardWidget().dragTimer()->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 51), QStringLiteral("P"), 8000);
-        QCOMPARE(QString::fromStdString(game().core.Cells[51].Piece), QStringLiteral("P"));
+        QCOMPARE(pieceOn(51), QStringLiteral("P"));
+        QCOMPARE(paintedLetter(boardWidget(), 51), QStringLiteral("P"));
+        QVERIFY(!game().board.hold());
         QCOMPARE(listLines(board()), QStringList());
-        QCOMPARE(int(game().core.SideToMove), 0);
-        QVERIFY(!board().squares().dragTimer()->isActive());
+        QCOMPARE(sideToMove(), 0);
+        QVERIFY(!boardWidget().dragTimer()->isActive());
     }
 
     void theTimerEndsAHoldThatLastsTooLong() {
@@ -196,14 +263,14 @@ class BoardDragTest : public QObject {
         // release that follows drops nothing.
         m_mouse->press(m_mouse->cellCentre(52));
         m_mouse->moveTo(m_mouse->cellCentre(36));
-        QVERIFY(board().squares().dragging());
+        QVERIFY(boardWidget().dragging());
         QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 52), QStringLiteral("P"), 8000);
-        QVERIFY(!board().squares().dragging());
+        QVERIFY(!boardWidget().dragging());
         m_mouse->release();
         QCOMPARE(shown(board(), 36), QString());
         QCOMPARE(shown(board(), 52), QStringLiteral("P"));
         QCOMPARE(listLines(board()), QStringList());
-        QCOMPARE(int(game().core.SideToMove), 0);
+        QCOMPARE(sideToMove(), 0);
     }
 
     void aSecondPickUpPutsTheFirstPieceBack() {
@@ -214,7 +281,7 @@ class BoardDragTest : public QObject {
         QCOMPARE(shown(board(), 52), QString());
         m_mouse->drag(51, 35);
         QCOMPARE(shown(board(), 52), QStringLiteral("P"));
-        QCOMPARE(QString::fromStdString(game().core.Cells[52].Piece), QStringLiteral("P"));
+        QCOMPARE(pieceOn(52), QStringLiteral("P"));
         QCOMPARE(shown(board(), 35), QStringLiteral("P"));
         QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. d2-d4, \t")});
     }
@@ -223,33 +290,38 @@ class BoardDragTest : public QObject {
         // The SpareCell right of the top row takes a drop like a square. A knight on b8 may go
         // there; the move has no rank digit for its target, which is reported, and the piece
         // can then be taken from there by either side to any square, unrecorded.
-        const QWidget* spare = board().squares().cell(SpareCell);
-        QVERIFY(spare->isVisible());
-        QVERIFY(!board().squares().cell(HoldCell)->isVisible());
+        // It lies right of the board's picture, inside the board widget.
+        const QRect spare = boardWidget().cellRect(SpareIndex);
+        QVERIFY(boardWidget().rect().contains(spare));
+        QVERIFY(!boardWidget().boardPictureRect().intersects(spare));
         m_mouse->drag(52, 36);  // e2-e4
 
         ModalAnswerer answerer;
         answerer.answerMessage(QMessageBox::Ok);
-        m_mouse->drag(1, SpareCell);
+        m_mouse->drag(1, SpareIndex);
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY2(answerer.seen[0].startsWith(QStringLiteral("message warning [Varnel]: ")),
                  qPrintable(answerer.seen[0]));
         QVERIFY(answerer.seen[0].endsWith(
             QStringLiteral("Please send the text contained in the file 'VRNERROR.LOG'.")));
         QVERIFY(fileBytes(QStringLiteral("vrnerror.log")).contains("/addmove"));
-        QCOMPARE(shown(board(), SpareCell), QStringLiteral("n"));
+        QCOMPARE(shown(board(), SpareIndex), QStringLiteral("n"));
+        QCOMPARE(QString::fromStdString(game().board.position().spare.text()), QStringLiteral("n"));
+        QCOMPARE(paintedLetter(boardWidget(), SpareIndex), QStringLiteral("n"));
         const QStringList afterSpare = listLines(board());
         QCOMPARE(afterSpare.size(), 1);
         QVERIFY2(afterSpare[0].startsWith(QStringLiteral(" 1. e2-e4, \tb8-")),
                  qPrintable(afterSpare[0]));
-        QCOMPARE(game().history.records()[1].Half[1].ToSquare, SpareCell);
-        QCOMPARE(int(game().core.SideToMove), 0);
+        QCOMPARE(game().history.records()[1].Half[1].ToSquare, SpareIndex);
+        QCOMPARE(sideToMove(), 0);
 
-        m_mouse->drag(SpareCell, 20);
-        QCOMPARE(shown(board(), SpareCell), QString());
+        m_mouse->drag(SpareIndex, 20);
+        QCOMPARE(shown(board(), SpareIndex), QString());
+        QCOMPARE(paintedLetter(boardWidget(), SpareIndex), QString());
         QCOMPARE(shown(board(), 20), QStringLiteral("n"));
+        QCOMPARE(paintedLetter(boardWidget(), 20), QStringLiteral("n"));
         QCOMPARE(listLines(board()), afterSpare);
-        QCOMPARE(int(game().core.SideToMove), 0);
+        QCOMPARE(sideToMove(), 0);
     }
 
     void promotionThroughTheChooser_data() {
@@ -272,7 +344,7 @@ class BoardDragTest : public QObject {
             m_mouse->drag(d.from, d.to);
         }
         QCOMPARE(listLines(board()).size(), 4);
-        QCOMPARE(int(game().core.SideToMove), 0);
+        QCOMPARE(sideToMove(), 0);
 
         ModalAnswerer answerer;
         answerer.answerPromotion(answer);
@@ -282,12 +354,14 @@ class BoardDragTest : public QObject {
         QVERIFY(answerer.allAnswered());
         QCOMPARE(shown(board(), 6), letter);
         QCOMPARE(shown(board(), 15), QString());
-        QCOMPARE(QString::fromStdString(game().core.Cells[6].Piece), letter);
+        QCOMPARE(pieceOn(6), letter);
+        QCOMPARE(paintedLetter(boardWidget(), 6), letter);
+        QCOMPARE(paintedLetter(boardWidget(), 15), QString());
         const auto& last = game().history.records().back();
         QCOMPARE(QString::fromStdString(last.Half[0].Promotion), letter);
         QCOMPARE(QString::fromStdString(last.Half[0].TakenPiece), QStringLiteral("n"));
         QCOMPARE(listLines(board()).last(), QStringLiteral(" 5. h7-g8, \t"));
-        QCOMPARE(int(game().core.SideToMove), 1);
+        QCOMPARE(sideToMove(), 1);
     }
 
     void theBlackChooserShowsBlackPieces() {
@@ -306,6 +380,8 @@ class BoardDragTest : public QObject {
                                              QStringLiteral("promotion [Promotion]: qrbn")}));
         QCOMPARE(shown(board(), 0), QStringLiteral("N"));
         QCOMPARE(shown(board(), 63), QStringLiteral("r"));
+        QCOMPARE(paintedLetter(boardWidget(), 0), QStringLiteral("N"));
+        QCOMPARE(paintedLetter(boardWidget(), 63), QStringLiteral("r"));
         const auto& last = game().history.records().back();
         QCOMPARE(QString::fromStdString(last.Half[1].Promotion), QStringLiteral("r"));
     }

@@ -11,10 +11,10 @@
 
 #include <optional>
 
-#include "boardtestsupport.h"
 #include "core/types.h"
 #include "record/game.h"
 #include "shell/titleedit.h"
+#include "windowfixture.h"
 
 using namespace varnel;
 using namespace varnel::boardtest;
@@ -49,14 +49,14 @@ class FileCommandsTest : public QObject {
     std::unique_ptr<BoardMouse> m_mouse;
     QString m_work;
 
-    Board& board() { return m_open->window; }
+    MainWindow& board() { return m_open->window; }
     Game& game() { return m_open->window.game(); }
     QAction* action(const char* name) { return board().findChild<QAction*>(QLatin1String(name)); }
 
     // One move, so that the game has changed.
     void playAMove() {
         m_mouse->drag(52, 36);
-        QCOMPARE(int(game().core.GameDirty), int(TrueValue));
+        QVERIFY(game().board.dirty());
     }
 
     // A fresh working folder per test, so files of one test do not reach the next.
@@ -126,7 +126,8 @@ class FileCommandsTest : public QObject {
         QCOMPARE(answerer.seen, seen);
         QVERIFY(answerer.allAnswered());
         QCOMPARE(board().moveList()->count(), newGame ? 0 : 1);
-        QCOMPARE(board().squares().cell(52)->letter(), std::string(newGame ? "P" : ""));
+        QCOMPARE(shown(board(), 52), QString(newGame ? "P" : ""));
+        QCOMPARE(paintedLetter(board().board(), 52), QString(newGame ? "P" : ""));
         QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
         if (!savedFile.isEmpty()) {
             QVERIFY(fileBytes(savedFile).startsWith("\"varnel file starts here:\"\r\n"));
@@ -211,7 +212,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (%1)").arg(file));
         QCOMPARE(game().GamePath, file.toStdString());
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(file)));
-        QCOMPARE(int(game().core.GameDirty), 0);
+        QVERIFY(!game().board.dirty());
         QVERIFY(action("menu_fs")->isEnabled());
     }
 
@@ -238,9 +239,11 @@ class FileCommandsTest : public QObject {
         QCOMPARE(board().titleBox()->text(), QStringLiteral("Club game"));
         QCOMPARE(board().moveList()->count(), 2);
         QCOMPARE(board().moveList()->item(1)->text(), QStringLiteral(" 2. g1-f3, \t"));
-        QCOMPARE(board().squares().cell(45)->letter(), std::string("N"));
-        QCOMPARE(int(game().core.SideToMove), 1);
-        QCOMPARE(int(game().core.GameDirty), 0);
+        QCOMPARE(shown(board(), 45), QStringLiteral("N"));
+        QCOMPARE(paintedLetter(board().board(), 45), QStringLiteral("N"));
+        QCOMPARE(paintedLetter(board().board(), 62), QString());
+        QVERIFY(game().board.position().sideToMove == Side::Black);
+        QVERIFY(!game().board.dirty());
         QCOMPARE(QDir::currentPath(), QFileInfo(path).absolutePath());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
@@ -285,7 +288,8 @@ class FileCommandsTest : public QObject {
                                                             "is not valid.")}));
         QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
         QCOMPARE(board().moveList()->count(), 1);
-        QCOMPARE(board().squares().cell(36)->letter(), std::string("P"));
+        QCOMPARE(shown(board(), 36), QStringLiteral("P"));
+        QCOMPARE(paintedLetter(board().board(), 36), QStringLiteral("P"));
     }
 
     void theCloseAsksBeforeExiting_data() {
@@ -318,7 +322,7 @@ class FileCommandsTest : public QObject {
         if (changed) {
             playAMove();
         }
-        QSignalSpy ended(&board(), &Board::programEnded);
+        QSignalSpy ended(&board(), &MainWindow::programEnded);
         ModalAnswerer answerer;
         if (changed) {
             answerer.answerMessage(QMessageBox::StandardButton(answer));

@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "core/types.h"
 #include "app/settingsfile.h"
+#include "core/types.h"
 #include "record/game.h"
 #include "shell/application.h"
 #include "shell/mailoptionswindow.h"
@@ -113,7 +113,7 @@ class MailOptionsWindowTest : public QObject {
 
   private:
     std::unique_ptr<Application> m_app;
-    std::unique_ptr<Board> m_board;
+    std::unique_ptr<MainWindow> m_board;
     Game& game() { return m_board->game(); }
 
     // A window over the main window, shown as the command shows it.
@@ -130,7 +130,7 @@ class MailOptionsWindowTest : public QObject {
     void init() {
         QFile::remove(settingsPath());
         m_app = std::make_unique<Application>(settingsFilePath());
-        m_board = std::make_unique<Board>(*m_app);
+        m_board = std::make_unique<MainWindow>(*m_app);
         m_board->open();
     }
     void cleanup() {
@@ -277,7 +277,7 @@ class MailOptionsWindowTest : public QObject {
         }
         // The game's fields are there in every row; only the flag says whether they count.
         game().MailOptions = receivedOptions();
-        game().MailOptionsSet = optionsSet ? TrueValue : FalseValue;
+        game().MailOptionsSet = optionsSet;
         auto window = openWindow();
         compareShown(shownBy(*window),
                      {method, recipient, file, launch, app, moveList, charBoard, data});
@@ -293,7 +293,7 @@ class MailOptionsWindowTest : public QObject {
     void okStores() {
         QFETCH(bool, edit);
         QFETCH(bool, dirtyBefore);
-        game().core.GameDirty = dirtyBefore ? TrueValue : FalseValue;
+        game().board.setDirty(dirtyBefore);
         auto window = openWindow();
         MailOptions expected;  // the first-use window: method 0, empty, nothing checked
         if (edit) {
@@ -313,9 +313,9 @@ class MailOptionsWindowTest : public QObject {
         QTest::mouseClick(child<QPushButton>(window.get(), "CmdOK"), Qt::LeftButton);
         QVERIFY(!window->isVisible());
         QCOMPARE(window->result(), int(QDialog::Accepted));
-        QCOMPARE(game().MailOptionsSet, TrueValue);
+        QVERIFY(game().MailOptionsSet);
         QVERIFY(game().MailOptions == expected);
-        QCOMPARE(game().core.GameDirty, dirtyBefore ? TrueValue : FalseValue);
+        QCOMPARE(game().board.dirty(), dirtyBefore);
     }
 
     void cancelChangesNothing_data() {
@@ -341,7 +341,7 @@ class MailOptionsWindowTest : public QObject {
         }
         QVERIFY(!window->isVisible());
         QCOMPARE(window->result(), int(QDialog::Rejected));
-        QCOMPARE(game().MailOptionsSet, FalseValue);
+        QVERIFY(!game().MailOptionsSet);
         QVERIFY(game().MailOptions == receivedOptions());
         QCOMPARE(fileBytes(settingsPath()), before);
     }
@@ -367,7 +367,7 @@ class MailOptionsWindowTest : public QObject {
             {"chkData", " 0"},
         };
         QVERIFY(entries == expected);
-        QCOMPARE(game().MailOptionsSet, FalseValue);
+        QVERIFY(!game().MailOptionsSet);
         QVERIFY(game().MailOptions == receivedOptions());
 
         // A new game shows the new defaults, with an empty recipient.
@@ -386,7 +386,7 @@ class MailOptionsWindowTest : public QObject {
         QFETCH(QString, path);
         if (path.startsWith("game")) {
             game().MailOptions = receivedOptions();
-            game().MailOptionsSet = TrueValue;
+            game().MailOptionsSet = true;
         } else {
             useSettings("mailwin-defaults.ini");
         }

@@ -25,11 +25,11 @@
 #include <optional>
 #include <string>
 
-#include "core/moveinput.h"
-#include "core/types.h"
 #include "app/mailsend.h"
 #include "app/settingsfile.h"
 #include "app/trustlist.h"
+#include "core/moveinput.h"
+#include "core/types.h"
 #include "shell/application.h"
 #include "shell/mailcommands.h"
 #include "shell/mailsendui.h"
@@ -146,7 +146,7 @@ class MailSendTest : public QObject {
 
   private:
     std::unique_ptr<Application> m_app;
-    std::unique_ptr<Board> m_board;
+    std::unique_ptr<MainWindow> m_board;
     std::unique_ptr<PasswordStore> m_passwords;
 
     Game& game() { return m_board->game(); }
@@ -157,10 +157,10 @@ class MailSendTest : public QObject {
     }
     void playE4E5() {
         for (const auto& [from, to] : {std::pair{52, 36}, std::pair{12, 28}}) {
-            glbMouseDown(game().core, static_cast<std::int16_t>(from));
-            glbDragDrop(game().core, static_cast<std::int16_t>(to));
+            glbMouseDown(game().board, from);
+            glbDragDrop(game().board, to);
         }
-        QCOMPARE(game().core.Cells[28].Piece, std::string("p"));
+        QCOMPARE(game().board.position()[Cell::square(28)].text(), std::string("p"));
     }
     void sendFromMenu() {
         auto* send = m_board->findChild<QAction*>(QStringLiteral("menu_fe"));
@@ -176,7 +176,7 @@ class MailSendTest : public QObject {
             QFile::remove(inWork(QLatin1String(name)));
         }
         m_app = std::make_unique<Application>(settingsFilePath());
-        m_board = std::make_unique<Board>(*m_app);
+        m_board = std::make_unique<MainWindow>(*m_app);
         m_passwords = std::make_unique<PasswordStore>(std::chrono::milliseconds(5000));
         WindowCommands commands;
         addMailCommands(commands, *m_app, *m_board, *m_passwords);
@@ -393,7 +393,7 @@ class MailSendTest : public QObject {
         const QByteArray expected = QByteArray("\"Your move.\r\nBo\r\n") + "\r\n" +
                                     " 1. e2-e4, \te7-e5\r\n" + "\r\n" + PictureAfterE4E5 + "\"\r\n";
         QCOMPARE(fileBytes(out), expected);
-        QCOMPARE(game().MailOptionsSet, TrueValue);
+        QVERIFY(game().MailOptionsSet);
         QCOMPARE(m_app->MailNote, std::string("Your move.\r\nBo"));
     }
 
@@ -428,7 +428,7 @@ class MailSendTest : public QObject {
         game().MailOptions.OutputFile = inWork(QStringLiteral("mail.txt")).toStdString();
         game().MailOptions.LaunchApp = 1;
         game().MailOptions.AppPath = "/usr/bin/touch not-launched";
-        game().MailOptionsSet = TrueValue;
+        game().MailOptionsSet = true;
         TrustList trust(m_app->settings());
         trust.trust(TrustKind::OutputFile, game().MailOptions.OutputFile);
         trust.trust(TrustKind::Program, game().MailOptions.AppPath);
@@ -465,7 +465,7 @@ class MailSendTest : public QObject {
         QVERIFY(
             QFile::copy(QStringLiteral(VARNEL_TEST_DATA_DIR "/mailwin-received-game.vrn"), copy));
         m_board->fileCommands().openPath(copy.toStdString());
-        QCOMPARE(game().MailOptionsSet, TrueValue);
+        QVERIFY(game().MailOptionsSet);
         QCOMPARE(game().MailOptions.OutputFile, std::string("received-mail.txt"));
 
         ModalDriver driver;
@@ -560,7 +560,7 @@ class MailSendTest : public QObject {
         m_app->MailAccount.SendTimeout = "600";
         game().MailOptions.SendMethod = 0;
         game().MailOptions.Recipient = "al@example.org";
-        game().MailOptionsSet = TrueValue;
+        game().MailOptionsSet = true;
 
         ModalDriver driver;
         QString stepBeforeCancel;

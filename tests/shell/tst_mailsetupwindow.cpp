@@ -14,9 +14,9 @@
 #include <memory>
 #include <optional>
 
-#include "mail/mailaccount.h"
 #include "app/mailsetup.h"
 #include "app/settingsfile.h"
+#include "mail/mailaccount.h"
 #include "shell/mailsetupwindow.h"
 #include "shell/passwordstore.h"
 #include "tst_mailsupport.h"

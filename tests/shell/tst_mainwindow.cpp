@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -16,33 +15,54 @@
 
 #include <optional>
 
-#include "boardtestsupport.h"
 #include "core/types.h"
 #include "record/game.h"
 #include "shell/centerwindow.h"
 #include "shell/movelistwidget.h"
 #include "shell/titleedit.h"
 #include "shell/windowlayout.h"
+#include "windowfixture.h"
 
 using namespace varnel;
 using namespace varnel::boardtest;
 
 namespace {
 
-QStringList listLines(const Board& board) {
-    QStringList lines;
-    for (int i = 0; i < board.moveList()->count(); ++i) {
-        lines.append(board.moveList()->item(i)->text());
-    }
-    return lines;
-}
+const QString NormalFiles = QStringLiteral("   A      B      C      D      E      F      G      H");
+const QString TurnedFiles = QStringLiteral("   H      G      F      E      D      C      B      A");
 
-QStringList rankLabels(const Board& board) {
+QStringList rankLabels(MainWindow& window) {
     QStringList texts;
     for (int row = 0; row < 8; ++row) {
-        texts.append(board.findChild<QLabel*>(QStringLiteral("Label4_%1").arg(row))->text());
+        texts.append(window.board().rankLabelText(row));
     }
     return texts;
+}
+
+// Where a part of the window stands in the client: a control by its name, or one of the parts
+// the board paints by the name it had as a control of its own (sq<cell>, Image1, Label4_<row>,
+// xaxis).
+QRect placedInClient(MainWindow& window, const QString& name) {
+    QWidget* client = window.centralWidget();
+    BoardWidget& board = window.board();
+    const QPoint boardAt = board.mapTo(client, QPoint(0, 0));
+    if (name.startsWith(QLatin1String("sq"))) {
+        return board.cellRect(name.mid(2).toInt()).translated(boardAt);
+    }
+    if (name.startsWith(QLatin1String("Label4_"))) {
+        return board.rankLabelRect(name.mid(7).toInt()).translated(boardAt);
+    }
+    if (name == QLatin1String("Image1")) {
+        return board.boardPictureRect().translated(boardAt);
+    }
+    if (name == QLatin1String("xaxis")) {
+        return board.fileLabelRect().translated(boardAt);
+    }
+    const auto* widget = window.findChild<QWidget*>(name);
+    if (widget == nullptr) {
+        return {};
+    }
+    return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
 }
 
 }  // namespace
@@ -53,8 +73,11 @@ class MainWindowTest : public QObject {
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<BoardMouse> m_mouse;
 
-    Board& board() { return m_open->window; }
+    MainWindow& board() { return m_open->window; }
+    BoardWidget& boardWidget() { return m_open->window.board(); }
     Game& game() { return m_open->window.game(); }
+    QString shownOn(int square) { return shown(board(), square); }
+    int sideToMove() { return sideIndex(game().board.position().sideToMove); }
 
   private Q_SLOTS:
     void initTestCase() { m_folders.emplace(); }
@@ -138,21 +161,30 @@ class MainWindowTest : public QObject {
         QVERIFY(board().findChild<QToolButton*>(QStringLiteral("switch"))->isVisible());
         QCOMPARE(board().moveList()->count(), 0);
         QCOMPARE(board().titleBox()->text(), QString());
-        QCOMPARE(board().findChild<QLabel*>(QStringLiteral("xaxis"))->text(),
-                 QLatin1String(NormalFileLabel));
+        QCOMPARE(boardWidget().objectName(), QStringLiteral("board"));
+        QCOMPARE(boardWidget().fileLabelText(), NormalFiles);
         QCOMPARE(rankLabels(board()),
                  (QStringList{" 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1"}));
-        QCOMPARE(board().squares().cell(60)->letter(), std::string("K"));
-        QCOMPARE(board().squares().cell(4)->letter(), std::string("k"));
-        QCOMPARE(int(game().core.GameDirty), 0);
+        QCOMPARE(shownOn(60), QStringLiteral("K"));
+        QCOMPARE(shownOn(4), QStringLiteral("k"));
+        QCOMPARE(paintedLetter(boardWidget(), 60), QStringLiteral("K"));
+        QCOMPARE(paintedLetter(boardWidget(), 4), QStringLiteral("k"));
+        QCOMPARE(paintedLetter(boardWidget(), 36), QString());
+        QCOMPARE(paintedLetter(boardWidget(), SpareIndex), QString());
+        QVERIFY(!game().board.dirty());
         QCOMPARE(game().history.lastIndex(), 0);
+        QCOMPARE(sideToMove(), 0);
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QVERIFY(!board().squares().dragTimer()->isActive());
+        QVERIFY(!boardWidget().dragTimer()->isActive());
+        QVERIFY(!boardWidget().dragging());
     }
 
-    void theWindowHasAFixedSizeAndIsCentred() {
-        QCOMPARE(board().minimumSize(), board().maximumSize());
-        QVERIFY(!(board().windowFlags() & Qt::WindowMaximizeButtonHint));
+    void theWindowOpensAtItsDesignSizeAndIsCentred() {
+        const double dpi = board().dotsPerInch();
+        const QSize design(layout::toPixels(layout::ClientWidth, dpi),
+                           layout::toPixels(layout::ClientHeight, dpi));
+        QCOMPARE(board().centralWidget()->size(), design);
+        QCOMPARE(boardWidget().scale(), 1.0);
         const QRect screen = board().screen()->geometry();
         const QRect frame = board().frameGeometry();
         QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
@@ -173,6 +205,7 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QRect>("twips");
         using namespace layout;
         const auto q = [](TwipsRect r) { return QRect(r.left, r.top, r.width, r.height); };
+        // Each part the board paints is named as the control that once stood there.
         QTest::newRow("toolbar strip") << "SSPanel1" << q(ToolbarStrip);
         QTest::newRow("title box") << "Title" << q(TitleBox);
         QTest::newRow("move list") << "move_list" << q(MoveList);
@@ -190,10 +223,8 @@ class MainWindowTest : public QObject {
     void controlsStandWhereTheLayoutPutsThem() {
         QFETCH(QString, name);
         QFETCH(QRect, twips);
-        auto* widget = board().findChild<QWidget*>(name);
-        QVERIFY2(widget != nullptr, qPrintable(name));
-        const QWidget* client = board().centralWidget();
-        const QRect at(widget->mapTo(client, QPoint(0, 0)), widget->size());
+        const QRect at = placedInClient(board(), name);
+        QVERIFY2(!at.isNull(), qPrintable(name));
         const double dpi = board().dotsPerInch();
         QCOMPARE(at, layout::toPixels({twips.x(), twips.y(), twips.width(), twips.height()}, dpi));
     }
@@ -234,16 +265,19 @@ class MainWindowTest : public QObject {
 
         QTest::keyClick(target, Qt::Key_T, Qt::ControlModifier);
         QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
-        QCOMPARE(board().squares().cell(12)->letter(), std::string("p"));
-        QCOMPARE(board().squares().cell(28)->letter(), std::string());
-        QCOMPARE(int(game().core.SideToMove), 1);
+        QCOMPARE(shownOn(12), QStringLiteral("p"));
+        QCOMPARE(shownOn(28), QString());
+        QCOMPARE(paintedLetter(boardWidget(), 12), QStringLiteral("p"));
+        QCOMPARE(paintedLetter(boardWidget(), 28), QString());
+        QCOMPARE(sideToMove(), 1);
         // Typing into the title box was not what happened.
         QCOMPARE(board().titleBox()->text(), QString());
 
         QTest::keyClick(target, Qt::Key_T, Qt::ControlModifier);
         QCOMPARE(listLines(board()), QStringList());
-        QCOMPARE(board().squares().cell(52)->letter(), std::string("P"));
-        QCOMPARE(int(game().core.SideToMove), 0);
+        QCOMPARE(shownOn(52), QStringLiteral("P"));
+        QCOMPARE(paintedLetter(boardWidget(), 52), QStringLiteral("P"));
+        QCOMPARE(sideToMove(), 0);
         QVERIFY(board().findChild<QToolButton*>(QStringLiteral("switch"))->isVisible());
     }
 
@@ -321,34 +355,48 @@ class MainWindowTest : public QObject {
         QCOMPARE(fresh.tabStopDistance(), 0.0);
     }
 
-    void aYieldRunsPendingEvents() {
-        QTest::qWait(20);  // the previous pass of the event loop lies far enough back
-        bool ran = false;
-        QTimer::singleShot(0, &board(), [&ran] { ran = true; });
-        board().yield();
-        QVERIFY(ran);
-    }
-
     void theBusyPointerIsAStateNotACount() {
-        board().setBusyPointer(true);
-        board().setBusyPointer(true);
+        board().setBusy(true);
+        board().setBusy(true);
         QVERIFY(QApplication::overrideCursor() != nullptr);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        board().setBusyPointer(false);
+        board().setBusy(false);
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        board().setBusyPointer(false);
+        board().setBusy(false);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void aBusyPointerLeftOnGoesWithTheWindow() {
+        Application other;
+        {
+            MainWindow window(other);
+            window.setBusy(true);
+            QVERIFY(QApplication::overrideCursor() != nullptr);
+        }
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void theSwitchButtonTurnsTheBoard() {
         auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
+        const auto paintedPart = [this](const QRect& r) {
+            return devicePart(rendered(&boardWidget(), 1.0), r);
+        };
+        const QImage bottomRankBefore = paintedPart(boardWidget().rankLabelRect(7));
+        const QImage topRankBefore = paintedPart(boardWidget().rankLabelRect(0));
+        const QImage filesBefore = paintedPart(boardWidget().fileLabelRect());
         QTest::mouseClick(switchButton, Qt::LeftButton);
-        QCOMPARE(board().findChild<QLabel*>(QStringLiteral("xaxis"))->text(),
-                 QLatin1String(FlippedFileLabel));
+        // The painted labels follow: " 1" now stands at the top, " 8" at the bottom.
+        QCOMPARE(largestDifference(paintedPart(boardWidget().rankLabelRect(0)), bottomRankBefore),
+                 0);
+        QCOMPARE(largestDifference(paintedPart(boardWidget().rankLabelRect(7)), topRankBefore), 0);
+        QVERIFY(largestDifference(paintedPart(boardWidget().fileLabelRect()), filesBefore) > 100);
+        QCOMPARE(boardWidget().fileLabelText(), TurnedFiles);
         QCOMPARE(rankLabels(board()),
                  (QStringList{" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8"}));
-        QCOMPARE(board().squares().cell(3)->letter(), std::string("K"));
-        QCOMPARE(int(game().core.BoardFlipped), 1);
+        QCOMPARE(shownOn(3), QStringLiteral("K"));
+        QCOMPARE(paintedLetter(boardWidget(), 3), QStringLiteral("K"));
+        QCOMPARE(paintedLetter(boardWidget(), 60), QStringLiteral("q"));
+        QVERIFY(game().board.position().orientation.isFlipped());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // e2-e4 on the turned board is cell 11 to cell 27.
@@ -360,10 +408,14 @@ class MainWindowTest : public QObject {
         ModalAnswerer answerer;
         answerer.answerMessage(QMessageBox::No);
         board().findChild<QAction*>(QStringLiteral("menu_fn"))->trigger();
-        QCOMPARE(int(game().core.BoardFlipped), 0);
+        QVERIFY(game().board.position().orientation.isNormal());
         QVERIFY(switchButton->isVisible());
-        QCOMPARE(board().findChild<QLabel*>(QStringLiteral("xaxis"))->text(),
-                 QLatin1String(NormalFileLabel));
+        QCOMPARE(boardWidget().fileLabelText(), NormalFiles);
+        QCOMPARE(rankLabels(board()),
+                 (QStringList{" 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1"}));
+        QCOMPARE(largestDifference(paintedPart(boardWidget().fileLabelRect()), filesBefore), 0);
+        QCOMPARE(largestDifference(paintedPart(boardWidget().rankLabelRect(0)), topRankBefore), 0);
+        QCOMPARE(paintedLetter(boardWidget(), 60), QStringLiteral("K"));
     }
 
     void screenshotAfterAFewMoves() {

@@ -7,10 +7,10 @@
 
 #include <optional>
 
-#include "boardtestsupport.h"
 #include "core/types.h"
 #include "record/game.h"
 #include "shell/titleedit.h"
+#include "windowfixture.h"
 
 using namespace varnel;
 using namespace varnel::boardtest;
@@ -23,7 +23,7 @@ class TitleBoxTest : public QObject {
     std::optional<Folders> m_folders;
     std::unique_ptr<OpenWindow> m_open;
 
-    Board& board() { return m_open->window; }
+    MainWindow& board() { return m_open->window; }
     Game& game() { return m_open->window.game(); }
     TitleEdit* title() { return board().titleBox(); }
 
@@ -77,13 +77,13 @@ class TitleBoxTest : public QObject {
         QFETCH(QString, text);
         QFETCH(bool, changed);
         title()->setText(start);
-        QCOMPARE(int(game().core.GameDirty), 0);
+        QVERIFY(!game().board.dirty());
         QTest::keyClicks(title(), typed);
         for (int key : keys) {
             QTest::keyClick(title(), Qt::Key(key));
         }
         QCOMPARE(title()->text(), text);
-        QCOMPARE(int(game().core.GameDirty), changed ? int(TrueValue) : 0);
+        QCOMPARE(game().board.dirty(), changed);
     }
 
     void pasting_data() {
@@ -109,7 +109,7 @@ class TitleBoxTest : public QObject {
         QFETCH(QString, how);
         QFETCH(QString, text);
         title()->setText(QStringLiteral("Title: "));
-        game().core.GameDirty = 0;
+        game().board.setDirty(false);
         QGuiApplication::clipboard()->setText(clipboard);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         if (how == QLatin1String("keys")) {
@@ -120,7 +120,7 @@ class TitleBoxTest : public QObject {
         QCOMPARE(title()->text(), text);
         QCOMPARE(title()->cursorPosition(), text.size());
         // However it arrived, a pasted title is a change that the save question must know of.
-        QCOMPARE(int(game().core.GameDirty), int(TrueValue));
+        QVERIFY(game().board.dirty());
     }
 
     void textFromAnySourceLosesItsQuotes_data() {

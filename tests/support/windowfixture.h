@@ -1,5 +1,6 @@
-// What the main window tests share: private settings, home and working folders; real mouse
-// input on the board through the window; and an answerer for the modal windows a command opens.
+// The window fixture of the desktop tests: private settings, home and working folders; real mouse
+// input on the board through the window; what the board shows and paints; and an answerer for
+// the modal windows a command opens.
 #pragma once
 
 #include <QAbstractButton>
@@ -8,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,18 +21,24 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/types.h"
+#include "record/game.h"
 #include "shell/application.h"
-#include "shell/boardsquares.h"
+#include "shell/boardwidget.h"
 #include "shell/mailcommands.h"
 #include "shell/mainwindow.h"
 #include "shell/movelistwidget.h"
 #include "shell/passwordstore.h"
 #include "shell/pieceimage.h"
+#include "shell/piecepictures.h"
 #include "shell/promotiondialog.h"
 #include "shell/titleedit.h"
 
@@ -68,8 +78,6 @@ inline QByteArray fileBytes(const QString& path) {
 // shown.
 struct OpenWindow {
     OpenWindow() : window(app) {
-        window.game().history.reset();
-        window.game().core.SideToMove = 0;
         WindowCommands commands = window.windowCommands();
         addMailCommands(commands, app, window, passwords);
         window.setWindowCommands(std::move(commands));
@@ -77,25 +85,123 @@ struct OpenWindow {
     }
     Application app;
     PasswordStore passwords;
-    Board window;
+    MainWindow window;
 };
+
+// The lines of the move list as it shows them.
+inline QStringList listLines(const MainWindow& window) {
+    QStringList lines;
+    for (int i = 0; i < window.moveList()->count(); ++i) {
+        lines.append(window.moveList()->item(i)->text());
+    }
+    return lines;
+}
+
+// What the square of a cell shows, as the game's board has it.
+inline QString shown(MainWindow& window, int cell) {
+    const std::optional<Cell> c = Cell::fromIndex(cell);
+    return c ? QString::fromStdString(window.game().board.picture(*c).text()) : QString();
+}
+
+// A cell's rectangle in the client's coordinates.
+inline QRect cellInClient(MainWindow& window, int cell) {
+    BoardWidget& board = window.board();
+    return board.cellRect(cell).translated(board.mapTo(window.centralWidget(), QPoint(0, 0)));
+}
+
+// What a widget paints of itself, on a transparent image of the given density.
+inline QImage rendered(QWidget* widget, qreal ratio) {
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// The largest difference of one colour channel between two images of the same size.
+inline int largestDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (x.size() != y.size()) {
+        // Neither "alike" nor "different" would be a true answer.
+        qFatal("largestDifference: images of different sizes");
+    }
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+// The device pixels of a logical rectangle of an image drawn at the image's density.
+inline QImage devicePart(const QImage& image, const QRect& logical) {
+    const qreal r = image.devicePixelRatio();
+    const QRect device(qRound(logical.x() * r), qRound(logical.y() * r),
+                       qRound(logical.width() * r), qRound(logical.height() * r));
+    QImage part = image.copy(device);
+    part.setDevicePixelRatio(1.0);
+    return part;
+}
+
+// Which piece the board paints on a cell, judged by its pixels: "" for the bare board, a piece
+// letter, or "?" when the cell shows none of them. Each candidate is the board's art with the
+// piece's picture centred in the cell; the edge lines, where neighbours overlap, are left out.
+inline QString paintedLetter(BoardWidget& board, int cell) {
+    const qreal ratio = board.devicePixelRatioF();
+    const QImage painted = rendered(&board, ratio);
+    const QRect inner = board.cellRect(cell).adjusted(2, 2, -2, -2);
+    const QImage actual = devicePart(painted, inner);
+
+    QImage bare(board.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    bare.setDevicePixelRatio(ratio);
+    bare.fill(Qt::transparent);
+    {
+        QPainter painter(&bare);
+        const QRect picture = board.boardPictureRect();
+        painter.drawPixmap(picture.topLeft(), artPixmap(QStringLiteral("board"), picture.size(),
+                                                        ratio, Qt::IgnoreAspectRatio));
+    }
+    const QStringList candidates{"", "K", "Q", "R", "B", "N", "P", "k", "q", "r", "b", "n", "p"};
+    for (const QString& letter : candidates) {
+        QImage expected = bare;
+        if (!letter.isEmpty()) {
+            QPainter painter(&expected);
+            const QRect square = board.cellRect(cell);
+            const int side = std::min(square.width(), square.height());
+            const QPixmap piece = piecePixmap(letter.toStdString(), side, ratio);
+            const QPointF centre = QRectF(square).center();
+            painter.drawPixmap(centre - QPointF(side / 2.0, side / 2.0), piece);
+        }
+        if (largestDifference(actual, devicePart(expected, inner)) <= 2) {
+            return letter;
+        }
+    }
+    return QStringLiteral("?");
+}
 
 // Mouse input that goes through the window as the window system's would: the press grabs the
 // mouse for the cell under it, and the moves and the release go to that cell wherever the
 // pointer is.
 class BoardMouse {
   public:
-    explicit BoardMouse(Board& board) : m_board(board) {}
+    explicit BoardMouse(MainWindow& window) : m_window(window) {}
     ~BoardMouse() { releaseHeld(); }
 
-    QWindow* window() const { return m_board.windowHandle(); }
+    QWindow* window() const { return m_window.windowHandle(); }
     // The centre of a cell in window coordinates.
     QPoint cellCentre(int cell) const {
-        const QWidget* square = m_board.squares().cell(cell);
-        return square->mapTo(&m_board, square->rect().center());
+        return boardPoint(m_window.board().cellRect(cell).center());
     }
+    // A point of the board widget in window coordinates.
+    QPoint boardPoint(QPoint inBoard) const { return m_window.board().mapTo(&m_window, inBoard); }
     QPoint widgetCentre(const QWidget* widget) const {
-        return widget->mapTo(&m_board, widget->rect().center());
+        return widget->mapTo(&m_window, widget->rect().center());
     }
 
     void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
@@ -129,7 +235,7 @@ class BoardMouse {
     void releaseHeld() { release(); }
 
   private:
-    Board& m_board;
+    MainWindow& m_window;
     Qt::MouseButton m_held = Qt::NoButton;
     QPoint m_at;
 };
