@@ -41,7 +41,14 @@ MailOptionsForm MailOptionsForm::Load(const Game& game, const SettingsFile& sett
     MailOptionsForm form;
     if (game.MailOptionsSet) {
         const MailOptions& o = game.MailOptions;
-        form.optMail = methodIndex(o.SendMethod);
+        // A hand-edited file's method is shown as what it is, none of the three, rather than
+        // as SMTP: OK without a choice keeps it.
+        if (o.SendMethod >= 0 && o.SendMethod <= 2) {
+            form.optMail = o.SendMethod;
+        } else {
+            form.optMail = NoMethod;
+            form.unknownMethod = o.SendMethod;
+        }
         form.txtInternet = mailOptionText(o.Recipient);
         form.txtFile = mailOptionText(o.OutputFile);
         form.chkLaunch = isChecked(o.LaunchApp);
@@ -65,6 +72,9 @@ MailOptionsForm MailOptionsForm::Load(const Game& game, const SettingsFile& sett
 }
 
 int MailOptionsForm::methodNumber() const {
+    if (optMail == NoMethod && unknownMethod) {
+        return *unknownMethod;
+    }
     if (optMail == 0) {
         return 0;
     }

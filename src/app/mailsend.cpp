@@ -1,17 +1,13 @@
 #include "app/mailsend.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "app/commandwords.h"
 #include "app/trustlist.h"
 #include "mail/mailtext.h"
 #include "mail/sendinternetmail.h"
+#include "record/atomicfile.h"
 
 namespace varnel {
 
@@ -29,6 +25,10 @@ bool confirmedForUse(TrustList& trust, TrustKind kind, const std::string& text,
     }
     trust.trust(kind, text);
     return true;
+}
+
+bool knownMethod(int method) {
+    return method >= 0 && method <= 2;
 }
 
 // The note with CR LF line ends, the line end of every mail text. The note window of a desktop
@@ -70,35 +70,18 @@ std::string mailFileText(const std::string& body) {
 }
 
 bool writeMailFile(const std::string& path, const std::string& body, std::string& error) {
-    auto fail = [&](int err) {
-        error = "The mail could not be written to the file \"" + path +
-                "\": " + std::strerror(err) + ".";
-        return false;
-    };
     if (path.empty()) {
         error = NoOutputFileText;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return fail(errno);
-    }
-    const std::string text = mailFileText(body);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int err = errno;
-            ::close(fd);
-            return fail(err);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0) {
-        return fail(errno);
+    // Through the same replace as a game file: a full disk or a failed write leaves the file
+    // as it was, never cut short.
+    AtomicFile file(path);
+    file.write(mailFileText(body));
+    if (!file.commit()) {
+        error =
+            "The mail could not be written to the file \"" + path + "\": " + file.reason() + ".";
+        return false;
     }
     return true;
 }
@@ -113,6 +96,12 @@ std::string programNotStartedText(const std::string& program) {
     return "The program \"" + program + "\" could not be started.";
 }
 
+std::string unknownMethodText(int method) {
+    return "This game's mail options name send method " + std::to_string(method) +
+           ", which is none of Internet mail, the clipboard and a file. Choose how to send the "
+           "mail in Mail Options.";
+}
+
 MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     Game& game = context.game;
 
@@ -121,34 +110,46 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
         // Closed with OK or not, the mail goes out with the options as they now stand.
         ui.openMailOptions();
     }
+    // A method no option button stands for (a hand-edited game file) is told by its number,
+    // and the user chooses one; without a choice nothing is sent.
+    if (!knownMethod(game.MailOptions.SendMethod)) {
+        ui.showWarning(unknownMethodText(game.MailOptions.SendMethod));
+        ui.openMailOptions();
+        if (!knownMethod(game.MailOptions.SendMethod)) {
+            ui.showInformation(MailNotSentText);
+            return MailOutcome::NoMethod;
+        }
+    }
+
+    // A game file from someone else names the program and the file; both are asked about
+    // before the note is written, and a No ends the command before anything happens.
+    const MailOptions& asked = game.MailOptions;
+    TrustList trust(context.settings);
+    if (asked.SendMethod == 2 && !asked.OutputFile.empty() &&
+        !confirmedForUse(trust, TrustKind::OutputFile, asked.OutputFile,
+                         outputFileQuestion(asked.OutputFile), ui)) {
+        ui.showInformation(MailNotSentText);
+        return MailOutcome::Withheld;
+    }
+    std::optional<std::vector<std::string>> command;
+    const bool launch = context.launchPrograms && asked.LaunchApp != 0;
+    if (launch) {
+        command = splitCommandWords(asked.AppPath);
+        if (command && !command->empty() &&
+            !confirmedForUse(trust, TrustKind::Program, asked.AppPath,
+                             programQuestion(asked.AppPath), ui)) {
+            ui.showInformation(MailNotSentText);
+            return MailOutcome::Withheld;
+        }
+    }
 
     context.MailNote = ui.openNote();
     if (context.MailNote == CancelMailMarker) {
         return MailOutcome::Cancelled;
     }
 
-    // Read once: nothing below may change them, and the questions must be about what is used.
+    // Read once: nothing below may change them, and the questions were about what is used.
     const MailOptions options = game.MailOptions;
-
-    // A game file from someone else names the program and the file; both are asked about before
-    // anything is sent, so the user decides before any of it happens.
-    TrustList trust(context.settings);
-    bool mayWriteFile = true;
-    if (options.SendMethod == 2 && !options.OutputFile.empty()) {
-        mayWriteFile = confirmedForUse(trust, TrustKind::OutputFile, options.OutputFile,
-                                       outputFileQuestion(options.OutputFile), ui);
-    }
-    std::optional<std::vector<std::string>> command;
-    bool mayLaunch = false;
-    const bool launch = context.launchPrograms && options.LaunchApp != 0;
-    if (launch) {
-        command = splitCommandWords(options.AppPath);
-        if (command && !command->empty()) {
-            mayLaunch = confirmedForUse(trust, TrustKind::Program, options.AppPath,
-                                        programQuestion(options.AppPath), ui);
-        }
-    }
-
     const std::string body = mailBody(game, context.MailNote);
 
     MailOutcome outcome = MailOutcome::NoMethod;
@@ -171,20 +172,18 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
                 outcome = MailOutcome::NotDelivered;
             }
             break;
-        case 2:
-            outcome = MailOutcome::Withheld;
-            if (mayWriteFile) {
-                std::string error;
-                outcome = MailOutcome::Delivered;
-                if (!writeMailFile(options.OutputFile, body, error)) {
-                    ui.showWarning(error);
-                    outcome = options.OutputFile.empty() ? MailOutcome::Withheld
-                                                         : MailOutcome::NotDelivered;
-                }
+        case 2: {
+            std::string error;
+            outcome = MailOutcome::Delivered;
+            if (!writeMailFile(options.OutputFile, body, error)) {
+                ui.showWarning(error);
+                outcome =
+                    options.OutputFile.empty() ? MailOutcome::Withheld : MailOutcome::NotDelivered;
             }
             break;
+        }
         default:
-            // A method no option button stands for (a hand-edited game file) sends nothing.
+            // Told and chosen above; the note window cannot change the method.
             break;
     }
 
@@ -194,7 +193,7 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
             ui.showWarning(unreadableCommandText(options.AppPath));
         } else if (command->empty()) {
             ui.showWarning(NoProgramText);
-        } else if (mayLaunch && !ui.startProgram(*command)) {
+        } else if (!ui.startProgram(*command)) {
             ui.showWarning(programNotStartedText(command->front()));
         }
     }

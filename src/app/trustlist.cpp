@@ -129,10 +129,10 @@ void TrustList::trust(TrustKind kind, const std::string& text) {
 }
 
 std::string programQuestion(const std::string& command) {
-    return "The mail options of this game start this program after the mail is sent:\n\n" +
-           command +
+    // Asked before anything is sent, so it speaks of what is to come and of what No does.
+    return "The mail options of this game start this program along with the mail:\n\n" + command +
            "\n\nThey came with the game file and you have not confirmed this program on this "
-           "computer before. Start it?";
+           "computer before. Start it? If you answer No, the mail is not sent.";
 }
 
 std::string outputFileQuestion(const std::string& path) {
@@ -140,7 +140,7 @@ std::string outputFileQuestion(const std::string& path) {
            "holds:\n\n" +
            path +
            "\n\nThey came with the game file and you have not confirmed this file on this "
-           "computer before. Write it?";
+           "computer before. Write it? If you answer No, the mail is not sent.";
 }
 
 }  // namespace varnel

@@ -249,15 +249,22 @@ TEST(MailOptionsForm, NumbersNoControlStandsFor) {
     g.game.MailOptions.IncludeBoard = -1;
     g.game.MailOptionsSet = true;
     const auto form = MailOptionsForm::Load(g.game, SettingsFile());
-    EXPECT_EQ(form.optMail, 0);
+    // The method is shown as none of the three, not as SMTP.
+    EXPECT_EQ(form.optMail, MailOptionsForm::NoMethod);
     EXPECT_TRUE(form.chkLaunch);
     EXPECT_TRUE(form.chkCharBoard);
     EXPECT_FALSE(form.chkMoveList);
-    // Stored back, a checked box is 1 again.
+    // Stored back, a checked box is 1 again, and a method nobody chose stays as it was.
     SettingsFile settings;
     form.OK(g.game, settings);
+    EXPECT_EQ(g.game.MailOptions.SendMethod, 7);
     EXPECT_EQ(g.game.MailOptions.LaunchApp, 1);
     EXPECT_EQ(g.game.MailOptions.IncludeBoard, 1);
+    // A method chosen replaces it.
+    MailOptionsForm chosen = MailOptionsForm::Load(g.game, settings);
+    chosen.optMail = 1;
+    chosen.OK(g.game, settings);
+    EXPECT_EQ(g.game.MailOptions.SendMethod, 1);
     EXPECT_EQ(g.game.MailOptions.IncludeMoveList, 0);
 }
 

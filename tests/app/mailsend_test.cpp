@@ -399,18 +399,46 @@ TEST(MailSend, AFileThatCannotBeWrittenIsToldByName) {
     }
 }
 
-TEST(MailSend, AMethodNoButtonStandsForSendsNothingButStillLaunches) {
-    MailGame g;
-    MailOptions o;
-    o.SendMethod = 7;
-    o.OutputFile = "out.txt";
-    o.LaunchApp = 1;
-    o.AppPath = "mailer";
-    g.setOwnOptions(o);
-    ScriptedMailUi ui;
-    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::NoMethod);
-    EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "start: [mailer]"}));
-    EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "out.txt"));
+TEST(MailSend, AMethodNoButtonStandsForIsToldAndChosenInMailOptions) {
+    struct Row {
+        const char* name;
+        int chosen;  // the method chosen in Mail Options; -1 for none
+        MailOutcome outcome;
+        std::vector<std::string> calls;
+    };
+    const std::string told = "warning: " + unknownMethodText(7);
+    const std::vector<Row> rows = {
+        {"Mail Options closed without a choice",
+         -1,
+         MailOutcome::NoMethod,
+         {told, "options", std::string("information: ") + MailNotSentText}},
+        {"the file chosen there",
+         2,
+         MailOutcome::Delivered,
+         {told, "options", "note", "start: [mailer]"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailGame g;
+        MailOptions o;
+        o.SendMethod = 7;
+        o.OutputFile = "out.txt";
+        o.LaunchApp = 1;
+        o.AppPath = "mailer";
+        g.setOwnOptions(o);
+        ScriptedMailUi ui;
+        ui.onOptions = [&] {
+            if (row.chosen >= 0) {
+                MailOptionsForm form = MailOptionsForm::Load(g.game, g.settings);
+                form.optMail = row.chosen;
+                form.OK(g.game, g.settings);
+            }
+        };
+        EXPECT_EQ(MailSend(g.context, ui), row.outcome);
+        EXPECT_EQ(ui.calls, row.calls);
+        EXPECT_EQ(std::filesystem::exists(g.temp.folder / "out.txt"), row.chosen == 2);
+    }
+    EXPECT_NE(unknownMethodText(7).find("send method 7"), std::string::npos);
 }
 
 TEST(MailSend, StartsTheProgramDirectly) {
@@ -480,9 +508,9 @@ TEST(MailSend, AReceivedProgramAndFileAreAskedAboutBeforeEitherIsUsed) {
     EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_FALSE(usedBeforeAsked);
     EXPECT_EQ(ui.calls,
-              (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("outbox.txt"),
+              (std::vector<std::string>{"confirm: " + outputFileQuestion("outbox.txt"),
                                         "confirm: " + programQuestion("mailer --send outbox.txt"),
-                                        "start: [mailer] [--send] [outbox.txt]"}));
+                                        "note", "start: [mailer] [--send] [outbox.txt]"}));
     EXPECT_EQ(readBytes(file), "\"Hi\r\n\"\r\n");
 
     // Confirmed once: not asked again.
@@ -494,30 +522,47 @@ TEST(MailSend, AReceivedProgramAndFileAreAskedAboutBeforeEitherIsUsed) {
     EXPECT_EQ(readBytes(file), "\"Again\r\n\"\r\n");
 }
 
-TEST(MailSend, ARefusedProgramOrFileIsNotUsedAndAskedAgain) {
-    MailGame g;
-    MailOptions o;
-    o.SendMethod = 2;
-    o.OutputFile = "outbox.txt";
-    o.LaunchApp = 1;
-    o.AppPath = "rm -rf important";
-    g.setReceivedOptions(o);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ScriptedMailUi ui;
-        ui.answers = {false, false};
-        EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Withheld);
-        EXPECT_EQ(ui.calls,
-                  (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("outbox.txt"),
-                                            "confirm: " + programQuestion("rm -rf important")}));
-        EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
+TEST(MailSend, ARefusedProgramOrFileSendsNothingAndIsAskedAgain) {
+    struct Row {
+        const char* name;
+        std::vector<bool> answers;
+        std::vector<std::string> calls;
+    };
+    const std::string fileQuestion = "confirm: " + outputFileQuestion("outbox.txt");
+    const std::string programAsked = "confirm: " + programQuestion("rm -rf important");
+    const std::string notSent = std::string("information: ") + MailNotSentText;
+    const std::vector<Row> rows = {
+        {"the file refused", {false}, {fileQuestion, notSent}},
+        {"the file allowed, the program refused",
+         {true, false},
+         {fileQuestion, programAsked, notSent}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailGame g;
+        MailOptions o;
+        o.SendMethod = 2;
+        o.OutputFile = "outbox.txt";
+        o.LaunchApp = 1;
+        o.AppPath = "rm -rf important";
+        g.setReceivedOptions(o);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // The second time every question is answered No; what was allowed is not asked
+            // again.
+            ScriptedMailUi ui;
+            ui.answers = round == 0 ? row.answers : std::vector<bool>{};
+            EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Withheld);
+            // Asked before the note window, which never opens after a No.
+            const std::vector<std::string> expected =
+                round == 0 || !row.answers.front()
+                    ? row.calls
+                    : std::vector<std::string>(row.calls.begin() + 1, row.calls.end());
+            EXPECT_EQ(ui.calls, expected);
+            EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
+            EXPECT_TRUE(ui.started.empty());
+        }
     }
-    // One allowed, the other not.
-    ScriptedMailUi ui;
-    ui.answers = {true, false};
-    EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
-    EXPECT_TRUE(std::filesystem::exists(g.temp.folder / "outbox.txt"));
-    EXPECT_TRUE(ui.started.empty());
 }
 
 TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
@@ -551,10 +596,9 @@ TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
     };
     EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
     EXPECT_FALSE(usedBeforeAsked);
-    EXPECT_EQ(ui.calls,
-              (std::vector<std::string>{"note", "confirm: " + outputFileQuestion("reply.txt"),
-                                        "confirm: " + programQuestion("mailer reply.txt"),
-                                        "start: [mailer] [reply.txt]"}));
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"confirm: " + outputFileQuestion("reply.txt"),
+                                                  "confirm: " + programQuestion("mailer reply.txt"),
+                                                  "note", "start: [mailer] [reply.txt]"}));
     EXPECT_EQ(readBytes(g.temp.folder / "reply.txt"), "\"Hi\r\n\r\n 1. e2-e4, \t\r\n\r\n\"\r\n");
 }
 
@@ -601,7 +645,7 @@ TEST(MailSend, WithoutProgramsToLaunchTheMailStillGoesOut) {
          2,
          true,
          "mailer --send outbox.txt",
-         {"note", "confirm: " + outputFileQuestion("outbox.txt")}},
+         {"confirm: " + outputFileQuestion("outbox.txt"), "note"}},
         {"a command that cannot be read", 1, false, "mailer 'x", {"note", "clipboard"}},
         {"no program named", 1, false, "   ", {"note", "clipboard"}},
     };

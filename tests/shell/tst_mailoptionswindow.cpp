@@ -283,6 +283,26 @@ class MailOptionsWindowTest : public QObject {
                      {method, recipient, file, launch, app, moveList, charBoard, data});
     }
 
+    // A hand-edited game file names a method none of the buttons stands for: none is selected,
+    // OK keeps the number, and a button chosen replaces it.
+    void anUnknownMethodSelectsNoButton() {
+        game().MailOptions = receivedOptions();
+        game().MailOptions.SendMethod = 7;
+        game().MailOptionsSet = true;
+        {
+            auto window = openWindow();
+            QCOMPARE(shownBy(*window).method, -1);
+            QTest::mouseClick(child<QPushButton>(window.get(), "CmdOK"), Qt::LeftButton);
+        }
+        QCOMPARE(int(game().MailOptions.SendMethod), 7);
+        auto window = openWindow();
+        QCOMPARE(shownBy(*window).method, -1);
+        tick(option(*window, 1));
+        QCOMPARE(shownBy(*window).method, 1);
+        QTest::mouseClick(child<QPushButton>(window.get(), "CmdOK"), Qt::LeftButton);
+        QCOMPARE(int(game().MailOptions.SendMethod), 1);
+    }
+
     void okStores_data() {
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("dirtyBefore");

@@ -468,29 +468,32 @@ class MailSendTest : public QObject {
         QVERIFY(game().MailOptionsSet);
         QCOMPARE(game().MailOptions.OutputFile, std::string("received-mail.txt"));
 
+        // Asked before the note window; the program refused, nothing is sent at all.
         ModalDriver driver;
-        driver.expect("frmNote", noteAnswer(QStringLiteral("Thanks")));
         driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Yes); });
         driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::No); });
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
         sendFromMenu();
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
-        QCOMPARE(driver.seen().at(1).text,
+        QCOMPARE(driver.seen().at(0).text,
                  QString::fromStdString(outputFileQuestion("received-mail.txt")));
-        QCOMPARE(driver.seen().at(2).text,
+        QCOMPARE(driver.seen().at(1).text,
                  QString::fromStdString(programQuestion("/usr/bin/touch launched-by-game")));
-        QVERIFY(fileBytes(inWork(QStringLiteral("received-mail.txt"))).startsWith("\"Thanks\r\n"));
+        QCOMPARE(driver.seen().at(2).text, QString::fromLatin1(MailNotSentText));
+        QVERIFY(!QFile::exists(inWork(QStringLiteral("received-mail.txt"))));
         QTest::qWait(200);
         QVERIFY(!QFile::exists(inWork(QStringLiteral("launched-by-game"))));
 
         // The file was confirmed; the refused program is asked about again.
-        driver.expect("frmNote", noteAnswer(QStringLiteral("Again")));
         driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Yes); });
+        driver.expect("frmNote", noteAnswer(QStringLiteral("Again")));
         sendFromMenu();
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
-        QCOMPARE(driver.seen().back().text,
+        QCOMPARE(driver.seen().at(3).text,
                  QString::fromStdString(programQuestion("/usr/bin/touch launched-by-game")));
+        QVERIFY(fileBytes(inWork(QStringLiteral("received-mail.txt"))).startsWith("\"Again\r\n"));
         QTRY_VERIFY(QFile::exists(inWork(QStringLiteral("launched-by-game"))));
 
         // Both confirmed now: nothing is asked.

@@ -51,20 +51,23 @@ enum class MailOutcome {
     Cancelled,     // the note was Cancel Mail: nothing was sent
     Delivered,     // sent by SMTP, put on the clipboard or written to the output file
     NotDelivered,  // the server, the clipboard or the file refused it; the user was told
-    Withheld,      // the output file was refused at its question, or none is named
-    NoMethod,      // a send method no option button stands for (a hand-edited game file)
+    Withheld,      // a program or output file was refused at its question, or no file is named
+    NoMethod,      // a send method no option button stands for, and none was chosen instead
 };
 
-// The Mail Send command: options (asked for when not set), note, body, dispatch by the game's
-// send method, then the program named by AppPath when LaunchApp asks, whatever the dispatch did.
-// A program or output file the user has not confirmed on this machine (TrustList) is shown and
-// asked about before it is used; a refused one is skipped. Failures are told as warnings and
-// never end the command early. Returns what became of the mail.
+// The Mail Send command: options (asked for when not set, and when the game names a send method
+// outside 0 to 2), the questions, note, body, dispatch by the game's send method, then the
+// program named by AppPath when LaunchApp asks, whatever the dispatch did. A program or output
+// file the user has not confirmed on this machine (TrustList) is asked about before the note
+// window; a No to either, like a method still unknown after Mail Options, ends the command with
+// MailNotSentText and nothing sent. Failures of the dispatch are told as warnings and do not
+// keep the program from starting. Returns what became of the mail.
 MailOutcome MailSend(MailContext& context, MailSendUi& ui);
 
 // The bytes of the file of send method 2: a double quote, the body, a double quote, CR LF.
 std::string mailFileText(const std::string& body);
-// Creates or empties the file at path and writes mailFileText(body) to it. On failure returns
+// Replaces the file at path by one that holds mailFileText(body), written beside it and renamed
+// over it, so that a failure leaves the old file whole. On failure returns
 // false and sets error to the warning to show, which names the file.
 bool writeMailFile(const std::string& path, const std::string& body, std::string& error);
 
@@ -75,6 +78,8 @@ inline constexpr const char* ClipboardFailedText =
 inline constexpr const char* NoOutputFileText =
     "No output file is named in the mail options, so the mail was not written.";
 inline constexpr const char* NoProgramText = "No program to start is named in the mail options.";
+inline constexpr const char* MailNotSentText = "The mail was not sent.";
+std::string unknownMethodText(int method);
 std::string unreadableCommandText(const std::string& command);
 std::string programNotStartedText(const std::string& program);
 
