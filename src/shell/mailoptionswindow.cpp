@@ -160,8 +160,16 @@ void MailOptionsWindow::showEvent(QShowEvent* event) {
 
 void MailOptionsWindow::load() {
     m_loaded = MailOptionsForm::Load(m_game, m_settings);
-    m_method->button(m_loaded.optMail >= 0 && m_loaded.optMail <= 2 ? m_loaded.optMail : 0)
-        ->setChecked(true);
+    if (QAbstractButton* chosen = m_method->button(m_loaded.optMail)) {
+        chosen->setChecked(true);
+    } else {
+        // An exclusive group keeps one button checked: none at all needs it open for a moment.
+        m_method->setExclusive(false);
+        for (QAbstractButton* b : m_method->buttons()) {
+            b->setChecked(false);
+        }
+        m_method->setExclusive(true);
+    }
     m_internet->setText(text(m_loaded.txtInternet));
     m_file->setText(text(m_loaded.txtFile));
     m_launch->setChecked(m_loaded.chkLaunch);
@@ -173,7 +181,8 @@ void MailOptionsWindow::load() {
 
 MailOptionsForm MailOptionsWindow::controls() const {
     MailOptionsForm form = m_loaded;
-    form.optMail = m_method->checkedId() < 0 ? 0 : m_method->checkedId();
+    // No button chosen keeps what the form was loaded with (a method no button stands for).
+    form.optMail = m_method->checkedId() < 0 ? m_loaded.optMail : m_method->checkedId();
     form.txtInternet = m_internet->text().toStdString();
     form.txtFile = m_file->text().toStdString();
     form.chkLaunch = m_launch->isChecked();

@@ -90,6 +90,8 @@ class CliTest : public ::testing::Test {
     }
 
     std::string bytesOf(const std::string& name) const { return readBytes(work() / name); }
+    // The error log of the tool's runs: under HOME, never in the working folder.
+    fs::path errorLog() const { return m_root / "home/.local/state/varnel/vrnerror.log"; }
 
     // The user's settings file as the tool finds it.
     void writeSettings(const std::string& text) {
@@ -256,7 +258,7 @@ TEST_F(CliTest, ExitStatusTellsAcceptedRefusedAndBadInput) {
             ASSERT_FALSE(r.err.empty());
             EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
             EXPECT_EQ(r.err.rfind("varnel-cli", 0), 0U) << r.err;
-            EXPECT_FALSE(fs::exists(work() / "vrnerror.log"));
+            EXPECT_FALSE(fs::exists(errorLog()));
         } else {
             EXPECT_EQ(r.err, "");
         }
@@ -486,7 +488,7 @@ TEST_F(CliTest, FailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(bytesOf("game.vrn"), original);
     for (const auto& entry : fs::directory_iterator(work())) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "game.vrn" || name == "vrnerror.log") << "left behind: " << name;
+        EXPECT_EQ(name, "game.vrn") << "left behind: " << name;
     }
 }
 
@@ -503,7 +505,8 @@ TEST_F(CliTest, FailureInsideTheGameIsReportedAsTheProgramDoes) {
               0U)
         << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    const std::string log = bytesOf("vrnerror.log");
+    const std::string log = readBytes(errorLog());
+    EXPECT_FALSE(fs::exists(work() / "vrnerror.log"));
     ASSERT_EQ(log.size(), 10 + std::string("/Subscript out of range/addmove\r\n").size()) << log;
     EXPECT_EQ(log.substr(10), "/Subscript out of range/addmove\r\n");
     EXPECT_NE(bytesOf("game.vrn").find("1,65,\"n\",\"\",\"False\",\"b8-b8\"\r\n"),

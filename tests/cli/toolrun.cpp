@@ -38,7 +38,9 @@ RunResult runTool(const ToolRun& how, const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("HOME=", 0) != 0) {
+        // The error log lies under HOME, as for a user who has not moved XDG_STATE_HOME.
+        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
+            entry.rfind("XDG_STATE_HOME=", 0) != 0) {
             env.push_back(entry);
         }
     }

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -59,27 +62,83 @@ const SupportContacts Contacts{"+1 555 0100", "Varnel Support, 1 Chess Street, S
                                "support@varnel.example"};
 
 TEST(ErrorMessage, DescriptionThenTheSupportSentence) {
-    EXPECT_EQ(errorMessageText("Subscript out of range", Contacts),
-              "Subscript out of range. Please contact tech support at +1 555 0100 or write to "
-              "Varnel Support, 1 Chess Street, Springfield.  We can also be reached through the "
-              "Internet, support@varnel.example.  Please send the text contained in the file "
-              "'VRNERROR.LOG'.");
+    struct Row {
+        const char* name;
+        LogOutcome log;
+        const char* ending;
+    };
+    const Row rows[] = {
+        {"the log written: asks for it by its path",
+         {"/home/ann/.local/state/varnel/vrnerror.log", true, ""},
+         "Please send the text contained in the file "
+         "'/home/ann/.local/state/varnel/vrnerror.log'."},
+        {"the log not written: says so instead of asking for it",
+         {"/home/ann/.local/state/varnel/vrnerror.log", false, "No space left on device"},
+         "The report could not be written to the error log "
+         "'/home/ann/.local/state/varnel/vrnerror.log': No space left on device."},
+        {"no log at all",
+         {"", false, ""},
+         "The report could not be written to an error log, since there is no home folder to "
+         "keep it in."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(errorMessageText("Subscript out of range", Contacts, row.log),
+                  std::string("Subscript out of range. Please contact tech support at +1 555 "
+                              "0100 or write to Varnel Support, 1 Chess Street, Springfield.  We "
+                              "can also be reached through the Internet, "
+                              "support@varnel.example.  ") +
+                      row.ending);
+    }
 }
 
 TEST(ErrorMessage, EmptyContactsLeaveTheFixedPieces) {
-    EXPECT_EQ(errorMessageText("x", SupportContacts{}),
+    EXPECT_EQ(errorMessageText("x", SupportContacts{}, {"/s/vrnerror.log", true, ""}),
               "x. Please contact tech support at  or write to .  We can also be reached through "
-              "the Internet, .  Please send the text contained in the file 'VRNERROR.LOG'.");
+              "the Internet, .  Please send the text contained in the file '/s/vrnerror.log'.");
+}
+
+TEST(ErrorLogPath, FollowsTheStateFolderNeverTheCurrentOne) {
+    struct Row {
+        const char* name;
+        const char* stateHome;  // nullptr: not set
+        const char* home;
+        std::string path;
+    };
+    const std::vector<Row> rows = {
+        {"XDG_STATE_HOME", "/srv/state", "/home/ann", "/srv/state/varnel/vrnerror.log"},
+        {"no XDG_STATE_HOME", nullptr, "/home/ann", "/home/ann/.local/state/varnel/vrnerror.log"},
+        {"an empty one", "", "/home/ann", "/home/ann/.local/state/varnel/vrnerror.log"},
+        {"a relative one would follow the current folder", "state", "/home/ann",
+         "/home/ann/.local/state/varnel/vrnerror.log"},
+    };
+    ScratchFolder folder;
+    const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.stateHome != nullptr) {
+            ::setenv("XDG_STATE_HOME", row.stateHome, 1);
+        } else {
+            ::unsetenv("XDG_STATE_HOME");
+        }
+        ::setenv("HOME", row.home, 1);
+        EXPECT_EQ(errorLogPath(), row.path);
+    }
+    ::setenv("HOME", oldHome.c_str(), 1);
 }
 
 class RecordingWarnings : public WarningDisplay {
   public:
+    explicit RecordingWarnings(std::string log) : m_log(std::move(log)) {}
     std::vector<std::string> shown;
     std::string logWhenShown;
     void showWarning(const std::string& text) override {
         shown.push_back(text);
-        logWhenShown = readBytes("vrnerror.log");
+        logWhenShown = readBytes(m_log);
     }
+
+  private:
+    std::string m_log;
 };
 
 std::string dateStamp() {
@@ -91,78 +150,109 @@ std::string dateStamp() {
     return stamp;
 }
 
+LogOutcome writtenTo(const std::string& path) {
+    return {path, true, ""};
+}
+
 TEST(ReportError, FirstReportCreatesTheLogAndTheNextAppends) {
     ScratchFolder folder;
-    RecordingWarnings warnings;
+    RecordingWarnings warnings(folder.errorLog());
     ErrorReporter reporter(warnings, Contacts);
     const std::string before = dateStamp();
 
     reporter.ReportError("Subscript out of range", "glbDragDrop");
-    const std::string afterFirst = readBytes(folder.file("vrnerror.log"));
+    const std::string afterFirst = readBytes(folder.errorLog());
     reporter.ReportError("Disk full", "SaveGame");
     const std::string after = dateStamp();
 
-    const std::string log = readBytes(folder.file("vrnerror.log"));
+    const std::string log = readBytes(folder.errorLog());
     // The date is today's, read around the reports in case midnight passed between.
     const std::string stamp = log.substr(0, 10);
     EXPECT_TRUE(stamp == before || stamp == after) << stamp;
     EXPECT_EQ(afterFirst, stamp + "/Subscript out of range/glbDragDrop\r\n");
     EXPECT_EQ(log, afterFirst + stamp + "/Disk full/SaveGame\r\n");
-    EXPECT_THAT(warnings.shown, ElementsAre(errorMessageText("Subscript out of range", Contacts),
-                                            errorMessageText("Disk full", Contacts)));
+    const LogOutcome written = writtenTo(folder.errorLog());
+    EXPECT_THAT(warnings.shown,
+                ElementsAre(errorMessageText("Subscript out of range", Contacts, written),
+                            errorMessageText("Disk full", Contacts, written)));
+    // Its folders were made for it, private to the user.
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.file("state/varnel").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(ReportError, TheLineIsOnDiskBeforeTheWarningShows) {
     ScratchFolder folder;
-    RecordingWarnings warnings;
+    RecordingWarnings warnings(folder.errorLog());
     ErrorReporter reporter(warnings, Contacts);
     // Reported as the board reports: through the sink it was given.
     ErrorSink& sink = reporter;
     sink.ReportError("Invalid picture", "glbMouseDown");
-    EXPECT_EQ(warnings.logWhenShown, readBytes(folder.file("vrnerror.log")));
+    EXPECT_EQ(warnings.logWhenShown, readBytes(folder.errorLog()));
     EXPECT_FALSE(warnings.logWhenShown.empty());
 }
 
 TEST(ReportError, AppendsToALogThatIsThere) {
     ScratchFolder folder;
-    testing::writeBytes(folder.file("vrnerror.log"), "old line\r\n");
-    RecordingWarnings warnings;
+    std::filesystem::create_directories(folder.file("state/varnel"));
+    testing::writeBytes(folder.errorLog(), "old line\r\n");
+    RecordingWarnings warnings(folder.errorLog());
     ErrorReporter reporter(warnings, Contacts);
     reporter.ReportError("x", "main");
-    const std::string log = readBytes(folder.file("vrnerror.log"));
+    const std::string log = readBytes(folder.errorLog());
     EXPECT_EQ(log.substr(0, 10), "old line\r\n");
     EXPECT_EQ(log.substr(log.size() - 9), "/x/main\r\n");
 }
 
-TEST(ReportError, GoesToTheCurrentFolderOfTheMoment) {
+TEST(ReportError, NeverFollowsTheCurrentFolder) {
     ScratchFolder folder;
-    RecordingWarnings warnings;
+    RecordingWarnings warnings(folder.errorLog());
     ErrorReporter reporter(warnings, Contacts);
     std::filesystem::create_directory(folder.file("games"));
     std::filesystem::current_path(folder.file("games"));
     reporter.ReportError("x", "LoadGame");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("games/vrnerror.log")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("vrnerror.log")));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("games/vrnerror.log")));
+    EXPECT_TRUE(std::filesystem::exists(folder.errorLog()));
 }
 
-TEST(ReportError, ALogThatCannotBeOpenedStillShowsTheWarning) {
-    ScratchFolder folder;
-    // A folder of that name cannot be opened as a file, whoever runs the test.
-    std::filesystem::create_directory(folder.file("vrnerror.log"));
-    RecordingWarnings warnings;
-    ErrorReporter reporter(warnings, Contacts);
-    reporter.ReportError("Disk full", "SaveGame");
-    EXPECT_THAT(warnings.shown, ElementsAre(errorMessageText("Disk full", Contacts)));
-    EXPECT_TRUE(std::filesystem::is_directory(folder.file("vrnerror.log")));
+TEST(ReportError, ALogThatCannotBeWrittenIsToldInTheWarning) {
+    struct Row {
+        const char* name;
+        void (*spoil)(const ScratchFolder& folder);
+        const char* reason;
+    };
+    // Ways that fail whoever runs the test, root included.
+    const Row rows[] = {
+        {"the log is a folder",
+         [](const ScratchFolder& f) { std::filesystem::create_directories(f.errorLog()); },
+         "Is a directory"},
+        {"its folder is a file",
+         [](const ScratchFolder& f) { testing::writeBytes(f.file("state"), "x"); },
+         "Not a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        row.spoil(folder);
+        RecordingWarnings warnings(folder.errorLog());
+        ErrorReporter reporter(warnings, Contacts);
+        reporter.ReportError("Disk full", "SaveGame");
+        EXPECT_THAT(warnings.shown,
+                    ElementsAre(errorMessageText("Disk full", Contacts,
+                                                 {folder.errorLog(), false, row.reason})));
+        EXPECT_EQ(warnings.shown.at(0).find("Please send"), std::string::npos);
+    }
 }
 
 TEST(ReportError, TheContactsCanChange) {
     ScratchFolder folder;
-    RecordingWarnings warnings;
+    RecordingWarnings warnings(folder.errorLog());
     ErrorReporter reporter(warnings, Contacts);
     reporter.setContacts({"1", "2", "3"});
     reporter.ReportError("x", "main");
-    EXPECT_THAT(warnings.shown, ElementsAre(errorMessageText("x", {"1", "2", "3"})));
+    EXPECT_THAT(warnings.shown,
+                ElementsAre(errorMessageText("x", {"1", "2", "3"}, writtenTo(folder.errorLog()))));
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ def main():
             os.mkdir(os.path.join(root, folder))
         os.chmod(os.path.join(root, "runtime"), 0o700)
         work = os.path.join(root, "work")
+        # Where a user who has not moved XDG_STATE_HOME finds the error log.
+        error_log = os.path.join(root, "home", ".local", "state", "varnel", "vrnerror.log")
 
         global ENV
         ENV = {
@@ -218,7 +220,9 @@ def main():
             if status != 0:
                 raise Failure(f"the program ended with status {status}")
             if os.path.exists(os.path.join(work, "vrnerror.log")):
-                with open(os.path.join(work, "vrnerror.log"), "rb") as f:
+                raise Failure("an error log was written into the working folder")
+            if os.path.exists(error_log):
+                with open(error_log, "rb") as f:
                     raise Failure(f"errors were reported: {f.read()!r}")
             print("the saved game file is as expected")
 

@@ -20,14 +20,16 @@
 
 namespace varnel::arttest {
 
-// A folder of its own for one test program: the settings folder (XDG_CONFIG_HOME) and the
-// working folder (the error log lands there) lie inside it. Made before the QApplication.
+// A folder of its own for one test program: the settings folder (XDG_CONFIG_HOME), the state
+// folder (XDG_STATE_HOME: the error log) and the working folder lie inside it. Made before the
+// QApplication.
 class Environment {
   public:
     Environment() {
         QDir(m_root.path()).mkpath(QStringLiteral("config"));
         QDir(m_root.path()).mkpath(QStringLiteral("work"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("state"))));
         QDir::setCurrent(workFolder());
     }
 

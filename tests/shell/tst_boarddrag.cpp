@@ -302,9 +302,13 @@ class BoardDragTest : public QObject {
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY2(answerer.seen[0].startsWith(QStringLiteral("message warning [Varnel]: ")),
                  qPrintable(answerer.seen[0]));
-        QVERIFY(answerer.seen[0].endsWith(
-            QStringLiteral("Please send the text contained in the file 'VRNERROR.LOG'.")));
-        QVERIFY(fileBytes(QStringLiteral("vrnerror.log")).contains("/addmove"));
+        // The warning names the log where it really lies, never the working folder.
+        QVERIFY2(answerer.seen[0].endsWith(
+                     QStringLiteral("Please send the text contained in the file '%1'.")
+                         .arg(m_folders->errorLog())),
+                 qPrintable(answerer.seen[0]));
+        QVERIFY(fileBytes(m_folders->errorLog()).contains("/addmove"));
+        QVERIFY(!QFile::exists(QStringLiteral("vrnerror.log")));
         QCOMPARE(shown(board(), SpareIndex), QStringLiteral("n"));
         QCOMPARE(QString::fromStdString(game().board.position().spare.text()), QStringLiteral("n"));
         QCOMPARE(paintedLetter(boardWidget(), SpareIndex), QStringLiteral("n"));

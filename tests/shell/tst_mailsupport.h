@@ -24,9 +24,10 @@
 
 namespace varnel::mailtest {
 
-// A folder of its own for one test program: the settings folder (XDG_CONFIG_HOME) and the
-// working folder (the error log lands there) lie inside it, and the session bus points at a
-// socket that does not exist, so no keyring service can answer. Made before the QApplication.
+// A folder of its own for one test program: the settings folder (XDG_CONFIG_HOME), the state
+// folder (XDG_STATE_HOME: the error log) and the working folder lie inside it, and the session bus
+// points at a socket that does not exist, so no keyring service can answer. Made before the
+// QApplication.
 class Environment {
   public:
     Environment() {
@@ -34,6 +35,7 @@ class Environment {
         QDir(m_root.path()).mkpath(QStringLiteral("config"));
         QDir(m_root.path()).mkpath(QStringLiteral("work"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configFolder()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("state"))));
         qputenv("DBUS_SESSION_BUS_ADDRESS",
                 QByteArray("unix:path=") + QFile::encodeName(m_root.filePath("no-bus")));
         QDir::setCurrent(workFolder());

@@ -18,16 +18,29 @@ ScratchFolder::ScratchFolder() {
     m_path = name.data();
     m_previous = std::filesystem::current_path();
     std::filesystem::current_path(m_path);
+    if (const char* old = std::getenv("XDG_STATE_HOME")) {
+        m_previousState = old;
+    }
+    ::setenv("XDG_STATE_HOME", (m_path / "state").c_str(), 1);
 }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ec;
     std::filesystem::current_path(m_previous, ec);
+    if (m_previousState) {
+        ::setenv("XDG_STATE_HOME", m_previousState->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_STATE_HOME");
+    }
     std::filesystem::remove_all(m_path, ec);
 }
 
 std::string ScratchFolder::file(const std::string& name) const {
     return (m_path / name).string();
+}
+
+std::string ScratchFolder::errorLog() const {
+    return (m_path / "state" / "varnel" / "vrnerror.log").string();
 }
 
 std::string readBytes(const std::filesystem::path& path) {

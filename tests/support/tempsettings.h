@@ -1,6 +1,6 @@
-// A temporary folder of a test's own: made the current folder (the error log and relative
-// output files land there) with XDG_CONFIG_HOME pointing inside it, so that no test ever reads
-// or writes the user's own settings. Everything is put back and removed at the end.
+// A temporary folder of a test's own: made the current folder (relative output files land
+// there) with XDG_CONFIG_HOME and XDG_STATE_HOME (the error log) pointing inside it, so that no
+// test ever reads or writes the user's own settings. Everything is put back and removed at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,6 +48,10 @@ class TempSettings {
             m_oldXdg = old;
         }
         ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        if (const char* old = std::getenv("XDG_STATE_HOME")) {
+            m_oldState = old;
+        }
+        ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     }
     ~TempSettings() {
         std::filesystem::current_path(m_oldCwd);
@@ -55,6 +59,11 @@ class TempSettings {
             ::setenv("XDG_CONFIG_HOME", m_oldXdg->c_str(), 1);
         } else {
             ::unsetenv("XDG_CONFIG_HOME");
+        }
+        if (m_oldState) {
+            ::setenv("XDG_STATE_HOME", m_oldState->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_STATE_HOME");
         }
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
@@ -65,6 +74,8 @@ class TempSettings {
     std::filesystem::path iniPath() const { return configHome / "varnel" / "varnel.ini"; }
     std::string ini() const { return readBytes(iniPath()); }
     void setIni(const std::string& bytes) const { writeBytes(iniPath(), bytes); }
+    // The error log of reports made meanwhile (XDG_STATE_HOME points inside the folder).
+    std::filesystem::path errorLog() const { return folder / "state" / "varnel" / "vrnerror.log"; }
 
     std::filesystem::path folder;
     std::filesystem::path configHome;
@@ -72,6 +83,7 @@ class TempSettings {
   private:
     std::filesystem::path m_oldCwd;
     std::optional<std::string> m_oldXdg;
+    std::optional<std::string> m_oldState;
 };
 
 // Failures a settings file reported, as "description/procedure".

@@ -44,8 +44,9 @@
 
 namespace varnel::boardtest {
 
-// The settings folder (XDG_CONFIG_HOME), HOME and the working folder (the error log and the
-// saved games land there) all lie in one temporary folder of the test program.
+// The settings folder (XDG_CONFIG_HOME), the state folder (XDG_STATE_HOME: the error log), HOME
+// and the working folder (the saved games land there) all lie in one temporary folder of the
+// test program.
 class Folders {
   public:
     Folders() {
@@ -56,6 +57,7 @@ class Folders {
         root.mkpath(QStringLiteral("work"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
         qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(root.filePath(QStringLiteral("state"))));
         // No keyring service can answer: a test never reaches the user's own.
         qputenv(
             "DBUS_SESSION_BUS_ADDRESS",
@@ -64,6 +66,9 @@ class Folders {
     }
     QString workFolder() const { return QDir(m_root.path()).filePath(QStringLiteral("work")); }
     QString root() const { return m_root.path(); }
+    QString errorLog() const {
+        return QDir(m_root.path()).filePath(QStringLiteral("state/varnel/vrnerror.log"));
+    }
 
   private:
     QTemporaryDir m_root;

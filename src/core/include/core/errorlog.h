@@ -1,4 +1,6 @@
-// The one error reporter: a line in "vrnerror.log" in the current folder, then a warning.
+// The one error reporter: a line in the error log, then a warning. The log is
+// $XDG_STATE_HOME/varnel/vrnerror.log (by default ~/.local/state/varnel/vrnerror.log), where
+// the user and the program always find it, whatever the current folder.
 #pragma once
 
 #include <chrono>
@@ -25,8 +27,25 @@ class WarningDisplay {
 std::string errorLogLine(std::chrono::year_month_day date, const std::string& description,
                          const std::string& procedure);
 
-// The message text: the description followed at once by the support sentence.
-std::string errorMessageText(const std::string& description, const SupportContacts& contacts);
+// The full path of the error log; empty when neither XDG_STATE_HOME nor a home folder is known.
+// Only an absolute XDG_STATE_HOME counts.
+std::string errorLogPath();
+
+// What became of the log line of one report.
+struct LogOutcome {
+    std::string path;  // the log's path, empty when there is none
+    bool written = false;
+    std::string reason;  // why it was not written
+};
+
+// The message text: the description followed at once by the support sentence, which asks for
+// the log by its path, or, when the line could not be written, says so and why.
+std::string errorMessageText(const std::string& description, const SupportContacts& contacts,
+                             const LogOutcome& log);
+
+// Appends line and CR LF to the log at path, creating the log and its folders when missing
+// (private to the user).
+LogOutcome appendToErrorLog(const std::string& path, const std::string& line);
 
 // Where failures are reported: a description and the name of the procedure that met it.
 class ErrorSink {
@@ -37,10 +56,12 @@ class ErrorSink {
 
 class ErrorReporter : public ErrorSink {
   public:
-    ErrorReporter(WarningDisplay& display, SupportContacts contacts);
+    // The log is errorLogPath() of the moment of each report, or logPath when one is given.
+    ErrorReporter(WarningDisplay& display, SupportContacts contacts, std::string logPath = {});
 
-    // Appends the log line and CR LF to "vrnerror.log" (a handle of its own, created when
-    // missing), then shows the warning. A log that cannot be written still shows the warning.
+    // Appends the log line and CR LF to the log (a handle of its own, created when missing),
+    // then shows the warning. A log that cannot be written still shows the warning, which then
+    // says so.
     void ReportError(const std::string& description, const std::string& procedure) override;
 
     const SupportContacts& contacts() const { return m_contacts; }
@@ -49,6 +70,7 @@ class ErrorReporter : public ErrorSink {
   private:
     WarningDisplay& m_display;
     SupportContacts m_contacts;
+    std::string m_logPath;
 };
 
 }  // namespace varnel
