@@ -61,6 +61,7 @@ MailOptionsForm MailOptionsForm::Load(const Game& game, const SettingsFile& sett
         form.loadedApp = form.txtApp;
         return form;
     }
+    const SettingsFile::Command oneReading(settings);
     form.optMail = methodIndex(profileNumber(settings.GetProfile(Section, "optMail")));
     form.txtFile = mailOptionText(settings.GetProfile(Section, "txtFile"));
     form.chkLaunch = isChecked(profileNumber(settings.GetProfile(Section, "chkLaunch")));
@@ -98,6 +99,7 @@ void MailOptionsForm::OK(Game& game, SettingsFile& settings) const {
 
     // What the user typed here, or took from their own defaults, is theirs. A value left as a
     // game file brought it was only looked at, which is no confirmation.
+    const SettingsFile::Command oneReading(settings);
     TrustList trust(settings);
     if (!loadedFromGame || o.AppPath != loadedApp) {
         trust.trust(TrustKind::Program, o.AppPath);
@@ -108,6 +110,7 @@ void MailOptionsForm::OK(Game& game, SettingsFile& settings) const {
 }
 
 void MailOptionsForm::MakeDefault(SettingsFile& settings) const {
+    const SettingsFile::Command oneReading(settings);
     settings.WriteProfile(Section, "optMail", profileNumberText(methodNumber()));
     settings.WriteProfile(Section, "txtFile", mailOptionText(txtFile));
     settings.WriteProfile(Section, "chkLaunch", profileNumberText(checkValue(chkLaunch)));

@@ -21,6 +21,7 @@ MailSecurity securityOf(int number) {
 }  // namespace
 
 MailAccount loadMailAccount(const SettingsFile& settings) {
+    const SettingsFile::Command oneReading(settings);
     MailAccount account;
     account.UserName = settings.GetProfile(Section, "txtUserName");
     account.UserAddress = settings.GetProfile(Section, "txtUserAddress");
@@ -36,6 +37,7 @@ MailAccount loadMailAccount(const SettingsFile& settings) {
 }
 
 void storeMailAccount(SettingsFile& settings, const MailAccount& fields, MailAccount& account) {
+    const SettingsFile::Command oneReading(settings);
     settings.WriteProfile(Section, "txtUserName", fields.UserName);
     settings.WriteProfile(Section, "txtUserAddress", fields.UserAddress);
     settings.WriteProfile(Section, "txtServer", fields.Server);

@@ -61,94 +61,75 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// One line of the file with its line end, as read, so that lines we do not change are written
-// back byte for byte.
-struct Line {
-    std::string text;  // without the line end
-    std::string end;   // "\n", "\r\n" or "" for a last line without one
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// One line of the file as it lies in the bytes: where it begins, where its text ends (before
+// the line end) and where the next line begins, and what it holds. Names and values are views
+// into the bytes, so reading a file makes no copy per line.
+struct LineView {
+    std::size_t begin = 0;
+    std::size_t textEnd = 0;
+    std::size_t end = 0;
     enum class Kind { Other, Section, Key } kind = Kind::Other;
-    std::string_view name() const { return m_name; }
-    std::string_view value() const { return m_value; }
-
-    void classify() {
-        kind = Kind::Other;
-        const std::string_view t = trimmed(text);
-        if (t.empty() || t.front() == ';' || t.front() == '#') {
-            return;
-        }
-        if (t.front() == '[') {
-            const auto close = t.find(']');
-            if (close != std::string_view::npos) {
-                kind = Kind::Section;
-                m_name = std::string(trimmed(t.substr(1, close - 1)));
-            }
-            return;
-        }
-        const auto eq = t.find('=');
-        if (eq == std::string_view::npos) {
-            return;
-        }
-        const std::string_view key = trimmed(t.substr(0, eq));
-        if (key.empty()) {
-            return;
-        }
-        kind = Kind::Key;
-        m_name = std::string(key);
-        m_value = std::string(trimmed(t.substr(eq + 1)));
-    }
-
-  private:
-    std::string m_name;
-    std::string m_value;
+    std::string_view name;
+    std::string_view value;
+    bool blank = true;
 };
 
-std::vector<Line> splitLines(const std::string& content) {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    // A byte order mark left by an editor belongs to no line's text; it stays in front of the
-    // first line when the file is written back.
-    std::string bom;
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        bom = content.substr(0, 3);
-        pos = 3;
+LineView classify(std::string_view content, std::size_t begin, std::size_t textEnd,
+                  std::size_t end) {
+    LineView line;
+    line.begin = begin;
+    line.textEnd = textEnd;
+    line.end = end;
+    std::string_view text = content.substr(begin, textEnd - begin);
+    // A byte order mark left by an editor belongs to no line's text.
+    if (begin == 0 && text.starts_with(ByteOrderMark)) {
+        text.remove_prefix(ByteOrderMark.size());
     }
-    while (pos < content.size()) {
-        const auto nl = content.find('\n', pos);
-        Line line;
-        if (nl == std::string::npos) {
-            line.text = content.substr(pos);
-            pos = content.size();
-        } else {
-            line.text = content.substr(pos, nl - pos);
-            line.end = "\n";
-            pos = nl + 1;
+    const std::string_view t = trimmed(text);
+    line.blank = t.empty();
+    if (t.empty() || t.front() == ';' || t.front() == '#') {
+        return line;
+    }
+    if (t.front() == '[') {
+        const auto close = t.find(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineView::Kind::Section;
+            line.name = trimmed(t.substr(1, close - 1));
         }
-        if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
-            line.text.pop_back();
-            line.end = "\r\n";
-        }
-        lines.push_back(std::move(line));
+        return line;
     }
-    for (auto& line : lines) {
-        line.classify();
+    const auto eq = t.find('=');
+    if (eq == std::string_view::npos) {
+        return line;
     }
-    if (!bom.empty()) {
-        if (lines.empty()) {
-            lines.emplace_back();
-        }
-        lines.front().text.insert(0, bom);
+    const std::string_view key = trimmed(t.substr(0, eq));
+    if (key.empty()) {
+        return line;
     }
-    return lines;
+    line.kind = LineView::Kind::Key;
+    line.name = key;
+    line.value = trimmed(t.substr(eq + 1));
+    return line;
 }
 
-std::string joinLines(const std::vector<Line>& lines) {
-    std::string out;
-    for (const auto& line : lines) {
-        out += line.text;
-        out += line.end;
+// Calls visit(line) for each line in file order until it returns false.
+template <typename Visit>
+void forEachLine(std::string_view content, Visit visit) {
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        const auto nl = content.find('\n', pos);
+        const std::size_t end = nl == std::string_view::npos ? content.size() : nl + 1;
+        std::size_t textEnd = nl == std::string_view::npos ? content.size() : nl;
+        if (nl != std::string_view::npos && textEnd > pos && content[textEnd - 1] == '\r') {
+            --textEnd;
+        }
+        if (!visit(classify(content, pos, textEnd, end))) {
+            return;
+        }
+        pos = end;
     }
-    return out;
 }
 
 // A name the file could not hold as one: empty, or containing what would end it early.
@@ -244,6 +225,8 @@ std::string homeFolder() {
     return {};
 }
 
+constexpr const char* NoFolderText = "There is no folder for the settings file (HOME is not set)";
+
 std::string oneLine(std::string value) {
     for (char& c : value) {
         if (c == '\r' || c == '\n') {
@@ -274,171 +257,244 @@ std::string settingsFilePath() {
 SettingsFile::SettingsFile(std::string path, SettingsErrorSink onError)
     : m_path(std::move(path)), m_onError(std::move(onError)) {}
 
-std::string SettingsFile::GetProfile(const std::string& section, const std::string& key) const {
-    for (const auto& [name, value] : sectionEntries(section)) {
-        if (sameName(name, key)) {
-            return value;
+SettingsFile::Command::Command(const SettingsFile& settings) : m_settings(settings) {
+    ++m_settings.m_commandDepth;
+}
+
+SettingsFile::Command::~Command() {
+    if (--m_settings.m_commandDepth == 0) {
+        m_settings.m_commandReading.reset();
+        m_settings.m_reportedInCommand.clear();
+    }
+}
+
+const SettingsFile::Reading& SettingsFile::reading(Reading& fresh) const {
+    Reading* target = &fresh;
+    if (m_commandDepth > 0) {
+        if (m_commandReading) {
+            return *m_commandReading;
         }
+        target = &m_commandReading.emplace();
+    }
+    switch (readFile(m_path, target->content, target->error)) {
+        case ReadResult::Read:
+            target->state = State::Read;
+            break;
+        case ReadResult::Missing:
+            target->state = State::Missing;
+            target->content.clear();
+            break;
+        case ReadResult::Failed:
+            target->state = State::Failed;
+            target->content.clear();
+            break;
+    }
+    return *target;
+}
+
+void SettingsFile::report(const std::string& description, const char* procedure) const {
+    if (!m_onError) {
+        return;
+    }
+    if (m_commandDepth > 0) {
+        if (std::find(m_reportedInCommand.begin(), m_reportedInCommand.end(), description) !=
+            m_reportedInCommand.end()) {
+            return;
+        }
+        m_reportedInCommand.push_back(description);
+    }
+    m_onError(description, procedure);
+}
+
+std::string SettingsFile::GetProfile(const std::string& section, const std::string& key) const {
+    try {
+        if (m_path.empty()) {
+            report(NoFolderText, "GetProfile");
+            return {};
+        }
+        if (!validSectionName(section)) {
+            return {};
+        }
+        Reading fresh;
+        const Reading& r = reading(fresh);
+        if (r.state == State::Failed) {
+            report(r.error, "GetProfile");
+            return {};
+        }
+        bool inSection = false;
+        std::string found;
+        forEachLine(r.content, [&](const LineView& line) {
+            if (line.kind == LineView::Kind::Section) {
+                inSection = sameName(line.name, section);
+            } else if (inSection && line.kind == LineView::Kind::Key && sameName(line.name, key)) {
+                found = std::string(line.value);
+                return false;
+            }
+            return true;
+        });
+        return found;
+    } catch (const std::exception& e) {
+        // Nothing escapes towards the caller, not even running out of memory.
+        report(e.what(), "GetProfile");
     }
     return {};
 }
 
-namespace {
-
-std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& path,
-                                                           const SettingsErrorSink& onError,
-                                                           const std::string& section) {
+std::vector<std::pair<std::string, std::string>> SettingsFile::entriesOf(
+    const std::string& section) const {
     std::vector<std::pair<std::string, std::string>> entries;
-    auto report = [&onError](const std::string& text) {
-        if (onError) {
-            onError(text, "GetProfile");
-        }
-    };
-    if (path.empty()) {
-        report("There is no folder for the settings file (HOME is not set)");
+    if (m_path.empty()) {
+        report(NoFolderText, "GetProfile");
         return entries;
     }
     if (!validSectionName(section)) {
         return entries;
     }
-    std::string content;
-    std::string error;
-    switch (readFile(path, content, error)) {
-        case ReadResult::Missing:
-            return entries;
-        case ReadResult::Failed:
-            report(error);
-            return entries;
-        case ReadResult::Read:
-            break;
+    Reading fresh;
+    const Reading& r = reading(fresh);
+    if (r.state == State::Failed) {
+        report(r.error, "GetProfile");
+        return entries;
     }
     bool inSection = false;
-    for (const auto& line : splitLines(content)) {
-        if (line.kind == Line::Kind::Section) {
-            inSection = sameName(line.name(), section);
-        } else if (inSection && line.kind == Line::Kind::Key) {
-            entries.emplace_back(std::string(line.name()), std::string(line.value()));
+    forEachLine(r.content, [&](const LineView& line) {
+        if (line.kind == LineView::Kind::Section) {
+            inSection = sameName(line.name, section);
+        } else if (inSection && line.kind == LineView::Kind::Key) {
+            entries.emplace_back(std::string(line.name), std::string(line.value));
         }
-    }
+        return true;
+    });
     return entries;
 }
 
-void writeValue(const std::string& path, const SettingsErrorSink& onError,
-                const std::string& section, const std::string& key, const std::string& value) {
-    auto report = [&onError](const std::string& text) {
-        if (onError) {
-            onError(text, "WriteProfile");
-        }
-    };
-    if (path.empty()) {
-        report("There is no folder for the settings file (HOME is not set)");
+std::vector<std::pair<std::string, std::string>> SettingsFile::sectionEntries(
+    const std::string& section) const {
+    try {
+        return entriesOf(section);
+    } catch (const std::exception& e) {
+        report(e.what(), "GetProfile");
+    }
+    return {};
+}
+
+void SettingsFile::writeValue(const std::string& section, const std::string& key,
+                              const std::string& value) {
+    if (m_path.empty()) {
+        report(NoFolderText, "WriteProfile");
         return;
     }
     if (!validSectionName(section) || !validKeyName(key)) {
         report("The settings name [" + oneLine(section) + "] " + oneLine(key) +
-               " cannot be stored in the settings file");
+                   " cannot be stored in the settings file",
+               "WriteProfile");
         return;
     }
 
-    std::string content;
-    std::string error;
-    const ReadResult read = readFile(path, content, error);
-    if (read == ReadResult::Failed) {
+    Reading fresh;
+    const Reading& r = reading(fresh);
+    if (r.state == State::Failed) {
         // Writing now would lose whatever the unreadable file holds.
-        report(error);
+        report(r.error, "WriteProfile");
         return;
     }
-    std::vector<Line> lines = splitLines(content);
-    const std::string lineEnd = (!lines.empty() && lines.front().end == "\r\n") ? "\r\n" : "\n";
+    const std::string_view content = r.content;
     const std::string stored = oneLine(value);
 
     // A key is looked for in every section of that name, since reading finds it in any; a
     // missing key goes below the last line that is not blank of the first such section.
-    std::optional<std::size_t> keyLine;
-    std::optional<std::size_t> sectionLine;
-    std::size_t lastInSection = 0;
+    std::optional<LineView> keyLine;
+    std::optional<LineView> lastInSection;
+    std::optional<LineView> lastLine;
+    std::string lineEnd = "\n";
+    bool firstLine = true;
     bool inSection = false;
     bool inFirstSection = false;
-    for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
-        const Line& line = lines[i];
-        if (line.kind == Line::Kind::Section) {
-            inSection = sameName(line.name(), section);
-            inFirstSection = inSection && !sectionLine;
+    forEachLine(content, [&](const LineView& line) {
+        if (firstLine && line.end > line.textEnd + 1) {
+            lineEnd = "\r\n";
+        }
+        firstLine = false;
+        lastLine = line;
+        if (keyLine) {
+            return true;
+        }
+        if (line.kind == LineView::Kind::Section) {
+            inSection = sameName(line.name, section);
+            inFirstSection = inSection && !lastInSection;
             if (inFirstSection) {
-                sectionLine = i;
-                lastInSection = i;
+                lastInSection = line;
             }
-            continue;
+        } else if (inSection && line.kind == LineView::Kind::Key && sameName(line.name, key)) {
+            keyLine = line;
+        } else if (inFirstSection && !line.blank) {
+            lastInSection = line;
         }
-        if (inSection && line.kind == Line::Kind::Key && sameName(line.name(), key)) {
-            keyLine = i;
-        } else if (inFirstSection && !trimmed(line.text).empty()) {
-            lastInSection = i;
-        }
-    }
+        return true;
+    });
 
+    std::string out;
     if (keyLine) {
         // Rewritten in place under the spelling the file already uses for the key.
-        Line& line = lines[*keyLine];
-        line.text = std::string(line.name()) + "=" + stored;
-    } else {
-        if (!lines.empty() && lines.back().end.empty()) {
-            lines.back().end = lineEnd;
+        out.reserve(content.size() + stored.size() + key.size() + 2);
+        out.append(content.substr(0, keyLine->begin));
+        if (keyLine->begin == 0 && content.starts_with(ByteOrderMark)) {
+            out.append(ByteOrderMark);
         }
-        Line keyText;
-        keyText.text = key + "=" + stored;
-        keyText.end = lineEnd;
-        if (sectionLine) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastInSection + 1),
-                         std::move(keyText));
+        out.append(keyLine->name).append("=").append(stored);
+        out.append(content.substr(keyLine->textEnd));
+    } else {
+        const std::string keyText = key + "=" + stored + lineEnd;
+        out.reserve(content.size() + keyText.size() + section.size() + 8);
+        out.append(content);
+        // A last line without a line end gets one before anything follows it.
+        if (lastLine && lastLine->end == lastLine->textEnd) {
+            out.append(lineEnd);
+        }
+        if (lastInSection) {
+            const std::size_t at =
+                lastInSection->end == lastInSection->textEnd ? out.size() : lastInSection->end;
+            out.insert(at, keyText);
         } else {
-            if (!lines.empty() && !trimmed(lines.back().text).empty()) {
-                Line blank;
-                blank.end = lineEnd;
-                lines.push_back(std::move(blank));
+            if (lastLine && !lastLine->blank) {
+                out.append(lineEnd);
             }
-            Line header;
-            header.text = "[" + section + "]";
-            header.end = lineEnd;
-            lines.push_back(std::move(header));
-            lines.push_back(std::move(keyText));
+            out.append("[").append(section).append("]").append(lineEnd).append(keyText);
         }
     }
 
-    if (!makeFolder(std::filesystem::path(path).parent_path(), error)) {
-        report(error);
+    if (out.size() > MaxFileSize) {
+        report("The settings file \"" + m_path + "\" would grow larger than " +
+                   std::to_string(MaxFileSize / (1024 * 1024)) +
+                   " MB, more than can be read back, so [" + section + "] " + key +
+                   " was not written",
+               "WriteProfile");
         return;
     }
-    AtomicFile file(path);
-    file.write(joinLines(lines));
+    std::string error;
+    if (!makeFolder(std::filesystem::path(m_path).parent_path(), error)) {
+        report(error, "WriteProfile");
+        return;
+    }
+    AtomicFile file(m_path);
+    file.write(out);
     if (!file.commit()) {
-        report(file.error());
+        report(file.error(), "WriteProfile");
+        return;
     }
-}
-
-}  // namespace
-
-std::vector<std::pair<std::string, std::string>> SettingsFile::sectionEntries(
-    const std::string& section) const {
-    // Nothing escapes towards the caller, not even running out of memory.
-    try {
-        return entriesOf(m_path, m_onError, section);
-    } catch (const std::exception& e) {
-        if (m_onError) {
-            m_onError(e.what(), "GetProfile");
-        }
+    // The command's reading follows what is now in the file.
+    if (m_commandDepth > 0 && m_commandReading) {
+        m_commandReading->state = State::Read;
+        m_commandReading->content = std::move(out);
     }
-    return {};
 }
 
 void SettingsFile::WriteProfile(const std::string& section, const std::string& key,
                                 const std::string& value) {
     try {
-        writeValue(m_path, m_onError, section, key, value);
+        writeValue(section, key, value);
     } catch (const std::exception& e) {
-        if (m_onError) {
-            m_onError(e.what(), "WriteProfile");
-        }
+        report(e.what(), "WriteProfile");
     }
 }
 

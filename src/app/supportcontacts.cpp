@@ -12,8 +12,12 @@ SupportContacts defaultSupportContacts() {
 
 SupportContacts supportContacts(const SettingsFile& settings) {
     SupportContacts contacts = defaultSupportContacts();
-    const auto setting = [&settings](const char* key, std::string& field) {
-        std::string value = settings.GetProfile("support", key);
+    // Read quietly: a settings file that cannot be read is told by the command that needs the
+    // user's settings, once, and its warning then shows these defaults.
+    const SettingsFile quiet(settings.path());
+    const SettingsFile::Command oneReading(quiet);
+    const auto setting = [&quiet](const char* key, std::string& field) {
+        std::string value = quiet.GetProfile("support", key);
         if (!value.empty()) {
             field = std::move(value);
         }

@@ -115,6 +115,7 @@ void TrustList::trust(TrustKind kind, const std::string& text) {
     if (text.empty()) {
         return;
     }
+    const SettingsFile::Command oneReading(m_settings);
     const std::string prefix = prefixOf(kind);
     int highest = 0;
     for (const auto& [key, value] : m_settings.sectionEntries(Section)) {

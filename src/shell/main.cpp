@@ -6,6 +6,8 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/mailsetup.h"
 #include "app/supportcontacts.h"
@@ -43,6 +45,9 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<varnel::MainWindow> window;
     try {
         state = std::make_unique<varnel::Application>();
+        // The settings the start reads (window size, mail account) come from one reading, and
+        // a file that cannot be read is told once.
+        std::optional<varnel::SettingsFile::Command> startUp(std::in_place, state->settings());
         window = std::make_unique<varnel::MainWindow>(*state);
         state->MailAccount = varnel::loadMailAccount(state->settings());
         passwords = std::make_unique<varnel::PasswordStore>();
@@ -52,6 +57,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(window.get(), &varnel::MainWindow::programEnded, &app, &QApplication::quit,
                          Qt::QueuedConnection);
         window->open();
+        startUp.reset();
         // LineBreak, the line end of every mail text, is a constant of the mail layer.
 
         const QStringList arguments = QApplication::arguments();

@@ -238,6 +238,7 @@ void MainWindow::setWindowCommands(WindowCommands commands) {
 
 QSize MainWindow::keptClientSize() const {
     const SettingsFile& settings = m_app.settings();
+    const SettingsFile::Command oneReading(settings);
     const int width = profileNumber(settings.GetProfile(WindowSection, WidthKey));
     const int height = profileNumber(settings.GetProfile(WindowSection, HeightKey));
     QSize size(layout::toPixels(std::max(width, layout::ClientWidth), m_dpi),
@@ -255,6 +256,7 @@ void MainWindow::keepClientSize() {
         return static_cast<int>(std::lround(pixels * 1440.0 / m_dpi));
     };
     SettingsFile& settings = m_app.settings();
+    const SettingsFile::Command oneReading(settings);
     const QSize size = m_client->size();
     settings.WriteProfile(WindowSection, WidthKey, profileNumberText(twips(size.width())));
     settings.WriteProfile(WindowSection, HeightKey, profileNumberText(twips(size.height())));

@@ -294,6 +294,94 @@ TEST(SettingsFile, NamesTheFileCannotHoldAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(temp.iniPath()));
 }
 
+TEST(SettingsFile, AByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+    TempSettings temp;
+    const std::string fixture = mailtesting::readBytes(std::filesystem::path(VARNEL_TEST_DATA_DIR) /
+                                                       "settings-byte-order-mark.ini");
+    ASSERT_EQ(fixture.substr(0, 3), "\xEF\xBB\xBF");
+    temp.setIni(fixture);
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "smtp.example.org");
+    EXPECT_EQ(settings.GetProfile("mail", "txtUserName"), "Ann Lee");
+    settings.WriteProfile("mail", "txtDomain", "example.org");
+    EXPECT_EQ(temp.ini(), fixture + "txtDomain=example.org\r\n");
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+// While a command lives the file is read once: a change someone else makes meanwhile is seen
+// only by the next command, and the command's own writes are seen at once.
+TEST(SettingsFile, ACommandReadsTheFileOnce) {
+    TempSettings temp;
+    temp.setIni("[mail]\ntxtServer=first\ntxtPort=25\n");
+    SettingsFile settings;
+    {
+        const SettingsFile::Command command(settings);
+        EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "first");
+        temp.setIni("[mail]\ntxtServer=changed meanwhile\n");
+        EXPECT_EQ(settings.GetProfile("mail", "txtPort"), "25");
+        {
+            const SettingsFile::Command inner(settings);
+            EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "first");
+        }
+        EXPECT_EQ(settings.sectionEntries("mail").size(), 2u);
+    }
+    EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "changed meanwhile");
+    {
+        const SettingsFile::Command command(settings);
+        settings.WriteProfile("mail", "txtDomain", "example.org");
+        settings.WriteProfile("mail", "txtLogin", "ann");
+        EXPECT_EQ(settings.GetProfile("mail", "txtDomain"), "example.org");
+    }
+    EXPECT_EQ(temp.ini(),
+              "[mail]\ntxtServer=changed meanwhile\ntxtDomain=example.org\ntxtLogin=ann\n");
+}
+
+TEST(SettingsFile, AFileThatCannotBeReadIsReportedOncePerCommand) {
+    TempSettings temp;
+    std::filesystem::create_directories(temp.iniPath());
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    {
+        const SettingsFile::Command command(settings);
+        for (const char* key : {"txtUserName", "txtServer", "txtDomain", "txtPort"}) {
+            EXPECT_EQ(settings.GetProfile("mail", key), "");
+        }
+        settings.WriteProfile("mail", "txtServer", "s");
+        settings.WriteProfile("mail", "txtDomain", "d");
+    }
+    // One report for the reads and the writes of the command alike.
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_TRUE(errors.lines[0].ends_with("/GetProfile")) << errors.lines[0];
+    // The next command tells it again.
+    settings.GetProfile("mail", "txtServer");
+    EXPECT_EQ(errors.lines.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_directory(temp.iniPath()));
+}
+
+TEST(SettingsFile, AWriteThatWouldGrowPastTheReadersLimitIsRefused) {
+    TempSettings temp;
+    // A file just below the limit, of many short lines, as one hand-edited or grown by a fault.
+    std::string big = "[mail]\ntxtServer=s\n[filler]\n";
+    while (big.size() < 4 * 1024 * 1024 - 40) {
+        big += "k=0123456789\n";
+    }
+    temp.setIni(big);
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    settings.WriteProfile("mail", "txtUserName", std::string(60, 'n'));
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_TRUE(errors.lines[0].ends_with("/WriteProfile")) << errors.lines[0];
+    EXPECT_NE(errors.lines[0].find("[mail] txtUserName was not written"), std::string::npos)
+        << errors.lines[0];
+    EXPECT_EQ(temp.ini(), big);
+    // Everything stays readable, and a write that fits still goes through.
+    EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "s");
+    settings.WriteProfile("mail", "txtServer", "t");
+    EXPECT_EQ(settings.GetProfile("mail", "txtServer"), "t");
+    EXPECT_EQ(errors.lines.size(), 1u);
+}
+
 TEST(ProfileNumber, ReadsTheNumberAtTheStart) {
     struct Row {
         const char* value;

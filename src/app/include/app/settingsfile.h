@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,25 @@ using SettingsErrorSink = std::function<void(const std::string&, const std::stri
 class SettingsFile {
   public:
     explicit SettingsFile(std::string path = settingsFilePath(), SettingsErrorSink onError = {});
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    // Makes one command of what is done with the settings file while it lives: the file is read
+    // once, at the first call that needs it, and every GetProfile and sectionEntries is served
+    // from that reading; WriteProfile works on it and keeps it up to date; a failure is reported
+    // once however many calls meet it. Commands nest, the outermost one holding the reading.
+    // Without one, each call is a command of its own. Keep one no longer than the command: the
+    // file is not read again while it lives.
+    class Command {
+      public:
+        explicit Command(const SettingsFile& settings);
+        ~Command();
+        Command(const Command&) = delete;
+        Command& operator=(const Command&) = delete;
+
+      private:
+        const SettingsFile& m_settings;
+    };
 
     // The stored value without blanks at either end, or "" when the file, the section or the
     // key does not exist. Never fails towards the caller; failures go to the error sink under
@@ -28,7 +48,9 @@ class SettingsFile {
     // Writes the value (a CR or LF in it becomes a blank, since a value is one line; an empty
     // value stays as "key="): an existing key in place, a missing key at the end of its section, a
     // missing section at the end of the file. The whole file is written beside the target and
-    // renamed into place. Failures go to the error sink under "WriteProfile".
+    // renamed into place. A write that would make the file larger than a reader accepts (4 MiB)
+    // is refused, so that no write can make every setting unreadable. Failures go to the error
+    // sink under "WriteProfile".
     void WriteProfile(const std::string& section, const std::string& key, const std::string& value);
 
     // Every key of the section with its value (blanks at either end removed), in file order;
@@ -39,8 +61,26 @@ class SettingsFile {
     const std::string& path() const { return m_path; }
 
   private:
+    enum class State { Read, Missing, Failed };
+    // One reading of the file: its bytes, or why there are none.
+    struct Reading {
+        State state = State::Missing;
+        std::string content;
+        std::string error;
+    };
+
+    // The reading of the command under way, or a fresh one when there is none.
+    const Reading& reading(Reading& fresh) const;
+    // Reports a failure, once per command.
+    void report(const std::string& description, const char* procedure) const;
+    std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& section) const;
+    void writeValue(const std::string& section, const std::string& key, const std::string& value);
+
     std::string m_path;
     SettingsErrorSink m_onError;
+    mutable int m_commandDepth = 0;
+    mutable std::optional<Reading> m_commandReading;
+    mutable std::vector<std::string> m_reportedInCommand;
 };
 
 // A number in a settings value, read as the decimal number at its start (blanks skipped,
