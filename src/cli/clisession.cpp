@@ -54,10 +54,14 @@ bool CliSession::open(const std::string& path) {
         return false;
     }
     const std::size_t warningsBefore = m_fileView.warnings().size();
+    const auto& warnings = m_fileView.warnings();
     if (LoadGame(game(), m_fileView, path)) {
+        // What an opened game had to be told (a text that was cut) is told here too.
+        for (std::size_t k = warningsBefore; k < warnings.size(); ++k) {
+            tell(path, warnings[k]);
+        }
         return true;
     }
-    const auto& warnings = m_fileView.warnings();
     tell(path, warnings.size() > warningsBefore ? warnings.back() : "could not be opened");
     return false;
 }

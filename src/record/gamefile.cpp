@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* NotValidMessage = "Data file is not valid.";
 constexpr const char* PastEnd = "Input past end of file";
+constexpr const char* TextsCutMessage =
+    "A text in this game file is longer than a game keeps (64 KiB for the title and each mail "
+    "option, 256 bytes for each text of a move) and was cut. Saving the game keeps the cut "
+    "text.";
 constexpr const char* NoFile = "Varnel";
 constexpr const char* SaveName = "SaveGame";
 constexpr const char* LoadName = "LoadGame";
@@ -194,6 +198,10 @@ bool LoadGame(Game& game, GameFileView& view, const std::string& path) {
     ReplayGame(game);
     game.board.setDirty(false);
     game.MailOptionsSet = true;
+    // Told once for the whole file, after the game is there to see.
+    if (reading.textsCut) {
+        view.showWarning(TextsCutMessage);
+    }
     return true;
 }
 

@@ -21,6 +21,13 @@ constexpr std::string_view LineEnd = "\r\n";
 constexpr std::size_t HalfFieldLimit = 256;
 constexpr std::size_t TextFieldLimit = 64 * 1024;
 constexpr std::size_t NumberFieldLimit = 64;
+// A text is read a little past its limit: what is longer was cut, and a UTF-8 sequence that the
+// reader's cut split can still be told from a Windows byte. The limit itself applies to the text
+// as it is kept and saved, after a Windows text became UTF-8, so that saving what was opened and
+// opening it again gives the same text.
+constexpr std::size_t CutSlack = 4;
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // ---- the fields, described once for the writer and the reader
 
@@ -108,14 +115,17 @@ class FieldReader {
   public:
     explicit FieldReader(ByteSource& in) : m_in(in) {}
 
-    // The next field, cut to limit bytes (truncated tells whether it was); nothing once the
-    // input has ended.
-    std::optional<std::string> next(std::size_t limit, bool* truncated = nullptr);
+    // The next field, cut to limit bytes; nothing once the input has ended.
+    std::optional<std::string> next(std::size_t limit);
     // True when no further field follows.
     bool atEnd();
+    // Skips a byte order mark where the next field begins.
+    void skipByteOrderMark();
 
   private:
     int peek();
+    // At least count bytes ahead in the buffer, unless the input ends first.
+    bool fill(std::size_t count);
     void advance() { ++m_pos; }
     void skipSeparatorRest();
 
@@ -140,6 +150,31 @@ int FieldReader::peek() {
         m_size = n;
     }
     return static_cast<unsigned char>(m_buffer[m_pos]);
+}
+
+bool FieldReader::fill(std::size_t count) {
+    while (m_size - m_pos < count && !m_ended) {
+        // What is left moves to the front, and the rest of the buffer is filled behind it.
+        std::copy(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_pos),
+                  m_buffer.begin() + static_cast<std::ptrdiff_t>(m_size), m_buffer.begin());
+        m_size -= m_pos;
+        m_pos = 0;
+        const std::size_t n = m_in.read(m_buffer.data() + m_size, m_buffer.size() - m_size);
+        if (n == 0) {
+            m_ended = true;
+        }
+        m_size += n;
+    }
+    return m_size - m_pos >= count;
+}
+
+void FieldReader::skipByteOrderMark() {
+    if (atEnd() || !fill(ByteOrderMark.size())) {
+        return;
+    }
+    if (std::string_view(m_buffer.data() + m_pos, ByteOrderMark.size()) == ByteOrderMark) {
+        m_pos += ByteOrderMark.size();
+    }
 }
 
 bool isBlank(int c) {
@@ -173,17 +208,14 @@ void FieldReader::skipSeparatorRest() {
     }
 }
 
-std::optional<std::string> FieldReader::next(std::size_t limit, bool* truncated) {
+std::optional<std::string> FieldReader::next(std::size_t limit) {
     if (atEnd()) {
         return std::nullopt;
     }
     std::string field;
-    bool cut = false;
     auto keep = [&](int c) {
         if (field.size() < limit) {
             field += static_cast<char>(c);
-        } else {
-            cut = true;
         }
     };
     if (peek() == '"') {
@@ -204,9 +236,6 @@ std::optional<std::string> FieldReader::next(std::size_t limit, bool* truncated)
         }
     }
     skipSeparatorRest();
-    if (truncated != nullptr) {
-        *truncated = cut;
-    }
     return field;
 }
 
@@ -249,7 +278,8 @@ std::int16_t shortValue(std::string_view text) {
 }
 
 // Reads the fields of one layout line, handing each to store(field index, text); a line whose
-// fields run out is a missing line, and so is every line after it.
+// fields run out is a missing line, and so is every line after it. Texts are read up to limit
+// and CutSlack bytes more, and cut to their limit once their character set is known.
 template <typename Store>
 void readLine(FieldReader& in, GameFileReading& out, std::size_t count, std::size_t limit,
               Store store) {
@@ -258,14 +288,10 @@ void readLine(FieldReader& in, GameFileReading& out, std::size_t count, std::siz
         return;
     }
     for (std::size_t k = 0; k < count; ++k) {
-        bool truncated = false;
-        std::optional<std::string> field = in.next(limit, &truncated);
+        std::optional<std::string> field = in.next(limit + CutSlack);
         if (!field) {
             ++out.missingLines;
             return;
-        }
-        if (truncated) {
-            *field = std::string(withoutCutSequence(*field));
         }
         store(k, std::move(*field));
     }
@@ -284,39 +310,75 @@ void readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
     });
 }
 
-// Every text the reading keeps, so that the file's character set is judged and converted once.
+// Every text the reading keeps with its limit, so that the file's character set is judged and
+// converted once.
 template <typename Visit>
 void forEachText(GameFileReading& reading, Visit visit) {
     if (reading.title) {
-        visit(*reading.title);
+        visit(*reading.title, TextFieldLimit);
     }
     for (MoveRecord& record : reading.records) {
         for (HalfMove& h : record.Half) {
             for (const Field<HalfMove>& f : HalfMoveFields) {
                 if (f.text != nullptr) {
-                    visit(h.*f.text);
+                    visit(h.*f.text, HalfFieldLimit);
                 }
             }
         }
     }
     for (const Field<MailOptions>& f : MailOptionFields) {
         if (f.text != nullptr) {
-            visit(reading.mail.*f.text);
+            visit(reading.mail.*f.text, TextFieldLimit);
         }
     }
 }
 
-void toUtf8(GameFileReading& reading) {
-    bool utf8 = true;
-    forEachText(reading, [&](const std::string& t) { utf8 = utf8 && isValidUtf8(t); });
-    if (!utf8) {
-        forEachText(reading, [](std::string& t) { t = windows1252ToUtf8(t); });
+// The title as the title box keeps it: a control character, which no key types there, is a
+// blank. The C1 controls count, since a Windows text brings its five undefined bytes as them.
+void controlsToBlanks(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += ' ';
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
     }
+    text = std::move(out);
+}
+
+void toUtf8(GameFileReading& reading) {
+    // A text read past its limit may end in a sequence the reader cut; that part is not judged.
+    bool utf8 = true;
+    forEachText(reading, [&](const std::string& t, std::size_t limit) {
+        utf8 = utf8 && isValidUtf8(t.size() > limit ? withoutCutSequence(t) : t);
+    });
+    if (!utf8) {
+        forEachText(reading, [](std::string& t, std::size_t) { t = windows1252ToUtf8(t); });
+    }
+    if (reading.title) {
+        controlsToBlanks(*reading.title);
+    }
+    forEachText(reading, [&](std::string& t, std::size_t limit) {
+        if (t.size() > limit) {
+            t = std::string(withoutCutSequence(std::string_view(t).substr(0, limit)));
+            reading.textsCut = true;
+        }
+    });
 }
 
 bool readFields(FieldReader& in, GameFileReading& out) {
     bool found = false;
     while (!found) {
+        // An editor may put a byte order mark before the marker.
+        in.skipByteOrderMark();
         std::optional<std::string> field = in.next(StartMarker.size() + 1);
         if (!field) {
             return false;

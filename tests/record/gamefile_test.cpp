@@ -589,9 +589,9 @@ const std::vector<ReadCase>& readCases() {
              return m;
          }(),
          {pastEnd}},
-        {"a text whose closing quote never comes",
+        {"a text whose closing quote never comes: its line ends are a title's blanks",
          Marker + "\"Club game\r\n0\r\n0\r\n",
-         "Club game\r\n0\r\n0\r\n",
+         "Club game  0  0  ",
          std::nullopt,
          {},
          oldMail(),
@@ -827,6 +827,8 @@ struct FixtureCase {
     long long missingLines;
     // Written back from what was read, the file is the same byte for byte.
     bool writtenAsRead;
+    // A text was longer than a game keeps: opening tells it once.
+    bool textsCut = false;
 };
 
 const std::map<std::string, FixtureCase>& fixtureCases() {
@@ -842,11 +844,15 @@ const std::map<std::string, FixtureCase>& fixtureCases() {
         {"mailsend-cli-to-clipboard.vrn", {true, 0, true}},
         {"mailsend-cli-to-file.vrn", {true, 0, true}},
         {"mailwin-received-game.vrn", {true, 0, true}},
+        {"record-byte-order-mark.vrn", {true, 0, false}},
         {"record-club-game.vrn", {true, 0, true}},
         {"record-junk-before-marker.vrn", {true, 0, false}},
         {"record-no-end-marker.vrn", {true, 0, false}},
         {"record-not-a-game.vrn", {false, 0, false}},
         {"record-short-file.vrn", {true, 4, false}},
+        {"record-title-with-control-characters.vrn", {true, 0, false}},
+        {"record-utf-8-move-text-past-its-limit.vrn", {true, 0, false, true}},
+        {"record-windows-1252-move-text-past-its-limit.vrn", {true, 0, false, true}},
         {"record-windows-1252.vrn", {true, 0, false}},
         {"shell-e2e-after-takeback.vrn", {true, 0, true}},
     };
@@ -878,15 +884,83 @@ TEST(GameFileFormat, ReadsEveryGameFileOfTheTests) {
             EXPECT_EQ(gameFileText(contentOf(reading)), bytes);
         }
 
-        // Opened as a game: only a file that is no game file is refused, and only missing lines
-        // are reported.
+        EXPECT_EQ(reading.textsCut, row.textsCut);
+
+        // Opened as a game: only a file that is no game file is refused, only missing lines
+        // are reported, and a cut text is told once.
         TestGame t;
         EXPECT_EQ(LoadGame(t.game, t.files, entry.path().string()), row.valid);
-        EXPECT_EQ(t.files.warnings.size(), row.valid ? 0u : 1u);
+        EXPECT_EQ(t.files.warnings.size(), row.valid ? (row.textsCut ? 1u : 0u) : 1u);
         EXPECT_EQ(reportsOf(t.errors.reports, "LoadGame").size(),
                   static_cast<std::size_t>(std::min<long long>(row.missingLines, 8)));
+
+        // Saved, opened and saved again: the same bytes, whatever the file held.
+        if (row.valid) {
+            const ScratchFolder folder;
+            ASSERT_TRUE(SaveGame(t.game, t.files, "first.vrn"));
+            TestGame again;
+            ASSERT_TRUE(LoadGame(again.game, again.files, "first.vrn"));
+            EXPECT_TRUE(again.files.warnings.empty()) << "a saved text was cut again";
+            ASSERT_TRUE(SaveGame(again.game, again.files, "second.vrn"));
+            EXPECT_EQ(readBytes("second.vrn"), readBytes("first.vrn"));
+        }
     }
     EXPECT_EQ(seen, static_cast<int>(fixtureCases().size()));
+}
+
+// What the file cases above read as: the title and the first move text, each kept as a game
+// keeps it.
+TEST(GameFileFormat, KeepsEachTextAsTheGameKeepsIt) {
+    struct Row {
+        const char* fixture;
+        std::string title;
+        std::string firstMoveText;
+    };
+    const std::string eAcute = "\xC3\xA9";
+    std::string cutWindows = "e2-e4 ";
+    while (cutWindows.size() + eAcute.size() <= 256) {
+        cutWindows += eAcute;
+    }
+    std::string cutUtf8 = "e2-e4";
+    while (cutUtf8.size() + eAcute.size() <= 256) {
+        cutUtf8 += eAcute;
+    }
+    const std::vector<Row> rows = {
+        {"record-byte-order-mark.vrn", "Club game", "e2-e4"},
+        {"record-title-with-control-characters.vrn", "Club game   round 2", "e2-e4"},
+        // 200 Windows bytes are 400 once UTF-8: cut to 256 at a character's end.
+        {"record-windows-1252-move-text-past-its-limit.vrn", "Club game", cutWindows},
+        {"record-utf-8-move-text-past-its-limit.vrn", "Club game", cutUtf8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        const GameFileReading reading = readText(readBytes(dataFile(row.fixture)), {}, 7);
+        ASSERT_TRUE(reading.valid);
+        EXPECT_EQ(reading.title, row.title);
+        ASSERT_EQ(reading.records.size(), 2u);
+        EXPECT_EQ(reading.records[1].Half[0].MoveText, row.firstMoveText);
+        EXPECT_LE(reading.records[1].Half[0].MoveText.size(), 256u);
+        EXPECT_TRUE(isValidUtf8(reading.records[1].Half[0].MoveText));
+    }
+}
+
+// A title of Windows text that grows past 64 KiB once it is UTF-8 is cut as it is kept, so that
+// the file saved from it reads back the same.
+TEST(GameFileFormat, ALongWindowsTitleIsCutInItsSavedForm) {
+    const std::string bytes = "\"varnel file starts here:\"\r\n\"" + std::string(40000, '\xE9') +
+                              "\"\r\n0\r\n0\r\n0,\"\",\"\",0,\"\",0,0,0\r\n"
+                              "\"varnel file ends here:\"\r\n";
+    const GameFileReading reading = readText(bytes);
+    ASSERT_TRUE(reading.valid);
+    EXPECT_TRUE(reading.textsCut);
+    ASSERT_TRUE(reading.title);
+    EXPECT_EQ(reading.title->size(), 64u * 1024);
+    EXPECT_TRUE(isValidUtf8(*reading.title));
+    const std::string saved = gameFileText(contentOf(reading));
+    const GameFileReading again = readText(saved);
+    EXPECT_FALSE(again.textsCut);
+    EXPECT_EQ(again.title, reading.title);
+    EXPECT_EQ(gameFileText(contentOf(again)), saved);
 }
 
 // ---- en passant and the board's notifications after opening

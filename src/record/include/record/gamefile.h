@@ -20,7 +20,8 @@ bool SaveGame(Game& game, GameFileView& view, const std::string& path);
 
 // Reads the game file at path, makes it the current game and replays it. A file that is not a
 // game file is told with "Data file is not valid." and leaves the game as it was, without a
-// file. Other failures are reported under "LoadGame". Returns true when a game was read.
+// file. Other failures are reported under "LoadGame". A text longer than a game keeps is cut,
+// and that is told once with a warning. Returns true when a game was read.
 bool LoadGame(Game& game, GameFileView& view, const std::string& path);
 
 }  // namespace varnel

@@ -51,12 +51,17 @@ struct GameFileReading {
     MailOptions mail;  // the fields the file lacks keep the values handed in
     // Layout lines after the start marker (the end marker not counted) not read in full.
     long long missingLines = 0;
+    // Some text was longer than the game keeps it and was cut.
+    bool textsCut = false;
 };
 
-// Reads a game file in one pass and bounded memory, however large the input: every field keeps
-// at most a few hundred bytes (a half-move) or 64 KiB (the title and mail texts) and the rest is
-// read past. Files written before the program spoke UTF-8 hold Windows text: one byte that is
-// not UTF-8 marks the whole file as such and its texts are converted.
+// Reads a game file in one pass and bounded memory, however large the input: every text keeps
+// at most 256 bytes (a half-move's) or 64 KiB (the title and mail texts) and the rest is read
+// past. Files written before the program spoke UTF-8 hold Windows text: one byte that is not
+// UTF-8 marks the whole file as such and its texts are converted. The limits apply to the texts
+// as they are kept, in UTF-8, so that a file saved from the reading reads back the same. A byte
+// order mark before the start marker is skipped; control characters in the title become
+// blanks, as the title box has them.
 GameFileReading readGameFile(ByteSource& in, const MailOptions& mailBefore);
 
 }  // namespace varnel
