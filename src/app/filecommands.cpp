@@ -1,5 +1,11 @@
 #include "app/filecommands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +18,41 @@ namespace {
 
 constexpr const char* SaveFirst = "Do you wish to save first?";
 constexpr const char* SaveBeforeExit = "Do you wish to save before exiting?";
+
+// "Permission denied" as it reads inside a sentence.
+std::string lowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+// Why path cannot be opened as a game file, in plain words; empty when it can be.
+std::string unopenableReason(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            return "The game file \"" + path + "\" does not exist.";
+        }
+        return "The game file \"" + path + "\" cannot be read: " + lowerFirst(std::strerror(err)) +
+               ".";
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "\"" + path + "\" is a folder, not a game file.";
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "\"" + path + "\" is not a file that holds a game.";
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        return "The game file \"" + path + "\" cannot be read: " + lowerFirst(std::strerror(err)) +
+               ".";
+    }
+    ::close(fd);
+    return {};
+}
 
 }  // namespace
 
@@ -67,9 +108,14 @@ void FileCommands::Open() {
 }
 
 void FileCommands::openPath(const std::string& path) {
+    // A file named on the command line that cannot be opened is no failure of the program: the
+    // user is told plainly why, and the new game and the working folder stay as they are.
+    if (const std::string reason = unopenableReason(path); !reason.empty()) {
+        m_view.showWarning(reason);
+        return;
+    }
     // As after the open dialog: the file's folder becomes the working folder and the game is
-    // known by its name alone. A folder that cannot be entered leaves the path as given, and the
-    // load reports what is wrong with it.
+    // known by its name alone. A folder that cannot be entered leaves the path as given.
     const std::filesystem::path file(path);
     std::string name = path;
     if (file.has_parent_path() && file.has_filename()) {

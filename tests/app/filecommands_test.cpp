@@ -1,6 +1,8 @@
 #include "app/filecommands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -435,15 +437,45 @@ TEST(FileCommands, OpenPathEntersTheFilesFolderAndKnowsTheFileByName) {
     EXPECT_EQ(readBytes(full), OtherGame);
 }
 
-TEST(FileCommands, OpenPathOfAMissingFileIsReportedOnce) {
-    ScratchFolder folder;
-    TestGame t;
-    t.commands.openPath(folder.file("nowhere/missing.vrn"));
-    ASSERT_EQ(t.errors.reports.size(), 1u);
-    EXPECT_TRUE(t.errors.reports[0].ends_with("/LoadGame")) << t.errors.reports[0];
-    EXPECT_EQ(t.files.caption, "Varnel");
-    EXPECT_EQ(t.game.GamePath, "");
-    EXPECT_FALSE(t.files.saveEnabled);
+TEST(FileCommands, OpenPathOfWhatIsNoReadableFileSaysWhy) {
+    struct Row {
+        const char* name;
+        const char* path;  // in the scratch folder
+        const char* warning;
+        bool needsNonRoot;  // the superuser reads every file
+    };
+    const std::vector<Row> rows = {
+        {"a missing file", "nowhere/missing.vrn", " does not exist.", false},
+        {"a folder", "games", " is a folder, not a game file.", false},
+        {"a pipe", "pipe.vrn", " is not a file that holds a game.", false},
+        {"a file nobody may read", "locked.vrn", " cannot be read: permission denied.", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsNonRoot && ::geteuid() == 0) {
+            continue;
+        }
+        ScratchFolder folder;
+        fs::create_directory("games");
+        ASSERT_EQ(::mkfifo("pipe.vrn", 0600), 0);
+        writeBytes("locked.vrn", OtherGame);
+        fs::permissions("locked.vrn", fs::perms::none);
+        fs::create_directory("elsewhere");
+        fs::current_path("elsewhere");
+        TestGame t;
+        const std::string path = folder.file(row.path);
+        t.commands.openPath(path);
+        ASSERT_EQ(t.files.warnings.size(), 1u);
+        EXPECT_TRUE(t.files.warnings[0].ends_with(row.warning)) << t.files.warnings[0];
+        EXPECT_NE(t.files.warnings[0].find(path), std::string::npos) << t.files.warnings[0];
+        // No tech-support report, the new game as it was, the working folder left alone.
+        EXPECT_TRUE(t.errors.reports.empty());
+        EXPECT_EQ(t.files.caption, "Varnel");
+        EXPECT_EQ(t.game.GamePath, "");
+        EXPECT_FALSE(t.files.saveEnabled);
+        EXPECT_EQ(fs::current_path(), fs::canonical(folder.path() / "elsewhere"));
+        fs::permissions(folder.file("locked.vrn"), fs::perms::owner_all);
+    }
 }
 
 struct TitleKeyCase {

@@ -15,7 +15,9 @@ class FileCommands {
 
     void New();
     void Open();
-    // Opens the file at path as Open does once its dialog has chosen it.
+    // Opens the file at path as Open does once its dialog has chosen it (`varnel FILE`). A path
+    // that does not exist, is a folder or cannot be read is told in a plain warning that says
+    // which, and the game and the working folder stay as they were.
     void openPath(const std::string& path);
     void Save();
     void SaveAs();
