@@ -40,9 +40,16 @@ std::optional<std::string> chooseGameFileToSave(QWidget* parent, const std::stri
     dialog.setObjectName(QStringLiteral("Dialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // A title may hold a slash, which the dialog would take for a folder.
+    // A title may hold a slash, which the dialog would take for a folder, and control
+    // characters (a NUL above all), which no file name should hold and which set the dialog's
+    // file system model complaining about a broken file name.
     QString name = QString::fromStdString(initialName);
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    for (QChar& ch : name) {
+        if (ch.category() == QChar::Other_Control) {
+            ch = QLatin1Char(' ');
+        }
+    }
     dialog.selectFile(name);
     return runDialog(dialog);
 }

@@ -2,11 +2,14 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shell/centerwindow.h"
 #include "shell/piecepictures.h"
@@ -95,12 +98,44 @@ void HelpWindow::showTitle() {
                                    : QStringLiteral("Varnel Help - %1").arg(title));
 }
 
+QPoint HelpWindow::placeBeside(const QRect& beside, const QSize& size, const QRect& room) {
+    const int roomRight = room.right() + 1 - (beside.right() + 1);
+    const int roomLeft = beside.left() - room.left();
+    int left = 0;
+    if (size.width() <= roomRight) {
+        left = beside.right() + 1;
+    } else if (size.width() <= roomLeft) {
+        left = beside.left() - size.width();
+    } else {
+        // Neither side has room: it overlaps as little of the main window as the screen allows.
+        left = roomRight >= roomLeft ? room.right() + 1 - size.width() : room.left();
+    }
+    left = std::max(room.left(), std::min(left, room.right() + 1 - size.width()));
+    const int top = std::max(room.top(), std::min(beside.top(), room.bottom() + 1 - size.height()));
+    return {left, top};
+}
+
 void HelpWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        centerWindow(this);
+    if (m_placed) {
+        return;
     }
+    m_placed = true;
+    QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = main != nullptr ? main->screen() : nullptr;
+    if (main == nullptr || screen == nullptr || !main->isVisible()) {
+        centerWindow(this);
+        return;
+    }
+    move(placeBeside(main->frameGeometry(), frameGeometry().size(), screen->availableGeometry()));
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void showHelpContents(QWidget* parent) {

@@ -165,6 +165,23 @@ class FileCommandsTest : public QObject {
         QTest::newRow("Save as offers the title") << "menu_fa" << SaveAsDialog << "Club game";
     }
 
+    // A title with control characters (a NUL, a tab) is offered with blanks instead, and the
+    // dialog has nothing to complain about.
+    void theSaveDialogOffersNoControlCharacters() {
+        board().titleBox()->setText(QString::fromUtf8("Club\0game\tround\x01", 16));
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler old = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+        ModalAnswerer answerer;
+        answerer.answerFileDialog(QString());
+        action("menu_fa")->trigger();
+        qInstallMessageHandler(old);
+        QCOMPARE(answerer.seen, QStringList{SaveAsDialog});
+        QCOMPARE(answerer.lastInitialName, QStringLiteral("Club game round "));
+        QCOMPARE(messages.filter(QStringLiteral("filename"), Qt::CaseInsensitive), QStringList());
+    }
+
     void theDialogsOfferGameFiles() {
         QFETCH(QString, command);
         QFETCH(QString, title);

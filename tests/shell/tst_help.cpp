@@ -115,6 +115,53 @@ class HelpWindowTest : public QObject {
         QCOMPARE(browserOf(openHelpWindow())->source(), HelpWindow::contentsUrl());
     }
 
+    void placeBeside_data() {
+        QTest::addColumn<QRect>("beside");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("room on the right")
+            << QRect(100, 200, 540, 450) << QSize(600, 500) << QPoint(640, 200);
+        QTest::newRow("room only on the left")
+            << QRect(700, 100, 540, 450) << QSize(600, 500) << QPoint(100, 100);
+        QTest::newRow("room on neither side: the wider one, on the screen")
+            << QRect(400, 100, 540, 450) << QSize(600, 500) << QPoint(0, 100);
+        QTest::newRow("low on the screen: kept on it")
+            << QRect(100, 800, 540, 200) << QSize(600, 500) << QPoint(640, 524);
+    }
+    void placeBeside() {
+        QFETCH(QRect, beside);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, expected);
+        QCOMPARE(HelpWindow::placeBeside(beside, size, QRect(0, 0, 1280, 1024)), expected);
+    }
+
+    // Opened from the main window, the help lies beside it, not over the board.
+    void opensBesideTheMainWindowAndEscapeClosesIt() {
+        // A narrow main window at the screen's left leaves room beside it.
+        QWidget mainWindow;
+        mainWindow.resize(100, 300);
+        mainWindow.move(0, 20);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        showHelpContents(&mainWindow);
+        QPointer<HelpWindow> window = openHelpWindow();
+        QVERIFY(window != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect room = mainWindow.screen()->availableGeometry();
+        QVERIFY2(
+            window->frameGeometry().width() <= room.right() - mainWindow.frameGeometry().right(),
+            "the screen is too narrow for the test");
+        QCOMPARE(window->frameGeometry().top(), mainWindow.frameGeometry().top());
+        QVERIFY2(!window->frameGeometry().intersects(mainWindow.frameGeometry()),
+                 qPrintable(QStringLiteral("help %1,%2 over the main window")
+                                .arg(window->x())
+                                .arg(window->y())));
+        QTest::keyClick(browserOf(window), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QCOMPARE(openHelpWindow(), nullptr);
+    }
+
     void everyLinkResolves_data() {
         QTest::addColumn<QString>("page");
         for (const QString& page : helpPages()) {

@@ -16,6 +16,10 @@ class HelpWindow : public QWidget {
   public:
     // The contents page.
     static QUrl contentsUrl();
+    // Where a window of outer size `size` goes beside the main window's frame `beside`, within
+    // the screen's free area `room`: to its right where it fits, else to its left, else at the
+    // side with more room, kept on the screen; its top level with the main window's.
+    static QPoint placeBeside(const QRect& beside, const QSize& size, const QRect& room);
 
     explicit HelpWindow(QWidget* parent = nullptr);
 
@@ -26,6 +30,8 @@ class HelpWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Escape closes the window, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void follow(const QUrl& link);
@@ -34,11 +40,12 @@ class HelpWindow : public QWidget {
     QTextBrowser* m_browser;
     QToolButton* m_back;
     QToolButton* m_forward;
-    bool m_centred = false;
+    bool m_placed = false;
 };
 
 // Shows the help window at its contents, raised above parent's window; creates it when none is
-// open. Returns at once; the window deletes itself when closed.
+// open, beside parent's window so that the board stays in sight (centred without a parent).
+// Returns at once; the window deletes itself when closed.
 void showHelpContents(QWidget* parent);
 // The open help window, or null.
 HelpWindow* openHelpWindow();
