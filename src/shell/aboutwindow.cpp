@@ -22,8 +22,9 @@ constexpr int WindowWidth = 4620;
 constexpr layout::TwipsRect PictureRect{240, 240, 615, 495};
 constexpr layout::TwipsRect VersionRect{1200, 480, 1815, 255};
 constexpr layout::TwipsRect OkRect{3600, 120, 855, 375};
-// The notice sits under the version, as wide as the window allows; a long holder's name wraps.
-constexpr layout::TwipsRect NoticeRect{1200, 840, 3240, 255};
+// The notice runs under the icon and the version across the window's width, so that the line
+// with the default holder's name never breaks; only a longer holder's name wraps, between words.
+constexpr layout::TwipsRect NoticeRect{240, 840, 4140, 255};
 constexpr int BottomMargin = 240;
 
 double screenDotsPerInch() {

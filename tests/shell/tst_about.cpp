@@ -91,6 +91,19 @@ class AboutWindowTest : public QObject {
         QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
     }
 
+    // The notice with the program's own holder is one line, never broken inside the name.
+    void theDefaultNoticeIsOneLine() {
+        AboutWindow window(QString::fromLatin1(AboutWindow::DefaultHolder));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLabel* notice = window.noticeLabel();
+        QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width(),
+                 qPrintable(QStringLiteral("%1 pixels of text in %2")
+                                .arg(notice->fontMetrics().horizontalAdvance(notice->text()))
+                                .arg(notice->width())));
+        QCOMPARE(notice->heightForWidth(notice->width()), notice->fontMetrics().height());
+    }
+
     void pictureShowsTheIcon() {
         AboutWindow window(QString::fromLatin1(AboutWindow::DefaultHolder));
         window.show();
