@@ -50,6 +50,9 @@ char32_t characterOf(const QKeyEvent& event) {
 TitleEdit::TitleEdit(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("Title"));
     setValidator(new NoDoubleQuotes(this));
+    // A game file keeps a title of up to 64 KiB; the box must not cut one shorter (its own
+    // default is 32767 characters), or saving an opened game would change its title.
+    setMaxLength(64 * 1024);
 }
 
 void TitleEdit::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -374,6 +375,50 @@ class MainWindowTest : public QObject {
             QVERIFY(QApplication::overrideCursor() != nullptr);
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // The switch button on screen, as the window system shows it: the window's own pixels.
+    QImage switchOnScreen() {
+        QCoreApplication::processEvents();
+        auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
+        const QRect where(switchButton->mapTo(&board(), QPoint(0, 0)), switchButton->size());
+        const QPixmap shot = board().screen()->grabWindow(board().winId());
+        return shot.toImage().copy(where);
+    }
+
+    // The first move on a turned board takes the switch button away, however the hand moves:
+    // a quick drag right after the turn, a refused drop first, a drop back on the origin. Each
+    // is tried over and over, and the button must be gone from the screen every time.
+    void theSwitchButtonGoesAfterTheFirstMoveOnATurnedBoard_data() {
+        QTest::addColumn<QList<int>>("drags");  // pairs of cells, on the turned board
+        QTest::addColumn<int>("waitMs");        // between the turn and the first drag
+        QTest::newRow("e2-e4 at once") << QList<int>{11, 27} << 0;
+        QTest::newRow("e2-e4 after a pause") << QList<int>{11, 27} << 50;
+        QTest::newRow("a refused drop, then e2-e4") << QList<int>{11, 43, 11, 27} << 0;
+        QTest::newRow("a drop on the origin") << QList<int>{11, 11} << 0;
+        QTest::newRow("the knight g1-f3") << QList<int>{1, 18} << 0;
+    }
+    void theSwitchButtonGoesAfterTheFirstMoveOnATurnedBoard() {
+        QFETCH(QList<int>, drags);
+        QFETCH(int, waitMs);
+        auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
+        for (int round = 0; round < 10; ++round) {
+            ModalAnswerer answerer;
+            answerer.answerMessage(QMessageBox::No);
+            board().findChild<QAction*>(QStringLiteral("menu_fn"))->trigger();
+            QVERIFY(switchButton->isVisible());
+            const QImage shown = switchOnScreen();
+            QTest::mouseClick(board().windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              m_mouse->widgetCentre(switchButton));
+            QVERIFY(game().board.position().orientation.isFlipped());
+            QTest::qWait(waitMs);
+            for (int k = 0; k + 1 < drags.size(); k += 2) {
+                m_mouse->drag(drags[k], drags[k + 1]);
+            }
+            QVERIFY2(!switchButton->isVisible(), qPrintable(QString::number(round)));
+            QVERIFY2(largestDifference(switchOnScreen(), shown) > 100,
+                     qPrintable(QStringLiteral("round %1: the button is still drawn").arg(round)));
+        }
     }
 
     void theSwitchButtonTurnsTheBoard() {

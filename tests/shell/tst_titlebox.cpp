@@ -2,6 +2,7 @@
 // gives a character marks the game changed.
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -143,6 +144,30 @@ class TitleBoxTest : public QObject {
         QCOMPARE(title()->text(), text);
         title()->setText(inserted);
         QCOMPARE(title()->text(), text);
+    }
+
+    // A title read from a game file shows its control characters as blanks, and a title as
+    // long as a file keeps is shown whole: saved again, the file is the same.
+    void aTitleFromAFileIsShownAsItIsSaved_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("control characters") << QByteArray("Club\tgame\x01 two") << "Club game  two";
+        QTest::newRow("64 KiB") << QByteArray(64 * 1024, 'x')
+                                << QString(64 * 1024, QLatin1Char('x'));
+    }
+    void aTitleFromAFileIsShownAsItIsSaved() {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, shown);
+        QFile file(QStringLiteral("from-file.vrn"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"varnel file starts here:\"\r\n\"" + written +
+                   "\"\r\n0\r\n0\r\n0,\"\",\"\",0,\"\",0,0,0\r\n\"varnel file ends here:\"\r\n");
+        file.close();
+        board().fileCommands().openPath(QStringLiteral("from-file.vrn").toStdString());
+        QCOMPARE(title()->text(), shown);
+        board().fileCommands().Save();
+        QVERIFY(fileBytes(QStringLiteral("from-file.vrn"))
+                    .startsWith("\"varnel file starts here:\"\r\n\"" + shown.toUtf8() + "\"\r\n"));
     }
 
     void theTitleIsSavedWithTheGame() {
