@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/mailoptionsform.h"
 #include "app/trustlist.h"
+#include "filesizelimit.h"
 #include "record/gamefile.h"
 #include "recordfixture.h"
 #include "scriptedfileview.h"
@@ -750,6 +752,25 @@ TEST(MailSend, SendsTheBodyToTheRecipientWithTheTitleAsSubject) {
     const std::string body = messages[0].text.at("body");
     EXPECT_NE(body.find("Your move."), std::string::npos) << body;
     EXPECT_NE(body.find(" 3. f1-c4, \t"), std::string::npos) << body;
+}
+
+TEST(MailFile, AFullDiskLeavesTheOldFileWhole) {
+    TempSettings temp;
+    const auto path = temp.folder / "outbox.txt";
+    const std::string old = "\"the mail before\"\r\n";
+    writeBytes(path, old);
+    std::string error;
+    {
+        // The disk fills up after a few bytes of the new mail.
+        testing::FileSizeLimit full(old.size());
+        EXPECT_FALSE(writeMailFile(path.string(), std::string(4000, 'x'), error));
+    }
+    EXPECT_EQ(error, "The mail could not be written to the file \"" + path.string() +
+                         "\": File too large.");
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.folder),
+                            std::filesystem::directory_iterator{}),
+              1);
 }
 
 TEST(MailFile, WritesQuoteBodyQuoteLineBreak) {
