@@ -327,15 +327,23 @@ std::vector<GameBlockReading> findGameBlocks(std::string_view text) {
     const std::string_view begin = GameBlockBegin;
     const std::string_view end = GameBlockEnd;
     std::vector<GameBlockReading> blocks;
+    // Both searches only ever move forward, so that a text of many begin markers and no end is
+    // read in one pass.
+    std::size_t close = 0;
     std::size_t at = all.find(begin);
     while (at != std::string_view::npos) {
         const std::size_t contentStart = at + begin.size();
-        const std::size_t close = all.find(end, contentStart);
+        if (close < contentStart) {
+            close = all.find(end, contentStart);
+        }
         const std::size_t next = all.find(begin, contentStart);
         if (close == std::string_view::npos || (next != std::string_view::npos && next < close)) {
             GameBlockReading cut;
             cut.state = GameBlockState::Cut;
             blocks.push_back(cut);
+            if (close == std::string_view::npos) {
+                break;  // no block after this one can be whole either
+            }
             at = next;
             continue;
         }

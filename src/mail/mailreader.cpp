@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -77,29 +78,33 @@ bool convertWithIconv(std::string_view bytes, const char* from, std::string& out
 }
 
 // Windows-1252 leaves five bytes undefined, which iconv refuses; Windows itself turns them into
-// the control characters of the same number, and so does this.
+// the control characters of the same number, and so does this. One conversion for the whole
+// text, whatever it holds.
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    std::size_t start = 0;
-    auto flush = [&](std::size_t end) {
-        if (end > start) {
-            std::string piece;
-            if (convertWithIconv(bytes.substr(start, end - start), "WINDOWS-1252", piece)) {
-                out += piece;
-            }
-        }
-    };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto u = static_cast<unsigned char>(bytes[i]);
-        if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D) {
-            flush(i);
+    GIConv cd = g_iconv_open("UTF-8", "WINDOWS-1252");
+    if (cd == reinterpret_cast<GIConv>(-1)) {
+        return out;
+    }
+    out.reserve(bytes.size() + bytes.size() / 4 + 16);
+    gchar* in = const_cast<gchar*>(bytes.data());
+    gsize inLeft = bytes.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        gchar* put = buffer;
+        gsize outLeft = sizeof buffer;
+        const gsize done = g_iconv(cd, &in, &inLeft, &put, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(put - buffer));
+        if (done == static_cast<gsize>(-1) && errno == EILSEQ && inLeft > 0) {
             out += '\xC2';
-            out += static_cast<char>(u);
-            start = i + 1;
+            out += *in;
+            ++in;
+            --inLeft;
+        } else if (done == static_cast<gsize>(-1) && errno != E2BIG) {
+            break;
         }
     }
-    flush(bytes.size());
+    g_iconv_close(cd);
     return out;
 }
 
@@ -331,11 +336,15 @@ std::string mailTextToUtf8(std::string_view bytes, std::string_view charset) {
 }
 
 std::vector<MailMessageText> readMailMessages(std::string_view bytes) {
+    std::vector<MailMessageText> messages;
     if (bytes.substr(0, 5) == "From ") {
-        return parsed(bytes, GMIME_FORMAT_MBOX);
+        messages = parsed(bytes, GMIME_FORMAT_MBOX);
+    } else if (beginsWithHeaders(bytes)) {
+        messages = parsed(bytes, GMIME_FORMAT_MESSAGE);
     }
-    if (beginsWithHeaders(bytes)) {
-        return parsed(bytes, GMIME_FORMAT_MESSAGE);
+    // A text that only looked like a mail (a note that starts with "From ") is plain text.
+    if (!messages.empty()) {
+        return messages;
     }
     MailMessageText plain;
     plain.text = mailTextToUtf8(bytes, "");

@@ -358,6 +358,15 @@ TEST(GameBlock, FindsEveryBlockAndNothingAfterAnEnd) {
     EXPECT_EQ(cutThenGood[0].state, GameBlockState::Cut);
     EXPECT_EQ(cutThenGood[1].state, GameBlockState::Read);
 
+    // Many begin markers and no end: one cut block, found in one pass over the text.
+    std::string manyBegins;
+    for (int i = 0; i < 400000; ++i) {
+        manyBegins += std::string(GameBlockBegin) + "\n";
+    }
+    const std::vector<GameBlockReading> cut = findGameBlocks(manyBegins);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].state, GameBlockState::Cut);
+
     EXPECT_TRUE(findGameBlocks("No game here.\r\n 1. e2-e4, \te7-e5\r\n").empty());
     EXPECT_TRUE(findGameBlocks("").empty());
 }

@@ -61,6 +61,8 @@ TEST(MailReader, DecodesWhatOtherMailersSend) {
          "", "", ""},
         {"lines that look like headers but are none", "Hello: Bob\n\nYour move.\n",
          "Hello: Bob\n\nYour move.\n", "", "", ""},
+        {"a note that starts like an mbox file", "From Ann, with love\n 1. e2-e4, \t\n",
+         "From Ann, with love\n 1. e2-e4, \t\n", "", "", ""},
         {"base64 in ISO-8859-1 with a Q-encoded subject and a Reply-To",
          "From: \"Lee, Ann\" <ann@example.org>\r\nReply-To: Ann <chess@example.org>\r\n"
          "Subject: =?ISO-8859-1?Q?Caf=E9_game?=\r\nMIME-Version: 1.0\r\n"
@@ -105,6 +107,21 @@ TEST(MailReader, DecodesWhatOtherMailersSend) {
         EXPECT_EQ(m.from, row.from);
         EXPECT_EQ(m.replyTo, row.replyTo);
     }
+}
+
+TEST(MailReader, ConvertsWindows1252InOnePass) {
+    // Every other byte one that Windows-1252 leaves undefined: each becomes its control
+    // character, and the text is converted whole.
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 1000000; ++i) {
+        text += "\x81\xe9";
+        expected += "\xc2\x81\xc3\xa9";
+    }
+    EXPECT_EQ(mailTextToUtf8(text, "windows-1252"), expected);
+    EXPECT_EQ(mailTextToUtf8("\x80\x8d\x9f", ""), "\xe2\x82\xac\xc2\x8d\xc5\xb8");
+    EXPECT_EQ(mailTextToUtf8("caf\xc3\xa9", "UTF-8"), "caf\xc3\xa9");
+    EXPECT_EQ(mailTextToUtf8("caf\xe9", "utf-8"), "caf\xc3\xa9");
 }
 
 TEST(MailReader, ReadsEveryMessageOfAnMboxFile) {

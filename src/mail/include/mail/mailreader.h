@@ -21,8 +21,9 @@ struct MailMessageText {
 
 // The messages of bytes, in order: every message of an mbox file (bytes that begin with a
 // "From " line), the one message of a saved mail (bytes that begin with header lines), or else
-// the bytes as one plain text without headers. Text that is not UTF-8 is read as Windows-1252.
-// Reads any input in time and memory in proportion to its size; a caller bounds the size.
+// (also when neither gives a message) the bytes as one plain text without headers. Text that is not
+// UTF-8 is read as Windows-1252. Reads any input in time and memory in proportion to its size; a
+// caller bounds the size.
 std::vector<MailMessageText> readMailMessages(std::string_view bytes);
 
 // The UTF-8 form of bytes in the named charset ("" when none is named): UTF-8 that is valid
