@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "app/commandwords.h"
+#include "app/gamemoves.h"
 #include "app/trustlist.h"
+#include "mail/gameblock.h"
 #include "mail/mailtext.h"
 #include "mail/sendinternetmail.h"
 #include "record/atomicfile.h"
@@ -54,13 +56,23 @@ std::string withMailLineEnds(const std::string& text) {
 
 }  // namespace
 
-std::string mailBody(Game& game, const std::string& note) {
+std::string mailBody(Game& game, const std::string& note, const GameBlockSender& sender) {
     std::string body = withMailLineEnds(note) + LineBreak;
     if (game.MailOptions.IncludeMoveList != 0) {
         body += OutputMoveList(game.history.lines());
     }
     if (game.MailOptions.IncludeBoard != 0) {
         body += OutputBoard(game.board);
+    }
+    if (game.MailOptions.IncludeData != 0) {
+        // Only what the other copy needs to go on: the recipient, the output file and the
+        // program of these options stay on this machine.
+        GameBlockContent block;
+        block.title = sender.title;
+        block.answerTo = sender.answerTo;
+        block.moves = mailMovesOf(game);
+        body += LineBreak;
+        body += gameBlockText(block);
     }
     return body;
 }
@@ -150,7 +162,8 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
 
     // Read once: nothing below may change them, and the questions were about what is used.
     const MailOptions options = game.MailOptions;
-    const std::string body = mailBody(game, context.MailNote);
+    const std::string body =
+        mailBody(game, context.MailNote, {ui.titleText(), context.account.UserAddress});
 
     MailOutcome outcome = MailOutcome::NoMethod;
     switch (options.SendMethod) {

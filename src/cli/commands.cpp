@@ -32,6 +32,14 @@ constexpr Subcommand Table[] = {
     {"takeback", "FILE", "take back the last half-move and save", runTakeBack},
     {"send", "FILE [--note TEXT] [--password-stdin]",
      "send the game's mail by its mail options (SMTP or file) with the user's settings", runSend},
+    {"options",
+     "FILE [--method smtp|clipboard|file] [--to ADDRESS] [--output PATH] [--movelist on|off] "
+     "[--board on|off] [--data on|off]",
+     "set the game's mail options as OK in Mail Options does, and save", runOptions},
+    {"receive", "FILE MAIL [--flipped|--normal]",
+     "add the half-moves of a received mail (a file, or - for standard input) to the game and "
+     "save; make FILE from the mail when it does not exist",
+     runReceive},
 };
 
 const Subcommand& subcommandNamed(std::string_view name) {

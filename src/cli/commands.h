@@ -42,6 +42,12 @@ int runShow(const Arguments& args, std::ostream& out, std::ostream& err);
 int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err);
 // send FILE [--note TEXT] [--password-stdin]: sends the game's mail by its mail options.
 int runSend(const Arguments& args, std::ostream& out, std::ostream& err);
+// options FILE [--method ...] [--to ...] [--output ...] [--movelist|--board|--data on|off]: sets
+// the game's mail options as OK in Mail Options does, and saves.
+int runOptions(const Arguments& args, std::ostream& out, std::ostream& err);
+// receive FILE MAIL [--flipped|--normal]: applies the half-moves a mail adds, and saves; makes
+// FILE from the mail when it does not exist.
+int runReceive(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The full usage text, one line per subcommand.
 std::string usageText();

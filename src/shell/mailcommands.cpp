@@ -3,6 +3,7 @@
 #include "app/mailsend.h"
 #include "shell/application.h"
 #include "shell/mailoptionswindow.h"
+#include "shell/mailreceiveui.h"
 #include "shell/mailsendui.h"
 #include "shell/mailsetupwindow.h"
 #include "shell/passwordstore.h"
@@ -28,6 +29,8 @@ void addMailCommands(WindowCommands& commands, Application& app, MainWindow& win
         MailContext context{state->game(), state->MailAccount, state->settings(), state->MailNote};
         MailSend(context, ui);
     };
+    commands.openMail = [state, board] { openMailIntoGame(*state, *board); };
+    commands.pasteMail = [state, board] { pasteMailIntoGame(*state, *board); };
 }
 
 }  // namespace varnel

@@ -120,9 +120,8 @@ MailOptionsWindow::MailOptionsWindow(Game& game, SettingsFile& settings, QWidget
     m_moveList = checkBox(*sendChoices, "chkMoveList", "Move List");
     m_charBoard =
         checkBox(*sendChoices, "chkCharBoard", "Character representation of the game board");
+    // The game block at the end of the mail, which the other player's copy reads back.
     m_data = checkBox(*sendChoices, "chkData", "Text data which another copy of Varnel can read");
-    // Never shown: its value only travels with the options.
-    m_data->setHidden(true);
     choices->addWidget(m_moveList);
     choices->addWidget(m_charBoard);
     choices->addWidget(m_data);

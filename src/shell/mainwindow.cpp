@@ -198,6 +198,7 @@ void MainWindow::buildMenus() {
     item(file, "menu_fa", QStringLiteral("Save &as"), &MainWindow::saveGameAs);
     separator(file, "menu_fdash1");
     m_mailSetup = item(file, "menu_fm", QStringLiteral("&Mail Setup"), &MainWindow::mailSetup);
+    m_openMail = item(file, "menu_fl", QStringLiteral("Open Mai&l\u2026"), &MainWindow::openMail);
     m_mailSend = item(file, "menu_fe", QStringLiteral("Mail S&end"), &MainWindow::mailSend);
     separator(file, "menu_fdash2");
     item(file, "menu_fx", QStringLiteral("E&xit"), &QWidget::close);
@@ -208,6 +209,7 @@ void MainWindow::buildMenus() {
     m_mailOptions =
         item(edit, "menu_eo", QStringLiteral("Mail &Options"), &MainWindow::mailOptions);
     m_mailOptions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_pasteMail = item(edit, "menu_ep", QStringLiteral("&Paste Mail"), &MainWindow::pasteMail);
 
     QMenu* help = menu("menu_h", QStringLiteral("&Help"));
     m_helpContents = item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);
@@ -231,6 +233,8 @@ void MainWindow::setWindowCommands(WindowCommands commands) {
     m_cmdMail->setEnabled(bool(m_commands.mailSend));
     m_mailOptions->setEnabled(bool(m_commands.mailOptions));
     m_cmdOptions->setEnabled(bool(m_commands.mailOptions));
+    m_openMail->setEnabled(bool(m_commands.openMail));
+    m_pasteMail->setEnabled(bool(m_commands.pasteMail));
     m_helpContents->setEnabled(bool(m_commands.helpContents));
     m_license->setEnabled(bool(m_commands.license));
     m_about->setEnabled(bool(m_commands.about));
@@ -308,6 +312,12 @@ void MainWindow::mailOptions() {
 }
 void MainWindow::mailSend() {
     runCommand(m_commands.mailSend);
+}
+void MainWindow::openMail() {
+    runCommand(m_commands.openMail);
+}
+void MainWindow::pasteMail() {
+    runCommand(m_commands.pasteMail);
 }
 void MainWindow::helpContents() {
     runCommand(m_commands.helpContents);

@@ -8,11 +8,14 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mailoptionsform.h"
 #include "app/trustlist.h"
+#include "core/types.h"
 #include "filesizelimit.h"
+#include "mail/gameblock.h"
 #include "record/gamefile.h"
 #include "recordfixture.h"
 #include "scriptedfileview.h"
@@ -215,7 +218,7 @@ TEST(MailBody, AssemblesNoteMoveListAndPicture) {
         MailGame g;
         g.game.MailOptions.IncludeMoveList = static_cast<std::int16_t>(row.moveList);
         g.game.MailOptions.IncludeBoard = static_cast<std::int16_t>(row.board);
-        EXPECT_EQ(mailBody(g.game, row.note), row.body);
+        EXPECT_EQ(mailBody(g.game, row.note, {}), row.body);
         EXPECT_FALSE(g.game.board.dirty());
     }
 }
@@ -225,7 +228,7 @@ TEST(MailBody, AnEmptyMoveListGivesTwoLineBreaks) {
     g.game.history.reset();
     g.game.history.DrawMoveList();
     g.game.MailOptions.IncludeMoveList = 1;
-    EXPECT_EQ(mailBody(g.game, "x"), "x\r\n\r\n\r\n");
+    EXPECT_EQ(mailBody(g.game, "x", {}), "x\r\n\r\n\r\n");
 }
 
 TEST(MailBody, CopiesTheLinesTheMoveListShows) {
@@ -241,8 +244,48 @@ TEST(MailBody, CopiesTheLinesTheMoveListShows) {
     ASSERT_EQ(g.t.list.lines, shown);
     EXPECT_EQ(g.game.history.lines(), shown);
     g.game.MailOptions.IncludeMoveList = 1;
-    EXPECT_EQ(mailBody(g.game, "x"),
+    EXPECT_EQ(mailBody(g.game, "x", {}),
               "x\r\n\r\n 1. e2-e4, \te7-e5\r\n 2. (as shown), \tb8-c6\r\n 3. f1-c4, \t\r\n\r\n");
+}
+
+TEST(MailBody, EndsWithTheGameBlockWhenAskedFor) {
+    MailGame g;
+    g.game.MailOptions.Recipient = "bob@example.org";
+    g.game.MailOptions.OutputFile = "secret-output.txt";
+    g.game.MailOptions.AppPath = "secret-mailer";
+    g.game.MailOptions.IncludeData = 1;
+    GameBlockContent block;
+    block.title = "Ann against Bob";
+    block.answerTo = "ann@example.org";
+    auto square = [](const char* name) {
+        return cellOfSquareName(name, Orientation::normal())->index();
+    };
+    for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
+             {"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "c4"}}) {
+        block.moves.push_back({square(from), square(to), 0});
+    }
+    const std::string body = mailBody(g.game, "x", {"Ann against Bob", "ann@example.org"});
+    EXPECT_EQ(body, "x\r\n\r\n" + gameBlockText(block));
+    for (const char* secret : {"bob@", "secret-output", "secret-mailer"}) {
+        EXPECT_EQ(body.find(secret), std::string::npos) << secret;
+    }
+
+    g.game.MailOptions.IncludeMoveList = 1;
+    g.game.MailOptions.IncludeBoard = 1;
+    EXPECT_EQ(mailBody(g.game, "x", {"Ann against Bob", "ann@example.org"}),
+              "x\r\n" + MoveList + Picture + "\r\n" + gameBlockText(block));
+}
+
+TEST(MailBody, TheBlockNamesSquaresWhateverTheOrientation) {
+    TestGame normal;
+    normal.playAll({{"e2", "e4"}, {"e7", "e5"}, {"e1", "e2"}});
+    TestGame flipped;
+    flipped.turn();
+    flipped.playAll({{"e2", "e4"}, {"e7", "e5"}, {"e1", "e2"}});
+    for (Game* game : {&normal.game, &flipped.game}) {
+        game->MailOptions.IncludeData = 1;
+    }
+    EXPECT_EQ(mailBody(normal.game, "", {"T", "a@b"}), mailBody(flipped.game, "", {"T", "a@b"}));
 }
 
 TEST(MailSend, WithoutOptionsTellsThenOpensOptionsThenTheNote) {
@@ -323,7 +366,7 @@ TEST(MailSend, OnlyTheExactMarkerCancels) {
             EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
         } else {
             EXPECT_EQ(ui.calls, (std::vector<std::string>{"note", "clipboard"}));
-            EXPECT_EQ(ui.clipboard, mailBody(g.game, row.note));
+            EXPECT_EQ(ui.clipboard, mailBody(g.game, row.note, {}));
         }
     }
 }

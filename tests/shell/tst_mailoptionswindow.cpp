@@ -161,8 +161,8 @@ class MailOptionsWindowTest : public QObject {
                                        << "Move List";
         QTest::newRow("board box") << "chkCharBoard"
                                    << "Character representation of the game board";
-        QTest::newRow("hidden data box") << "chkData"
-                                         << "Text data which another copy of Varnel can read";
+        QTest::newRow("data box") << "chkData"
+                                  << "Text data which another copy of Varnel can read";
         QTest::newRow("Make Default button") << "cmdDefault"
                                              << "&Make Default";
         QTest::newRow("Cancel button") << "cmdCancel"
@@ -198,7 +198,7 @@ class MailOptionsWindowTest : public QObject {
         const QPoint offCentre =
             window->frameGeometry().center() - window->screen()->geometry().center();
         QVERIFY(offCentre.manhattanLength() <= 2);
-        QVERIFY(!box(*window, "chkData")->isVisible());
+        QVERIFY(box(*window, "chkData")->isVisible());
         for (const char* name : {"txtInternet", "txtFile", "txtApp"}) {
             QVERIFY(field(*window, name)->isVisible());
         }
@@ -215,9 +215,9 @@ class MailOptionsWindowTest : public QObject {
             QWidget* w = child<QWidget>(window.get(), name);
             return w->mapTo(window.get(), QPoint(0, 0)).x();
         };
-        const char* const order[] = {"frmSendOptions", "optMail0",  "optMail1",       "optMail2",
-                                     "chkLaunch",      "lblApp",    "frmSendChoices", "chkMoveList",
-                                     "chkCharBoard",   "cmdDefault"};
+        const char* const order[] = {"frmSendOptions", "optMail0", "optMail1",       "optMail2",
+                                     "chkLaunch",      "lblApp",   "frmSendChoices", "chkMoveList",
+                                     "chkCharBoard",   "chkData",  "cmdDefault"};
         for (std::size_t i = 1; i < std::size(order); ++i) {
             QVERIFY2(top(order[i - 1]) < top(order[i]), order[i]);
         }
@@ -396,13 +396,13 @@ class MailOptionsWindowTest : public QObject {
         compareShown(shownBy(*again), {2, "", "/home/bo/moves.txt", false, "", true, false, false});
     }
 
-    void hiddenBoxIsCarried_data() {
+    void dataBoxIsCarried_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("the game's value through OK") << "game-ok";
         QTest::newRow("the game's value through Make Default") << "game-default";
         QTest::newRow("the defaults' value through OK") << "defaults-ok";
     }
-    void hiddenBoxIsCarried() {
+    void dataBoxIsCarried() {
         QFETCH(QString, path);
         if (path.startsWith("game")) {
             game().MailOptions = receivedOptions();
@@ -411,7 +411,8 @@ class MailOptionsWindowTest : public QObject {
             useSettings("mailwin-defaults.ini");
         }
         auto window = openWindow();
-        QVERIFY(!box(*window, "chkData")->isVisible());
+        QVERIFY(box(*window, "chkData")->isVisible());
+        QVERIFY(box(*window, "chkData")->isChecked());
         if (path == "game-default") {
             QTest::mouseClick(child<QPushButton>(window.get(), "cmdDefault"), Qt::LeftButton);
             QCOMPARE(QString::fromStdString(m_app->settings().GetProfile("default", "chkData")),

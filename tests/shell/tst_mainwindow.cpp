@@ -99,13 +99,22 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QStringList>("captions");
-        QTest::newRow("File") << "menu_f" << QStringList{"menu_fn", "menu_fo",     "menu_fs",
-                                                         "menu_fa", "menu_fdash1", "menu_fm",
-                                                         "menu_fe", "menu_fdash2", "menu_fx"}
-                              << QStringList{"&New",        "&Open",      "&Save", "Save &as", "-",
-                                             "&Mail Setup", "Mail S&end", "-",     "E&xit"};
-        QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo"}
-                              << QStringList{"&Take back", "Mail &Options"};
+        QTest::newRow("File") << "menu_f"
+                              << QStringList{"menu_fn",     "menu_fo", "menu_fs", "menu_fa",
+                                             "menu_fdash1", "menu_fm", "menu_fl", "menu_fe",
+                                             "menu_fdash2", "menu_fx"}
+                              << QStringList{"&New",
+                                             "&Open",
+                                             "&Save",
+                                             "Save &as",
+                                             "-",
+                                             "&Mail Setup",
+                                             QString::fromUtf8("Open Mai&l\xE2\x80\xA6"),
+                                             "Mail S&end",
+                                             "-",
+                                             "E&xit"};
+        QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ep"}
+                              << QStringList{"&Take back", "Mail &Options", "&Paste Mail"};
         QTest::newRow("Help") << "menu_h"
                               << QStringList{"menu_hc", "menu_hl", "menu_hdash1", "menu_ha"}
                               << QStringList{"&Contents", "&License Information", "-", "&About"};
@@ -312,6 +321,10 @@ class MainWindowTest : public QObject {
                                       << "license";
         QTest::newRow("menu About") << "menu_ha"
                                     << "about";
+        QTest::newRow("menu Open Mail") << "menu_fl"
+                                        << "openMail";
+        QTest::newRow("menu Paste Mail") << "menu_ep"
+                                         << "pasteMail";
         QTest::newRow("button Mail Send") << "cmdMail"
                                           << "mailSend";
         QTest::newRow("button Mail Options") << "SSCommand1"
@@ -324,7 +337,8 @@ class MainWindowTest : public QObject {
         QStringList calls;
         const auto note = [&calls](const char* name) { return [&calls, name] { calls << name; }; };
         WindowCommands commands{note("mailSetup"),    note("mailOptions"), note("mailSend"),
-                                note("helpContents"), note("license"),     note("about")};
+                                note("helpContents"), note("license"),     note("about"),
+                                note("openMail"),     note("pasteMail")};
         board().setWindowCommands(commands);
         if (auto* action = board().findChild<QAction*>(control)) {
             QVERIFY(action->isEnabled());
@@ -340,8 +354,8 @@ class MainWindowTest : public QObject {
 
     void aCommandWithoutItsWindowIsDisabled() {
         board().setWindowCommands({});
-        for (const char* name :
-             {"menu_fm", "menu_fe", "menu_eo", "menu_hc", "menu_hl", "menu_ha"}) {
+        for (const char* name : {"menu_fm", "menu_fe", "menu_eo", "menu_hc", "menu_hl", "menu_ha",
+                                 "menu_fl", "menu_ep"}) {
             QVERIFY2(!board().findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
         }
         QVERIFY(!board().findChild<QToolButton*>(QStringLiteral("cmdMail"))->isEnabled());

@@ -10,7 +10,8 @@ It records what it was sent as JSON, one object a line, appended to the file nam
   {"event": "message", "mail_from": HEX, "rcpt_tos": [HEX], "ehlo": HEX, "tls": BOOL,
    "authenticated": BOOL, "data": HEX, "subject": HEX, "from_name": HEX, "from_address": HEX,
    "to": HEX, "mailer": HEX, "body": HEX, "header_names": [HEX]}
-HEX is the hexadecimal of the UTF-8 (or raw) bytes, so the reader needs no escapes. The decoded
+HEX is the hexadecimal of the UTF-8 (or raw) bytes, so the reader needs no escapes. With --store
+FOLDER it also keeps every message it accepts as it arrived, FOLDER/0001.eml, 0002.eml, ... The decoded
 fields come from Python's own mail parser, a decoder independent of the program under test.
 
 It prints READY on standard output once it listens, and ends when standard input closes (the
@@ -62,6 +63,7 @@ class Recorder:
     def __init__(self, args, log):
         self.args = args
         self.log = log
+        self.stored = 0
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         session.host_name = hostname
@@ -106,6 +108,12 @@ class Recorder:
             from_address = sender.addresses[0].addr_spec
         if to is not None and to.addresses:
             to_address = to.addresses[0].addr_spec
+        if self.args.store:
+            self.stored += 1
+            name = os.path.join(self.args.store, "%04d.eml" % self.stored)
+            with open(name + ".part", "wb") as out:
+                out.write(content)
+            os.replace(name + ".part", name)
         self.log.write({
             "event": "message",
             "mail_from": hexed(envelope.mail_from),
@@ -176,6 +184,7 @@ def main():
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--stall", choices=["none", "greeting", "data"], default="none")
     parser.add_argument("--stall-flag")
+    parser.add_argument("--store")
     args = parser.parse_args()
     # aiosmtpd warns about its own deprecated session fields on every login.
     warnings.filterwarnings("ignore", category=DeprecationWarning)

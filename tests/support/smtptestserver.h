@@ -177,6 +177,7 @@ struct SmtpServerOptions {
     std::string refuseRecipient;  // answer RCPT TO with this address by 550
     bool refuseData = false;      // answer the end of the data by 554
     std::string stall = "none";   // none, greeting (never greets), data (never answers DATA)
+    std::string storeFolder;      // keep every accepted message there as 0001.eml, 0002.eml, ...
 };
 
 class SmtpTestServer {
@@ -266,6 +267,9 @@ class SmtpTestServer {
         }
         if (options.refuseData) {
             argv.push_back("--refuse-data");
+        }
+        if (!options.storeFolder.empty()) {
+            argv.insert(argv.end(), {"--store", options.storeFolder});
         }
         return argv;
     }

@@ -33,9 +33,16 @@ class MailSendUi : public SmtpUi {
 // The text of the note window's Cancel Mail.
 inline constexpr const char* CancelMailMarker = "cancel mail";
 
-// The body: note, LineBreak, then the move list text and the board picture as the options ask.
-// The note's own line ends, whatever they are, become CR LF.
-std::string mailBody(Game& game, const std::string& note);
+// What the game block says of the sender besides the moves.
+struct GameBlockSender {
+    std::string title;     // the title box's text, also the mail's subject
+    std::string answerTo;  // the sender's own address (UserAddress of Mail Setup)
+};
+
+// The body: note, LineBreak, then the move list text and the board picture as the options ask,
+// and last, when IncludeData asks, one LineBreak and the game block (see mail/gameblock.h) with
+// the sender's title and address. The note's own line ends, whatever they are, become CR LF.
+std::string mailBody(Game& game, const std::string& note, const GameBlockSender& sender);
 
 struct MailContext {
     Game& game;

@@ -36,6 +36,8 @@ struct WindowCommands {
     std::function<void()> helpContents;
     std::function<void()> license;
     std::function<void()> about;
+    std::function<void()> openMail;
+    std::function<void()> pasteMail;
 };
 
 class MainWindow : public QMainWindow, public FileCommandsView {
@@ -91,6 +93,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void mailSetup();
     void mailOptions();
     void mailSend();
+    void openMail();
+    void pasteMail();
     void helpContents();
     void license();
     void about();
@@ -131,6 +135,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_mailSetup = nullptr;
     QAction* m_mailSend = nullptr;
     QAction* m_mailOptions = nullptr;
+    QAction* m_openMail = nullptr;
+    QAction* m_pasteMail = nullptr;
     QAction* m_helpContents = nullptr;
     QAction* m_license = nullptr;
     QAction* m_about = nullptr;

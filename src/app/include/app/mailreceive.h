@@ -1,0 +1,74 @@
+// Open Mail and Paste Mail: a received mail read for its game and applied to the open game, so
+// that nobody retypes the opponent's move. The desktop program and varnel-cli both run it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settingsfile.h"
+#include "core/types.h"
+#include "record/game.h"
+#include "record/gamefileview.h"
+
+namespace varnel {
+
+// The question and the messages of receiving a mail. The shell shows boxes; the command-line
+// tool answers Yes and prints its own lines.
+class MailReceiveUi {
+  public:
+    virtual ~MailReceiveUi() = default;
+    // A question with Yes and No, asked before more than one half-move is added; true for Yes.
+    virtual bool confirm(const std::string& question) = 0;
+    // What was added (information box).
+    virtual void showInformation(const std::string& text) = 0;
+    // Why the mail was refused; nothing was changed (warning box).
+    virtual void showWarning(const std::string& text) = 0;
+};
+
+struct ReceiveContext {
+    Game& game;
+    // The title box: set for a game made from a mail, otherwise left as it is.
+    GameFileView& view;
+    // The user's default mail options (section "default"), for a game made from a mail.
+    const SettingsFile& settings;
+    // For a game made from a mail: its orientation, instead of the side to move at the bottom.
+    std::optional<Orientation> newGameOrientation;
+};
+
+enum class ReceiveOutcome {
+    Added,     // the new half-moves were played; the game is marked changed
+    Refused,   // the mail holds nothing this game can take; the user was told why
+    Declined,  // the user answered No to the question
+};
+
+struct ReceiveResult {
+    ReceiveOutcome outcome = ReceiveOutcome::Refused;
+    bool newGame = false;            // the open game was made from the mail
+    std::vector<std::string> added;  // the move texts of the half-moves added, as listed
+    std::vector<std::string> notes;  // what the mail left open and how it was settled
+    std::string message;             // the text shown (information or warning)
+};
+
+// Reads bytes (a saved mail, an mbox file, a pasted text; see readReceivedMail) and applies its
+// game to the open game:
+// - The open game is new (no moves and no file): it is made from the mail. Title from the game
+//   block, else the mail's Subject; the side to move at the bottom (or newGameOrientation);
+//   mail options method 0 to the block's address to answer to, else the mail's Reply-To or
+//   From, the include boxes from the user's defaults, no launch, no output file, no program;
+//   MailOptionsSet only when an address is known.
+// - Otherwise every half-move of the game must equal the mail's at the same place, compared as
+//   squares, and the mail must hold more. The new ones are played by the move rules as a replay
+//   plays them, in the game's own orientation; title, orientation and mail options stay.
+// All new half-moves are checked on a copy of the game before anything changes, and more than
+// one is asked about first. A refusal changes nothing and is told with its reason.
+ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::string_view bytes);
+
+// The bytes of the file at path, at most one more than a mail may have (so that a larger one is
+// refused as such, unread). On failure returns nullopt and sets error to a sentence naming the
+// file.
+std::optional<std::string> readMailFile(const std::string& path, std::string& error);
+
+}  // namespace varnel

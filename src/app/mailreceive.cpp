@@ -1,0 +1,398 @@
+#include "app/mailreceive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/filecommands.h"
+#include "app/gamemoves.h"
+#include "app/mailoptionsform.h"
+#include "core/boardview.h"
+#include "core/moveinput.h"
+#include "core/newboard.h"
+#include "core/orientation.h"
+#include "mail/receivedmail.h"
+#include "record/gamefileformat.h"
+#include "record/replay.h"
+#include "record/textencoding.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr const char* ReceiveName = "receiveMail";
+constexpr const char* NothingChanged = " Nothing was changed.";
+// A game file holds at most this many records of two halves.
+constexpr std::size_t MaxHalfMoves = 2 * static_cast<std::size_t>(MaxRecordNumber);
+// A title from a mail is cut to a length a title box shows; anything longer is no title.
+constexpr std::size_t MaxTitleBytes = 1024;
+// Half-moves listed by name in the question; the rest are counted.
+constexpr std::size_t ListedInQuestion = 12;
+
+// "move 3, White": the place of half-move i (counted from 0) in the move list.
+std::string placeOf(std::size_t i) {
+    return "move " + std::to_string(i / 2 + 1) + (i % 2 == 0 ? ", White" : ", Black");
+}
+
+std::string refusalText(const ReceivedMail& mail) {
+    const ReceivedGame& game = mail.game;
+    if (mail.tooLarge) {
+        return "The mail is larger than 10 MB, and Varnel reads no mail that large.";
+    }
+    switch (game.kind) {
+        case ReceivedGameKind::NoGame:
+            return "No game was found in the mail: it holds neither the game data of Varnel nor "
+                   "a move list.";
+        case ReceivedGameKind::CutBlock:
+            return "The game data in the mail is cut short: its end is missing. Ask the other "
+                   "player to send the mail again.";
+        case ReceivedGameKind::DamagedBlock:
+            return "The game data in the mail is damaged: its checksum does not match what it "
+                   "holds, so it was changed on its way. Ask the other player to send the mail "
+                   "again.";
+        case ReceivedGameKind::NewerBlock:
+            return "The game data in the mail was written by a newer version of Varnel, which "
+                   "this one cannot read.";
+        case ReceivedGameKind::TwoGames:
+            return "The mail holds two different games: at " + placeOf(game.partsAt) + " one has " +
+                   mailMoveText(game.one) + " and the other " + mailMoveText(game.other) + ".";
+        case ReceivedGameKind::Game:
+            break;
+    }
+    return {};
+}
+
+// Takes every report of the copy the moves are tried on: its faults are refusals, told as such.
+class QuietSink : public ErrorSink {
+  public:
+    void ReportError(const std::string&, const std::string&) override {}
+};
+
+// The promotion chooser of the copy: answers with the piece the mail names.
+class PromotionAnswer : public BoardView {
+  public:
+    void boardChanged(const BoardChange&) override {}
+    int choosePromotion(Side) override {
+        asked = true;
+        return answer;
+    }
+    int answer = 0;
+    bool asked = false;
+};
+
+int chooserImageOf(char promotion) {
+    switch (promotion) {
+        case 'R':
+            return 1;
+        case 'B':
+            return 2;
+        case 'N':
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+// A half-move tried on the copy: where it went in the history.
+struct Tried {
+    int from = 0;
+    int to = 0;
+    std::size_t record = 0;
+};
+
+std::string oneLine(std::string text) {
+    text = FileCommands::withoutDoubleQuotes(text);
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+// A title from a mail as the title box and the game file can hold it.
+std::string titleFrom(const std::string& bytes) {
+    std::string text = isValidUtf8(bytes) ? bytes : windows1252ToUtf8(bytes);
+    text = oneLine(text);
+    if (text.size() > MaxTitleBytes) {
+        text = std::string(withoutCutSequence(std::string_view(text).substr(0, MaxTitleBytes)));
+    }
+    return text;
+}
+
+// The Subject without the marks that replies and forwards put before it.
+std::string subjectTitle(const std::string& subject) {
+    std::string_view s = subject;
+    for (bool more = true; more;) {
+        more = false;
+        while (!s.empty() && s.front() == ' ') {
+            s.remove_prefix(1);
+        }
+        for (const std::string_view mark : {"re:", "fw:", "fwd:", "aw:", "wg:", "sv:", "vs:"}) {
+            if (s.size() >= mark.size() &&
+                std::equal(mark.begin(), mark.end(), s.begin(), [](char a, char b) {
+                    return a == static_cast<char>(b | (b >= 'A' && b <= 'Z' ? 0x20 : 0));
+                })) {
+                s.remove_prefix(mark.size());
+                more = true;
+                break;
+            }
+        }
+    }
+    return titleFrom(std::string(s));
+}
+
+// An address a mail may set as the recipient: one word with an "@", nothing that could split
+// or add a header.
+bool usableAddress(const std::string& address) {
+    if (address.empty() || address.size() > 254 || address.find('@') == std::string::npos) {
+        return false;
+    }
+    return std::none_of(address.begin(), address.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F || c == '"' || c == '<' || c == '>' || c == ',';
+    });
+}
+
+std::string answerAddress(const ReceivedMail& mail) {
+    for (const std::string* candidate :
+         {mail.game.answerTo ? &*mail.game.answerTo : nullptr, &mail.replyTo, &mail.from}) {
+        if (candidate != nullptr && usableAddress(*candidate)) {
+            return *candidate;
+        }
+    }
+    return {};
+}
+
+std::string listed(const std::vector<std::string>& texts) {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size() && i < ListedInQuestion; ++i) {
+        out += (i == 0 ? "" : ", ") + texts[i];
+    }
+    if (texts.size() > ListedInQuestion) {
+        out += " and " + std::to_string(texts.size() - ListedInQuestion) + " more";
+    }
+    return out;
+}
+
+ReceiveResult refused(MailReceiveUi& ui, const std::string& why) {
+    ReceiveResult result;
+    result.outcome = ReceiveOutcome::Refused;
+    result.message = why + NothingChanged;
+    ui.showWarning(result.message);
+    return result;
+}
+
+// Sets up the copy the moves are tried on: the open game as it stands (a piece in the hand put
+// back), or a new game in the given orientation.
+void setUpCopy(Game& copy, const Game& game, bool newGame, Orientation orientation) {
+    if (newGame) {
+        copy.board.setOrientation(orientation);
+        new_board(copy.board);
+        if (orientation.isFlipped()) {
+            SwitchSides(copy.board);
+        }
+        return;
+    }
+    Position position = game.board.position();
+    if (const std::optional<Hold>& hold = game.board.hold()) {
+        position[hold->from] = hold->piece;
+    }
+    copy.board.setPosition(position);
+    copy.history.replace(game.history.records());
+}
+
+void makeNewGame(ReceiveContext& context, const ReceivedMail& mail, const Game& copy,
+                 Orientation orientation) {
+    Game& game = context.game;
+    game.board.setOrientation(orientation);
+    game.history.replace(copy.history.records());
+    ReplayGame(game);
+    game.board.setDirty(true);
+
+    context.view.setTitleText(mail.game.title ? titleFrom(*mail.game.title)
+                                              : subjectTitle(mail.subject));
+
+    // The user's own defaults for what goes into the mail; nothing of a program or a file.
+    const MailOptionsForm defaults = MailOptionsForm::Load(copy, context.settings);
+    MailOptions options;
+    options.SendMethod = 0;
+    options.Recipient = mailOptionText(answerAddress(mail));
+    options.IncludeMoveList = defaults.chkMoveList ? 1 : 0;
+    options.IncludeBoard = defaults.chkCharBoard ? 1 : 0;
+    options.IncludeData = defaults.chkData ? 1 : 0;
+    game.MailOptions = options;
+    game.MailOptionsSet = !options.Recipient.empty();
+}
+
+void continueGame(Game& game, const Game& copy, const std::vector<Tried>& tried) {
+    GameBoard& board = game.board;
+    if (board.hold()) {
+        DragTimeout(board);
+    }
+    game.history.replace(copy.history.records());
+    {
+        GameBoard::ChangeGroup oneChange(board, ReceiveName);
+        const std::vector<MoveRecord>& records = game.history.records();
+        for (const Tried& t : tried) {
+            const MoveRecord& record = records[t.record];
+            replayHalfMove(board, t.from, t.to,
+                           RecordedPromotions{record.Half[0].Promotion, record.Half[1].Promotion});
+        }
+    }
+    game.history.DrawMoveList();
+    board.setDirty(true);
+}
+
+}  // namespace
+
+ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::string_view bytes) {
+    const ReceivedMail mail = readReceivedMail(bytes);
+    if (mail.tooLarge || mail.game.kind != ReceivedGameKind::Game) {
+        return refused(ui, refusalText(mail));
+    }
+    const std::vector<MailMove>& moves = mail.game.moves;
+    if (moves.size() > MaxHalfMoves) {
+        return refused(ui, "The mail holds more half-moves than a game can keep (" +
+                               std::to_string(MaxHalfMoves) + ").");
+    }
+
+    Game& game = context.game;
+    const bool newGame = game.history.lastIndex() == 0 && game.GamePath.empty();
+    std::size_t known = 0;
+    Orientation orientation = game.board.position().orientation;
+    if (newGame) {
+        if (moves.empty()) {
+            return refused(ui, "The mail holds no half-move: there is no game in it to go on.");
+        }
+        // The receiver plays the side to move.
+        orientation = context.newGameOrientation.value_or(
+            moves.size() % 2 == 1 ? Orientation::flipped() : Orientation::normal());
+    } else {
+        const std::vector<MailMove> own = mailMovesOf(game);
+        const std::size_t shared = std::min(own.size(), moves.size());
+        for (std::size_t i = 0; i < shared; ++i) {
+            if (!sameSquares(own[i], moves[i])) {
+                return refused(ui, "The mail does not continue this game: at " + placeOf(i) +
+                                       " the game has " + mailMoveText(own[i]) +
+                                       " and the mail has " + mailMoveText(moves[i]) + ".");
+            }
+        }
+        if (moves.size() <= own.size()) {
+            return refused(ui,
+                           "The mail holds no half-move that this game does not have already: "
+                           "it is an older mail, or your own.");
+        }
+        known = own.size();
+    }
+
+    // Every new half-move is tried on a copy first, as the mouse would play it, so that a
+    // refused one leaves the game untouched.
+    QuietSink quiet;
+    Game copy(quiet);
+    PromotionAnswer chooser;
+    copy.board.setView(&chooser);
+    setUpCopy(copy, game, newGame, orientation);
+    ReceiveResult result;
+    std::vector<Tried> tried;
+    for (std::size_t i = known; i < moves.size(); ++i) {
+        const MailMove& move = moves[i];
+        const int from = gameCellOf(move.from, orientation);
+        const int to = gameCellOf(move.to, orientation);
+        const Side mover = copy.board.position().sideToMove;
+        chooser.answer = chooserImageOf(move.promotion);
+        chooser.asked = false;
+        if (from >= 0 && to >= 0) {
+            glbMouseDown(copy.board, from);
+        }
+        if (from < 0 || to < 0 || !copy.board.hold()) {
+            return refused(ui, "The move rules refuse the mail's half-move at " + placeOf(i) +
+                                   ", " + mailMoveText(move) +
+                                   ": nothing there that the side to move can pick up.");
+        }
+        glbDragDrop(copy.board, to);
+        if (copy.board.position().sideToMove == mover) {
+            return refused(ui, "The move rules refuse the mail's half-move at " + placeOf(i) +
+                                   ", " + mailMoveText(move) + ".");
+        }
+        const std::size_t record = static_cast<std::size_t>(copy.history.lastIndex());
+        tried.push_back({from, to, record});
+        result.added.push_back(copy.history.records()[record]
+                                   .Half[static_cast<std::size_t>(sideIndex(mover))]
+                                   .MoveText);
+        if (chooser.asked && move.promotion == 0) {
+            result.notes.push_back("The mail does not say which piece the pawn of " +
+                                   mailMoveText(move) + " became: it became a queen.");
+        }
+    }
+
+    if (tried.size() > 1) {
+        const std::string question =
+            "The mail holds " + std::to_string(tried.size()) +
+            " half-moves that this game does not have yet: " + listed(result.added) +
+            (newGame ? ". Make a new game of them?" : ". Add them to the game?");
+        if (!ui.confirm(question)) {
+            result.outcome = ReceiveOutcome::Declined;
+            result.added.clear();
+            result.notes.clear();
+            return result;
+        }
+    }
+
+    if (newGame) {
+        makeNewGame(context, mail, copy, orientation);
+    } else {
+        continueGame(game, copy, tried);
+    }
+    result.outcome = ReceiveOutcome::Added;
+    result.newGame = newGame;
+    result.message =
+        (newGame ? "A new game was made from the mail with " + std::to_string(result.added.size()) +
+                       " half-move" + (result.added.size() == 1 ? "" : "s") + ": "
+                 : std::string("Added from the mail: ")) +
+        listed(result.added) + ".";
+    for (const std::string& note : result.notes) {
+        result.message += "\n" + note;
+    }
+    ui.showInformation(result.message);
+    return result;
+}
+
+std::optional<std::string> readMailFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](int err) {
+        error = "The mail file \"" + path + "\" could not be read: " + std::strerror(err) + ".";
+        return std::nullopt;
+    };
+    if (fd < 0) {
+        return fail(errno);
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() <= MaxMailBytes) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (bytes.size() > MaxMailBytes + 1) {
+        bytes.resize(MaxMailBytes + 1);
+    }
+    return bytes;
+}
+
+}  // namespace varnel

@@ -1,0 +1,356 @@
+#include "mail/gameblock.h"
+
+#include <glib.h>
+
+#include <cassert>
+#include <charconv>
+#include <memory>
+#include <optional>
+
+#include "core/types.h"
+#include "mail/quotedtext.h"
+
+namespace varnel {
+
+namespace {
+
+// Written lines stay well below the 76 characters of quoted-printable and of most mail
+// programs' wrapping, also once a reply has put a few quote marks before them.
+constexpr std::size_t LineWidth = 64;
+constexpr std::size_t SumDigits = 16;
+constexpr const char* LineEnd = "\r\n";
+constexpr std::string_view Hex = "0123456789abcdef";
+constexpr std::string_view Spare = "sp";
+
+std::string sha256Prefix(std::string_view content) {
+    const std::unique_ptr<gchar, decltype(&g_free)> digest(
+        g_compute_checksum_for_data(
+            G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(content.data()), content.size()),
+        g_free);
+    return std::string(digest.get()).substr(0, SumDigits);
+}
+
+std::string hexOf(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out += Hex[u >> 4];
+        out += Hex[u & 15];
+    }
+    return out;
+}
+
+std::string cellText(int cell) {
+    if (cell >= 0 && cell < SquareCount) {
+        return squareName(cell, Orientation::normal());
+    }
+    assert(cell == SpareIndex);
+    return std::string(Spare);
+}
+
+bool isPromotionLetter(char c) {
+    return c == 'Q' || c == 'R' || c == 'B' || c == 'N';
+}
+
+// Lines of at most LineWidth characters: the tag and as many items as fit, the rest on lines
+// of their own, which start with an item; separator goes between the tag and the items and
+// between the items of one line.
+void appendWrapped(std::vector<std::string>& lines, const std::string& tag,
+                   const std::vector<std::string>& items, const std::string& separator) {
+    std::string line = tag;
+    for (const std::string& item : items) {
+        if (line.size() + separator.size() + item.size() > LineWidth) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : separator) + item;
+    }
+    lines.push_back(line);
+}
+
+// Hexadecimal in pieces that wrap: the first piece shares its line with the tag.
+std::vector<std::string> hexPieces(const std::string& hex) {
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < hex.size(); i += 16) {
+        pieces.push_back(hex.substr(i, 16));
+    }
+    return pieces;
+}
+
+// --- reading ---
+
+// The invisible characters a mail program or a display may put between the characters of a
+// block: white space, no-break and zero-width spaces, the soft hyphen, the byte-order mark.
+std::size_t invisibleLength(std::string_view s, std::size_t i) {
+    const auto u = static_cast<unsigned char>(s[i]);
+    if (u == ' ' || u == '\t' || u == '\v' || u == '\f') {
+        return 1;
+    }
+    auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    if (u == 0xC2 && (at(i + 1) == 0xA0 || at(i + 1) == 0xAD)) {
+        return 2;
+    }
+    if (u == 0xE2 && at(i + 1) == 0x80 &&
+        ((at(i + 2) >= 0x80 && at(i + 2) <= 0x8D) || at(i + 2) == 0xA8 || at(i + 2) == 0xA9 ||
+         at(i + 2) == 0xAF)) {
+        return 3;
+    }
+    if (u == 0xE2 && at(i + 1) == 0x81 && (at(i + 2) == 0x9F || at(i + 2) == 0xA0)) {
+        return 3;
+    }
+    if (u == 0xE3 && at(i + 1) == 0x80 && at(i + 2) == 0x80) {
+        return 3;
+    }
+    if (u == 0xEF && at(i + 1) == 0xBB && at(i + 2) == 0xBF) {
+        return 3;
+    }
+    return 0;
+}
+
+// The whole text as one run of visible characters, line after line, quote marks taken off.
+std::string visibleRun(std::string_view text) {
+    std::string run;
+    run.reserve(text.size());
+    for (const std::string_view line : unquotedLines(text)) {
+        for (std::size_t i = 0; i < line.size();) {
+            const std::size_t skip = invisibleLength(line, i);
+            if (skip > 0) {
+                i += skip;
+                continue;
+            }
+            run += line[i];
+            ++i;
+        }
+    }
+    return run;
+}
+
+bool isTag(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isValueCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+class ContentReader {
+  public:
+    explicit ContentReader(std::string_view content) : m_s(content) {}
+
+    // The fields up to the checksum; nullopt when the content does not read.
+    std::optional<GameBlockContent> fields() {
+        GameBlockContent content;
+        bool seenTitle = false;
+        bool seenAddress = false;
+        bool seenMoves = false;
+        while (m_i < m_s.size()) {
+            const char tag = m_s[m_i++];
+            switch (tag) {
+                case 'T':
+                    if (seenTitle || !hexValue(content.title)) {
+                        return std::nullopt;
+                    }
+                    seenTitle = true;
+                    break;
+                case 'A':
+                    if (seenAddress || !hexValue(content.answerTo)) {
+                        return std::nullopt;
+                    }
+                    seenAddress = true;
+                    break;
+                case 'M':
+                    if (seenMoves || !moves(content.moves)) {
+                        return std::nullopt;
+                    }
+                    seenMoves = true;
+                    break;
+                case 'V':
+                case 'S':
+                case 'Q':
+                case 'R':
+                case 'B':
+                case 'N':
+                    return std::nullopt;
+                default:
+                    // A field of a later version: skipped, and covered by the checksum.
+                    if (!isTag(tag)) {
+                        return std::nullopt;
+                    }
+                    while (m_i < m_s.size() && isValueCharacter(m_s[m_i])) {
+                        ++m_i;
+                    }
+                    break;
+            }
+        }
+        if (!seenMoves) {
+            return std::nullopt;
+        }
+        return content;
+    }
+
+  private:
+    static int hexDigit(char c) {
+        const std::size_t k = Hex.find(c);
+        return k == std::string_view::npos ? -1 : static_cast<int>(k);
+    }
+
+    bool hexValue(std::string& out) {
+        while (m_i < m_s.size() && !isTag(m_s[m_i])) {
+            if (m_i + 1 >= m_s.size()) {
+                return false;
+            }
+            const int high = hexDigit(m_s[m_i]);
+            const int low = hexDigit(m_s[m_i + 1]);
+            if (high < 0 || low < 0) {
+                return false;
+            }
+            out += static_cast<char>(high * 16 + low);
+            m_i += 2;
+        }
+        return true;
+    }
+
+    std::optional<int> cell() {
+        if (m_i + 1 >= m_s.size()) {
+            return std::nullopt;
+        }
+        const std::string_view two = m_s.substr(m_i, 2);
+        m_i += 2;
+        if (two == Spare) {
+            return SpareIndex;
+        }
+        const std::optional<Cell> square = cellOfSquareName(two, Orientation::normal());
+        if (!square || two[0] < 'a') {  // upper-case files are not written
+            return std::nullopt;
+        }
+        return square->index();
+    }
+
+    bool moves(std::vector<MailMove>& out) {
+        while (m_i < m_s.size() && !isTag(m_s[m_i])) {
+            const std::optional<int> from = cell();
+            const std::optional<int> to = cell();
+            if (!from || !to) {
+                return false;
+            }
+            MailMove move{*from, *to, 0};
+            if (m_i < m_s.size() && isPromotionLetter(m_s[m_i])) {
+                move.promotion = m_s[m_i++];
+            }
+            out.push_back(move);
+        }
+        return true;
+    }
+
+    std::string_view m_s;
+    std::size_t m_i = 0;
+};
+
+GameBlockReading readContent(std::string_view content) {
+    GameBlockReading reading;
+    reading.state = GameBlockState::Damaged;
+    // "V", the version's digits, the fields, "S" and the checksum.
+    if (content.empty() || content[0] != 'V') {
+        return reading;
+    }
+    std::size_t i = 1;
+    while (i < content.size() && content[i] >= '0' && content[i] <= '9') {
+        ++i;
+    }
+    const auto [end, error] =
+        std::from_chars(content.data() + 1, content.data() + i, reading.version);
+    if (error != std::errc{} || i == 1) {
+        return reading;
+    }
+    // A later version may sum otherwise: it is told as such, whatever its checksum says.
+    if (reading.version > GameBlockVersion) {
+        reading.state = GameBlockState::NewerFormat;
+        return reading;
+    }
+    if (content.size() < i + 1 + SumDigits) {
+        return reading;
+    }
+    const std::size_t sumTag = content.size() - SumDigits - 1;
+    if (reading.version != GameBlockVersion || sumTag < i || content[sumTag] != 'S' ||
+        sha256Prefix(content.substr(0, sumTag)) != content.substr(sumTag + 1)) {
+        return reading;
+    }
+    ContentReader fields(content.substr(i, sumTag - i));
+    std::optional<GameBlockContent> read = fields.fields();
+    if (!read) {
+        return reading;
+    }
+    reading.state = GameBlockState::Read;
+    reading.content = std::move(*read);
+    return reading;
+}
+
+}  // namespace
+
+std::string gameBlockText(const GameBlockContent& content) {
+    std::vector<std::string> lines;
+    lines.push_back("V" + std::to_string(GameBlockVersion));
+    appendWrapped(lines, "T", hexPieces(hexOf(content.title)), "");
+    appendWrapped(lines, "A", hexPieces(hexOf(content.answerTo)), "");
+    std::vector<std::string> moves;
+    moves.reserve(content.moves.size());
+    for (const MailMove& move : content.moves) {
+        std::string text = cellText(move.from) + cellText(move.to);
+        if (isPromotionLetter(move.promotion)) {
+            text += move.promotion;
+        }
+        moves.push_back(std::move(text));
+    }
+    appendWrapped(lines, "M", moves, " ");
+
+    std::string covered;
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            if (c != ' ') {
+                covered += c;
+            }
+        }
+    }
+    lines.push_back("S" + sha256Prefix(covered));
+
+    std::string text = std::string(GameBlockBegin) + LineEnd;
+    for (const std::string& line : lines) {
+        text += line + LineEnd;
+    }
+    text += std::string(GameBlockEnd) + LineEnd;
+    return text;
+}
+
+std::vector<GameBlockReading> findGameBlocks(std::string_view text) {
+    const std::string run = visibleRun(text);
+    const std::string_view all = run;
+    const std::string_view begin = GameBlockBegin;
+    const std::string_view end = GameBlockEnd;
+    std::vector<GameBlockReading> blocks;
+    // Both searches only ever move forward, so that a text of many begin markers and no end is
+    // read in one pass.
+    std::size_t close = 0;
+    std::size_t at = all.find(begin);
+    while (at != std::string_view::npos) {
+        const std::size_t contentStart = at + begin.size();
+        if (close < contentStart) {
+            close = all.find(end, contentStart);
+        }
+        const std::size_t next = all.find(begin, contentStart);
+        if (close == std::string_view::npos || (next != std::string_view::npos && next < close)) {
+            GameBlockReading cut;
+            cut.state = GameBlockState::Cut;
+            blocks.push_back(cut);
+            if (close == std::string_view::npos) {
+                break;  // no block after this one can be whole either
+            }
+            at = next;
+            continue;
+        }
+        blocks.push_back(readContent(all.substr(contentStart, close - contentStart)));
+        at = all.find(begin, close + end.size());
+    }
+    return blocks;
+}
+
+}  // namespace varnel

@@ -1,0 +1,14 @@
+// The lines of a received mail text as the sender wrote them: reply quoting taken off.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace varnel {
+
+// The lines of text (ended by LF, CR LF or a lone CR; the last may lack an end), each without
+// the quote marks a reply put before it: any run of ">" with or without blanks between and
+// after them, and blanks before the first. The views point into text.
+std::vector<std::string_view> unquotedLines(std::string_view text);
+
+}  // namespace varnel

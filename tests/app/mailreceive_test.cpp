@@ -1,0 +1,375 @@
+// Open Mail and Paste Mail below the windows: a mail made by Mail Send's own body, read back by
+// another game, and everything that must refuse it without changing the game.
+#include "app/mailreceive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/gamemoves.h"
+#include "app/mailsend.h"
+#include "core/moveinput.h"
+#include "mail/gameblock.h"
+#include "mail/mailmessage.h"
+#include "mail/receivedmail.h"
+#include "recordfixture.h"
+#include "tempsettings.h"
+
+namespace varnel {
+namespace {
+
+using mailtesting::TempSettings;
+using mailtesting::writeBytes;
+using testing::Drag;
+using testing::TestGame;
+
+// The question and the messages, answered and recorded by the test.
+class ScriptedReceiveUi : public MailReceiveUi {
+  public:
+    std::vector<std::string> calls;
+    bool answer = true;
+
+    bool confirm(const std::string& question) override {
+        calls.push_back("confirm: " + question);
+        return answer;
+    }
+    void showInformation(const std::string& text) override {
+        calls.push_back("information: " + text);
+    }
+    void showWarning(const std::string& text) override { calls.push_back("warning: " + text); }
+};
+
+// One player's side: a game on the board with its title box, the settings of its home.
+struct Player {
+    TestGame t;
+    Game& game = t.game;
+    SettingsFile settings;
+    ScriptedReceiveUi ui;
+    std::string title;
+
+    explicit Player(const std::string& iniPath) : settings(iniPath) {}
+
+    // The body Mail Send builds with the move list, the picture and the game block.
+    std::string mail(const std::string& note, const std::string& address, bool data = true) {
+        game.MailOptions.IncludeMoveList = 1;
+        game.MailOptions.IncludeBoard = 1;
+        game.MailOptions.IncludeData = data ? 1 : 0;
+        return mailBody(game, note, {t.files.title, address});
+    }
+
+    ReceiveResult receive(const std::string& bytes,
+                          std::optional<Orientation> orientation = std::nullopt) {
+        ReceiveContext context{game, t.files, settings, orientation};
+        return receiveMail(context, ui, bytes);
+    }
+};
+
+// Everything a refusal must leave as it was.
+struct Snapshot {
+    std::vector<std::string> moveTexts;
+    std::vector<MailMove> moves;
+    std::string letters;
+    Orientation orientation;
+    bool dirty;
+    std::string title;
+    MailOptions options;
+    bool optionsSet;
+
+    explicit Snapshot(Player& p)
+        : moves(mailMovesOf(p.game)),
+          letters(p.t.letters()),
+          orientation(p.game.board.position().orientation),
+          dirty(p.game.board.dirty()),
+          title(p.t.files.title),
+          options(p.game.MailOptions),
+          optionsSet(p.game.MailOptionsSet) {
+        for (const MoveRecord& r : p.game.history.records()) {
+            moveTexts.push_back(r.Half[0].MoveText + "|" + r.Half[1].MoveText);
+        }
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+class MailReceiveTest : public ::testing::Test {
+  protected:
+    TempSettings temp;
+    Player ann{(temp.folder / "ann.ini").string()};
+    Player bob{(temp.folder / "bob.ini").string()};
+
+    void SetUp() override {
+        ann.t.files.title = "Club game";
+        // Bob keeps the move list and the game data in his defaults; a program and a file too,
+        // which no mail may bring into a game.
+        writeBytes(temp.folder / "bob.ini",
+                   "[default]\noptMail= 2\ntxtFile=out.txt\nchkLaunch= 1\ntxtApp=mailer\n"
+                   "chkMoveList= 1\nchkCharBoard= 0\nchkData= 1\n");
+    }
+};
+
+TEST_F(MailReceiveTest, TwoGamesPlayThroughMailsAlone) {
+    // Ann opens; Bob's new game is made from her mail, with him (Black, to move) at the bottom.
+    ann.t.playAll({{"e2", "e4"}});
+    ReceiveResult r = bob.receive(ann.mail("Your move.", "ann@example.org"));
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    EXPECT_TRUE(r.newGame);
+    EXPECT_EQ(r.added, std::vector<std::string>{"e2-e4"});
+    EXPECT_EQ(bob.ui.calls,
+              std::vector<std::string>{"information: A new game was made from the mail with 1 "
+                                       "half-move: e2-e4."});
+    EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
+    EXPECT_EQ(bob.t.files.title, "Club game");
+    EXPECT_TRUE(bob.game.board.dirty());
+    EXPECT_TRUE(bob.game.GamePath.empty());
+    EXPECT_TRUE(bob.game.MailOptionsSet);
+    MailOptions expected;
+    expected.SendMethod = 0;
+    expected.Recipient = "ann@example.org";
+    expected.IncludeMoveList = 1;
+    expected.IncludeBoard = 0;
+    expected.IncludeData = 1;
+    EXPECT_EQ(bob.game.MailOptions, expected);
+
+    // Then they answer each other, every move carried by the mail alone.
+    const std::vector<Drag> game = {{"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "b5"},
+                                    {"a7", "a6"}, {"b5", "a4"}, {"g8", "f6"}, {"e1", "g1"},
+                                    {"f8", "e7"}, {"f1", "e1"}, {"b7", "b5"}};
+    bool bobMoves = true;
+    for (const Drag& d : game) {
+        Player& mover = bobMoves ? bob : ann;
+        Player& other = bobMoves ? ann : bob;
+        mover.t.playAll({d});
+        other.ui.calls.clear();
+        r = other.receive(mover.mail("", bobMoves ? "bob@example.org" : "ann@example.org"));
+        ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << d.from << d.to << ": " << r.message;
+        EXPECT_FALSE(r.newGame);
+        EXPECT_EQ(r.added, std::vector<std::string>{d.from + "-" + d.to});
+        EXPECT_EQ(mailMovesOf(other.game), mailMovesOf(mover.game));
+        bobMoves = !bobMoves;
+    }
+    EXPECT_EQ(ann.game.history.lines(), bob.game.history.lines());
+    Position turnedBack;
+    turnedBack.squares = turnedSquares(bob.game.board.position().squares);
+    EXPECT_EQ(ann.t.letters(), testing::lettersOf(turnedBack));
+    EXPECT_TRUE(ann.game.board.position().orientation.isNormal());
+    EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
+    EXPECT_EQ(ann.t.files.title, "Club game");
+    // The rook of the castling stands where it should in both.
+    EXPECT_EQ(ann.t.list.lines.back(), " 6. f1-e1, \tb7-b5");
+}
+
+TEST_F(MailReceiveTest, WithoutTheBlockTheMoveListIsRead) {
+    ann.t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}});
+    const ReceiveResult r = bob.receive(ann.mail("No data.", "ann@example.org", false));
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    EXPECT_EQ(mailMovesOf(bob.game), mailMovesOf(ann.game));
+    EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
+    // Without the block there is no title nor address in the text: Subject and From give them,
+    // and here there are none.
+    EXPECT_EQ(bob.t.files.title, "");
+    EXPECT_FALSE(bob.game.MailOptionsSet);
+    EXPECT_EQ(bob.game.MailOptions.Recipient, "");
+    // Three new half-moves: asked first.
+    ASSERT_EQ(bob.ui.calls.size(), 2u);
+    EXPECT_EQ(bob.ui.calls[0],
+              "confirm: The mail holds 3 half-moves that this game does not have yet: e2-e4, "
+              "e7-e5, g1-f3. Make a new game of them?");
+}
+
+TEST_F(MailReceiveTest, AMessageGivesTitleAndAddressWithoutTheBlock) {
+    ann.t.playAll({{"e2", "e4"}});
+    MailMessageParts parts;
+    parts.fromName = "Ann";
+    parts.fromAddress = "ann@example.org";
+    parts.to = "bob@example.org";
+    parts.subject = "Re: Fwd: Club \"game\"";
+    parts.body = ann.mail("", "", false);
+    parts.date = "Tue, 01 Jul 2025 09:05:03 +0200";
+    parts.messageId = "<1@example.org>";
+    const ReceiveResult r = bob.receive(buildMailMessage(parts));
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    EXPECT_EQ(bob.t.files.title, "Club game");
+    EXPECT_EQ(bob.game.MailOptions.Recipient, "ann@example.org");
+    EXPECT_TRUE(bob.game.MailOptionsSet);
+}
+
+TEST_F(MailReceiveTest, PromotionsTravelWithTheBlockAndAreToldWithoutIt) {
+    // White takes its way to h8 and becomes a knight there.
+    const std::vector<Drag> toPromotion = {{"h2", "h4"}, {"g7", "g5"}, {"h4", "g5"}, {"h7", "h6"},
+                                           {"g5", "h6"}, {"f8", "g7"}, {"h6", "g7"}, {"e7", "e6"}};
+    ann.t.playAll(toPromotion);
+    ann.t.board.promotionAnswers = {3};
+    ann.t.playAll({{"g7", "h8"}});
+    ASSERT_EQ(ann.game.history.records().back().Half[0].Promotion, "N");
+
+    ReceiveResult r = bob.receive(ann.mail("", "ann@example.org"));
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(bob.game.history.records().back().Half[0].Promotion, "N");
+    EXPECT_EQ(mailMovesOf(bob.game), mailMovesOf(ann.game));
+
+    Player carol{(temp.folder / "carol.ini").string()};
+    r = carol.receive(ann.mail("", "ann@example.org", false));
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    EXPECT_EQ(carol.game.history.records().back().Half[0].Promotion, "Q");
+    EXPECT_EQ(r.notes, std::vector<std::string>{"The mail does not say which piece the pawn of "
+                                                "g7-h8 became: it became a queen."});
+    EXPECT_NE(carol.ui.calls.back().find("it became a queen"), std::string::npos);
+}
+
+TEST_F(MailReceiveTest, RefusalsChangeNothing) {
+    ann.t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}});
+    bob.t.playAll({{"e2", "e4"}, {"e7", "e5"}});
+    bob.game.GamePath = "bob.vrn";
+    bob.game.board.setDirty(false);
+
+    TestGame other;
+    other.playAll({{"d2", "d4"}, {"d7", "d5"}, {"c2", "c4"}});
+    Player otherPlayer{(temp.folder / "other.ini").string()};
+    otherPlayer.t.playAll({{"d2", "d4"}, {"d7", "d5"}, {"c2", "c4"}});
+
+    const std::string good = ann.mail("", "ann@example.org");
+    std::string damaged = good;
+    damaged.replace(damaged.find("g1f3"), 4, "g1h3");
+    GameBlockContent illegal;
+    illegal.moves = {{52, 36, 0}, {12, 28, 0}, {60, 4, 0}};  // e2-e4 e7-e5 e1-e8
+    std::string tooLarge = good;
+    tooLarge.resize(MaxMailBytes + 1, ' ');
+
+    struct Row {
+        const char* name;
+        std::string mail;
+        std::string says;
+    };
+    const std::vector<Row> rows = {
+        {"a mail of another game", otherPlayer.mail("", "x@example.org"),
+         "The mail does not continue this game: at move 1, White the game has e2-e4 and the "
+         "mail has d2-d4. Nothing was changed."},
+        {"an older mail",
+         [&] {
+             Player older{(temp.folder / "older.ini").string()};
+             older.t.playAll({{"e2", "e4"}});
+             return older.mail("", "ann@example.org");
+         }(),
+         "The mail holds no half-move that this game does not have already: it is an older "
+         "mail, or your own. Nothing was changed."},
+        {"one's own mail", bob.mail("", "bob@example.org"),
+         "The mail holds no half-move that this game does not have already"},
+        {"a damaged block", damaged, "The game data in the mail is damaged"},
+        {"a cut block", good.substr(0, good.size() - 30), "The game data in the mail is cut short"},
+        {"no game", "Dear Bob, I need a day to think.\r\n", "No game was found in the mail"},
+        {"too large", tooLarge, "The mail is larger than 10 MB"},
+        {"a half-move the rules refuse", gameBlockText(illegal),
+         "The move rules refuse the mail's half-move at move 2, White, e1-e8. Nothing was "
+         "changed."},
+        {"two games in one mail",
+         ann.mail("", "") + "\r\n> " + otherPlayer.mail("", "").substr(0, 40) +
+             "\r\n 1. d2-d4, \td7-d5\r\n 2. c2-c4, \r\n" +
+             gameBlockText(GameBlockContent{"", "", {{51, 35, 0}, {11, 27, 0}, {50, 34, 0}}}),
+         "The mail holds two different games: at move 1, White"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        bob.ui.calls.clear();
+        const Snapshot before(bob);
+        const ReceiveResult r = bob.receive(row.mail);
+        EXPECT_EQ(r.outcome, ReceiveOutcome::Refused);
+        ASSERT_EQ(bob.ui.calls.size(), 1u);
+        EXPECT_EQ(bob.ui.calls[0].rfind("warning: " + row.says, 0), 0u) << bob.ui.calls[0];
+        EXPECT_EQ(r.message.rfind(row.says, 0), 0u);
+        EXPECT_TRUE(r.added.empty());
+        EXPECT_TRUE(Snapshot(bob) == before);
+    }
+}
+
+TEST_F(MailReceiveTest, SeveralNewHalfMovesAreAskedAbout) {
+    ann.t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}});
+    bob.t.playAll({{"e2", "e4"}});
+    bob.game.board.setDirty(false);
+    const std::string mail = ann.mail("", "ann@example.org");
+
+    bob.ui.answer = false;
+    const Snapshot before(bob);
+    ReceiveResult r = bob.receive(mail);
+    EXPECT_EQ(r.outcome, ReceiveOutcome::Declined);
+    EXPECT_EQ(bob.ui.calls,
+              std::vector<std::string>{"confirm: The mail holds 3 half-moves that this game does "
+                                       "not have yet: e7-e5, g1-f3, b8-c6. Add them to the game?"});
+    EXPECT_TRUE(Snapshot(bob) == before);
+
+    bob.ui.answer = true;
+    bob.ui.calls.clear();
+    r = bob.receive(mail);
+    EXPECT_EQ(r.outcome, ReceiveOutcome::Added);
+    EXPECT_EQ(r.added, (std::vector<std::string>{"e7-e5", "g1-f3", "b8-c6"}));
+    ASSERT_EQ(bob.ui.calls.size(), 2u);
+    EXPECT_EQ(bob.ui.calls[1], "information: Added from the mail: e7-e5, g1-f3, b8-c6.");
+    EXPECT_EQ(mailMovesOf(bob.game), mailMovesOf(ann.game));
+    EXPECT_TRUE(bob.game.board.dirty());
+    EXPECT_TRUE(bob.game.board.position().orientation.isNormal());
+    EXPECT_EQ(bob.t.list.lines,
+              (std::vector<std::string>{" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6"}));
+}
+
+TEST_F(MailReceiveTest, TheOpenGameKeepsItsOwnTitleOrientationAndOptions) {
+    // Bob turned his board and confirmed his options; Ann's mail changes neither.
+    bob.t.turn();
+    bob.t.files.title = "Bob's copy";
+    bob.game.MailOptions.SendMethod = 1;
+    bob.game.MailOptions.OutputFile = "mine.txt";
+    bob.game.MailOptionsSet = true;
+    bob.game.GamePath = "bob.vrn";
+    const MailOptions bobsOptions = bob.game.MailOptions;
+    ann.t.playAll({{"e2", "e4"}});
+    const ReceiveResult r = bob.receive(ann.mail("", "ann@example.org"));
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    EXPECT_FALSE(r.newGame);
+    EXPECT_EQ(bob.t.files.title, "Bob's copy");
+    EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
+    EXPECT_EQ(bob.game.MailOptions, bobsOptions);
+    EXPECT_EQ(bob.game.history.records()[1].Half[0].MoveText, "e2-e4");
+    // On his turned board White's pawn stands on the square that is e4 seen from Black.
+    EXPECT_TRUE(bob.game.board.position()[*cellOfSquareName("e4", Orientation::flipped())].is(
+        Side::White, PieceKind::Pawn));
+}
+
+TEST_F(MailReceiveTest, APieceInTheHandGoesBackFirst) {
+    ann.t.playAll({{"e2", "e4"}, {"e7", "e5"}});
+    bob.t.playAll({{"e2", "e4"}});
+    glbMouseDown(bob.game.board, cellOfSquareName("d7", Orientation::normal())->index());
+    ASSERT_TRUE(bob.game.board.hold());
+    const ReceiveResult r = bob.receive(ann.mail("", ""));
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    EXPECT_FALSE(bob.game.board.hold());
+    EXPECT_EQ(bob.t.letters(), ann.t.letters());
+}
+
+TEST_F(MailReceiveTest, ANewGameTakesTheOrientationAskedFor) {
+    ann.t.playAll({{"e2", "e4"}});
+    const ReceiveResult r = bob.receive(ann.mail("", ""), Orientation::normal());
+    ASSERT_EQ(r.outcome, ReceiveOutcome::Added);
+    EXPECT_TRUE(bob.game.board.position().orientation.isNormal());
+    EXPECT_EQ(bob.t.letters(), ann.t.letters());
+    EXPECT_FALSE(bob.game.MailOptionsSet);
+}
+
+TEST(ReadMailFile, ReadsAtMostOneByteMoreThanAMail) {
+    TempSettings temp;
+    std::string error;
+    EXPECT_FALSE(readMailFile((temp.folder / "none.eml").string(), error));
+    EXPECT_EQ(error, "The mail file \"" + (temp.folder / "none.eml").string() +
+                         "\" could not be read: No such file or directory.");
+    EXPECT_FALSE(readMailFile(temp.folder.string(), error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos);
+
+    writeBytes(temp.folder / "mail.eml", "Your move.\r\n");
+    EXPECT_EQ(readMailFile((temp.folder / "mail.eml").string(), error), "Your move.\r\n");
+    writeBytes(temp.folder / "large.eml", std::string(MaxMailBytes + 70000, 'x'));
+    const auto large = readMailFile((temp.folder / "large.eml").string(), error);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->size(), MaxMailBytes + 1);
+    EXPECT_TRUE(readReceivedMail(*large).tooLarge);
+}
+
+}  // namespace
+}  // namespace varnel
