@@ -32,6 +32,9 @@ constexpr Subcommand Table[] = {
     {"takeback", "FILE", "take back the last half-move and save", runTakeBack},
     {"send", "FILE [--note TEXT] [--password-stdin]",
      "send the game's mail by its mail options (SMTP or file) with the user's settings", runSend},
+    {"pgn", "FILE", "print the game in PGN, as File > Export PGN writes it", runPgn},
+    {"import", "PGNFILE OUT.vrn [--game N] [--flipped]",
+     "make game N (the first by default) of a PGN file a new game file", runImport},
 };
 
 const Subcommand& subcommandNamed(std::string_view name) {

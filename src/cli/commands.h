@@ -42,6 +42,10 @@ int runShow(const Arguments& args, std::ostream& out, std::ostream& err);
 int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err);
 // send FILE [--note TEXT] [--password-stdin]: sends the game's mail by its mail options.
 int runSend(const Arguments& args, std::ostream& out, std::ostream& err);
+// pgn FILE: the game in PGN, as File > Export PGN writes it.
+int runPgn(const Arguments& args, std::ostream& out, std::ostream& err);
+// import PGNFILE OUT.vrn [--game N] [--flipped]: a game of a PGN file into a new game file.
+int runImport(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The full usage text, one line per subcommand.
 std::string usageText();
