@@ -98,13 +98,24 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QStringList>("captions");
-        QTest::newRow("File") << "menu_f" << QStringList{"menu_fn", "menu_fo",     "menu_fs",
-                                                         "menu_fa", "menu_fdash1", "menu_fm",
-                                                         "menu_fe", "menu_fdash2", "menu_fx"}
-                              << QStringList{"&New",        "&Open",      "&Save", "Save &as", "-",
-                                             "&Mail Setup", "Mail S&end", "-",     "E&xit"};
-        QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo"}
-                              << QStringList{"&Take back", "Mail &Options"};
+        QTest::newRow("File") << "menu_f" << QStringList{"menu_fn", "menu_fo",       "menu_fs",
+                                                         "menu_fa", "menu_fdashpgn", "menu_fi",
+                                                         "menu_fp", "menu_fdash1",   "menu_fm",
+                                                         "menu_fe", "menu_fdash2",   "menu_fx"}
+                              << QStringList{"&New",
+                                             "&Open",
+                                             "&Save",
+                                             "Save &as",
+                                             "-",
+                                             QStringLiteral("&Import PGN\u2026"),
+                                             QStringLiteral("Ex&port PGN\u2026"),
+                                             "-",
+                                             "&Mail Setup",
+                                             "Mail S&end",
+                                             "-",
+                                             "E&xit"};
+        QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ec"}
+                              << QStringList{"&Take back", "Mail &Options", "&Copy PGN"};
         QTest::newRow("Help") << "menu_h"
                               << QStringList{"menu_hc", "menu_hl", "menu_hdash1", "menu_ha"}
                               << QStringList{"&Contents", "&License Information", "-", "&About"};
