@@ -128,9 +128,9 @@ std::string sanOf(const ChessPosition& before, const ChessMove& move) {
                 bool rival = false;
                 bool rivalOnFile = false;
                 bool rivalOnRank = false;
-                for (const ChessMove& other : before.legalMoves()) {
+                for (const ChessMove& other : before.pseudoLegalMoves()) {
                     if (other.to != move.to || other.from == move.from ||
-                        !before.pieceAt(other.from).is(kind)) {
+                        !before.pieceAt(other.from).is(kind) || !before.keepsKingSafe(other)) {
                         continue;
                     }
                     rival = true;
@@ -225,10 +225,10 @@ MoveReading readMove(const ChessPosition& position, std::string_view text) {
 
     std::vector<ChessMove> matches;
     bool lacksPromotion = false;
-    for (const ChessMove& move : position.legalMoves()) {
+    for (const ChessMove& move : position.pseudoLegalMoves()) {
         if (move.to != *to || (kind && !position.pieceAt(move.from).is(*kind)) ||
             (fromFile && chessFile(move.from) != *fromFile) ||
-            (fromRank && chessRank(move.from) != *fromRank)) {
+            (fromRank && chessRank(move.from) != *fromRank) || !position.keepsKingSafe(move)) {
             continue;
         }
         if (move.promotion != promotion) {

@@ -245,7 +245,7 @@ void ChessPosition::addCastlings(ChessMoveList& moves) const {
     castle(white ? WhiteQueenSide : BlackQueenSide, white ? A1 : A8, -1);
 }
 
-void ChessPosition::pseudoLegalMoves(ChessMoveList& moves) const {
+void ChessPosition::addPseudoLegalMoves(ChessMoveList& moves) const {
     for (int s = 0; s < 128; ++s) {
         if (offBoard(s)) {
             s += 7;  // past the eight cells off the board's right edge
@@ -348,9 +348,15 @@ bool ChessPosition::keepsKingSafe(const ChessMove& move) const {
     return king < 0 || !after.isAttacked(to64(king), opposite(m_side));
 }
 
+ChessMoveList ChessPosition::pseudoLegalMoves() const {
+    ChessMoveList moves;
+    addPseudoLegalMoves(moves);
+    return moves;
+}
+
 ChessMoveList ChessPosition::legalMoves() const {
     ChessMoveList pseudo;
-    pseudoLegalMoves(pseudo);
+    addPseudoLegalMoves(pseudo);
     ChessMoveList legal;
     for (const ChessMove& move : pseudo) {
         if (keepsKingSafe(move)) {
@@ -373,7 +379,7 @@ bool ChessPosition::isPseudoLegal(const ChessMove& move) const {
         return false;
     }
     ChessMoveList pseudo;
-    pseudoLegalMoves(pseudo);
+    addPseudoLegalMoves(pseudo);
     for (const ChessMove& candidate : pseudo) {
         if (candidate == move) {
             return true;
@@ -389,7 +395,7 @@ void ChessPosition::play(const ChessMove& move) {
 
 ChessOutcome ChessPosition::outcome() const {
     ChessMoveList pseudo;
-    pseudoLegalMoves(pseudo);
+    addPseudoLegalMoves(pseudo);
     for (const ChessMove& move : pseudo) {
         if (keepsKingSafe(move)) {
             return ChessOutcome::Ongoing;

@@ -108,6 +108,12 @@ class ChessPosition {
     bool inCheck() const;
 
     ChessMoveList legalMoves() const;
+    // The moves by the pieces' moves alone, the own king's safety not yet looked at (a
+    // castling only when it is legal); with keepsKingSafe, the legal ones. Cheaper than
+    // legalMoves when only a few of them matter.
+    ChessMoveList pseudoLegalMoves() const;
+    // A pseudo-legal move leaves the mover's king unattacked.
+    bool keepsKingSafe(const ChessMove& move) const;
     // The move is one of legalMoves().
     bool isLegal(const ChessMove& move) const;
     // The move follows the pieces' moves, whether or not it leaves the own king attacked (a
@@ -126,12 +132,9 @@ class ChessPosition {
     bool operator==(const ChessPosition&) const = default;
 
   private:
-    // Pseudo-legal moves: by the pieces' moves alone, the own king's safety not yet looked at.
-    void pseudoLegalMoves(ChessMoveList& moves) const;
+    void addPseudoLegalMoves(ChessMoveList& moves) const;
     void addPawnMoves(int from88, ChessMoveList& moves) const;
     void addCastlings(ChessMoveList& moves) const;
-    // The position after a pseudo-legal move leaves the mover's king unattacked.
-    bool keepsKingSafe(const ChessMove& move) const;
     // Moves the pieces of a pseudo-legal move and updates everything else.
     void apply(const ChessMove& move);
     int kingSquare88(Side side) const { return m_kings[static_cast<std::size_t>(sideIndex(side))]; }
