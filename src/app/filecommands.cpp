@@ -149,6 +149,10 @@ bool FileCommands::close() {
     return saveQuestion(SaveBeforeExit);
 }
 
+bool FileCommands::saveFirst() {
+    return saveQuestion(SaveFirst);
+}
+
 bool FileCommands::titleKeyPressed(char32_t ch) {
     // Every key that gives a character changes the game, the refused double quote included.
     m_game.board.setDirty(true);

@@ -40,6 +40,9 @@ constexpr Subcommand Table[] = {
      "add the half-moves of a received mail (a file, or - for standard input) to the game and "
      "save; make FILE from the mail when it does not exist",
      runReceive},
+    {"pgn", "FILE", "print the game in PGN, as File > Export PGN writes it", runPgn},
+    {"import", "PGNFILE OUT.vrn [--game N] [--flipped]",
+     "make game N (the first by default) of a PGN file a new game file", runImport},
 };
 
 const Subcommand& subcommandNamed(std::string_view name) {

@@ -48,6 +48,10 @@ int runOptions(const Arguments& args, std::ostream& out, std::ostream& err);
 // receive FILE MAIL [--flipped|--normal]: applies the half-moves a mail adds, and saves; makes
 // FILE from the mail when it does not exist.
 int runReceive(const Arguments& args, std::ostream& out, std::ostream& err);
+// pgn FILE: the game in PGN, as File > Export PGN writes it.
+int runPgn(const Arguments& args, std::ostream& out, std::ostream& err);
+// import PGNFILE OUT.vrn [--game N] [--flipped]: a game of a PGN file into a new game file.
+int runImport(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The full usage text, one line per subcommand.
 std::string usageText();

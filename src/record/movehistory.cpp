@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <utility>
 
@@ -38,6 +40,19 @@ bool rankDigitOf(int cell, Orientation orientation, char& digit) {
     const int row = cell / 8;
     digit = static_cast<char>('0' + (orientation.isFlipped() ? row + 1 : 8 - row));
     return true;
+}
+
+// Today's date in the local time zone, as PGN writes dates.
+std::string todayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return {};
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    return text;
 }
 
 HalfMove emptyHalf() {
@@ -92,12 +107,14 @@ MoveHistory::MoveHistory(ErrorSink& errors) : m_errors(errors), m_records(1) {}
 
 void MoveHistory::reset() {
     m_records.assign(1, MoveRecord{});
+    m_begunOn.clear();
     DrawMoveList();
 }
 
 void MoveHistory::replace(std::vector<MoveRecord> records) {
     m_records = std::move(records);
     m_unlisted.clear();
+    m_begunOn.clear();
     if (m_records.empty()) {
         m_records.emplace_back();
     }
@@ -120,6 +137,9 @@ void MoveHistory::addmove(const RecordedMove& move) {
         const int half = sideIndex(move.mover);
         // Black fills the record White began. Record 0 never holds a move, so a Black move with
         // no record begun (only a damaged game can get there) begins one as White's move would.
+        if (lastIndex() == 0) {
+            m_begunOn = todayText();
+        }
         if (half == 0 || lastIndex() == 0) {
             MoveRecord fresh;
             fresh.Half = {emptyHalf(), emptyHalf()};

@@ -177,11 +177,15 @@ void BoardWidget::boardChanged(const BoardChange& change) {
             endGesture();
         }
     }
+    Q_EMIT boardShown();
 }
 
 int BoardWidget::choosePromotion(Side pieces) {
     PromotionDialog dialog(pieces == Side::White, window());
-    return dialog.choose();
+    m_askingPromotion = true;
+    const int choice = dialog.choose();
+    m_askingPromotion = false;
+    return choice;
 }
 
 void BoardWidget::paintEvent(QPaintEvent*) {

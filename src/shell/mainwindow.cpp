@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <functional>
 
+#include "app/gamestatus.h"
 #include "app/settingsfile.h"
 #include "core/orientation.h"
 #include "record/game.h"
@@ -26,6 +28,7 @@
 #include "shell/licensewindow.h"
 #include "shell/messageboxes.h"
 #include "shell/movelistwidget.h"
+#include "shell/pgndialogs.h"
 #include "shell/piecepictures.h"
 #include "shell/titleedit.h"
 #include "shell/windowlayout.h"
@@ -84,6 +87,17 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     connect(m_title, &QLineEdit::textEdited, this, [this] { m_app.game().board.setDirty(true); });
     connect(m_board, &BoardWidget::switchOfferChanged, this, [this] { showSwitch(); });
     showSwitch();
+    m_pgnView = std::make_unique<ShellPgnView>(this);
+    m_pgnCommands =
+        std::make_unique<PgnCommands>(game, *m_fileCommands, *this, *m_pgnView, m_app.MailAccount);
+    // Below the client, so that the board's layout keeps its design; the window grows by it.
+    m_status = new QLabel(statusBar());
+    m_status->setObjectName(QStringLiteral("status"));
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setFixedHeight(layout::toPixels(layout::StatusLineHeight, m_dpi));
+    // Queued: the history a command changes is complete only once the command has returned.
+    connect(m_board, &BoardWidget::boardShown, this, &MainWindow::showStatus, Qt::QueuedConnection);
 
     // Resizable, never smaller than the design; maximised the board grows with it.
     const QSize design(layout::toPixels(layout::ClientWidth, m_dpi),
@@ -96,6 +110,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
 MainWindow::~MainWindow() {
     Game& game = m_app.game();
     game.history.setListView(nullptr);
+    m_pgnCommands.reset();
     m_fileCommands.reset();
     if (m_busy) {
         QApplication::restoreOverrideCursor();
@@ -172,6 +187,18 @@ void MainWindow::showSwitch() {
     m_switch->setVisible(m_app.game().board.switchOffered());
 }
 
+void MainWindow::showStatus() {
+    if (m_board->askingPromotion() || m_app.game().board.hold()) {
+        return;  // the end of the command shows the board again
+    }
+    const QString text = fromText(gameStatusText(m_app.game()));
+    if (text != m_status->text()) {
+        m_status->setText(text);
+        // A narrow window may cut the line; the whole of it is a pointer's rest away.
+        m_status->setToolTip(text);
+    }
+}
+
 void MainWindow::buildMenus() {
     const auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
@@ -196,6 +223,9 @@ void MainWindow::buildMenus() {
     m_save = item(file, "menu_fs", QStringLiteral("&Save"), &MainWindow::saveGame);
     m_save->setEnabled(false);
     item(file, "menu_fa", QStringLiteral("Save &as"), &MainWindow::saveGameAs);
+    separator(file, "menu_fdashpgn");
+    item(file, "menu_fi", QStringLiteral("&Import PGN\u2026"), &MainWindow::importPgn);
+    item(file, "menu_fp", QStringLiteral("Ex&port PGN\u2026"), &MainWindow::exportPgn);
     separator(file, "menu_fdash1");
     m_mailSetup = item(file, "menu_fm", QStringLiteral("&Mail Setup"), &MainWindow::mailSetup);
     m_openMail = item(file, "menu_fl", QStringLiteral("Open Mai&l\u2026"), &MainWindow::openMail);
@@ -210,6 +240,7 @@ void MainWindow::buildMenus() {
         item(edit, "menu_eo", QStringLiteral("Mail &Options"), &MainWindow::mailOptions);
     m_mailOptions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_pasteMail = item(edit, "menu_ep", QStringLiteral("&Paste Mail"), &MainWindow::pasteMail);
+    item(edit, "menu_ec", QStringLiteral("&Copy PGN"), &MainWindow::copyPgn);
 
     QMenu* help = menu("menu_h", QStringLiteral("&Help"));
     m_helpContents = item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);
@@ -298,6 +329,15 @@ void MainWindow::saveGame() {
 }
 void MainWindow::saveGameAs() {
     m_fileCommands->SaveAs();
+}
+void MainWindow::importPgn() {
+    m_pgnCommands->ImportPgn();
+}
+void MainWindow::exportPgn() {
+    m_pgnCommands->ExportPgn();
+}
+void MainWindow::copyPgn() {
+    m_pgnCommands->CopyPgn();
 }
 void MainWindow::takeBack() {
     setBusy(true);

@@ -35,6 +35,11 @@ void putBytes(const fs::path& path, const std::string& bytes) {
 }
 
 RunResult runTool(const ToolRun& how, const std::vector<std::string>& args) {
+    return runProgram(how, VARNEL_CLI_PATH, args);
+}
+
+RunResult runProgram(const ToolRun& how, const fs::path& program,
+                     const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -52,7 +57,7 @@ RunResult runTool(const ToolRun& how, const std::vector<std::string>& args) {
     }
     envp.push_back(nullptr);
 
-    std::vector<std::string> words = {VARNEL_CLI_PATH};
+    std::vector<std::string> words = {program.string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) {

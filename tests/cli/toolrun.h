@@ -27,6 +27,9 @@ struct ToolRun {
 };
 
 RunResult runTool(const ToolRun& how, const std::vector<std::string>& args);
+// Another program run the same way (a chess program the tests check the tool's files with).
+RunResult runProgram(const ToolRun& how, const std::filesystem::path& program,
+                     const std::vector<std::string>& args);
 
 std::string fileBytes(const std::filesystem::path& path);
 void putBytes(const std::filesystem::path& path, const std::string& bytes);

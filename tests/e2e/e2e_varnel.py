@@ -24,6 +24,8 @@ FIRST_SQUARE = (80, 108)
 SQUARE_PITCH = 32
 SQUARE_SIZE = 33
 TITLE_BOX = (64, 64, 289, 19)
+# The status line below the client area (330 twips).
+STATUS_HEIGHT = 22
 
 
 class Failure(Exception):
@@ -95,9 +97,9 @@ class Board:
         g = geometry(window)
         if g["WIDTH"] != CLIENT_WIDTH:
             raise Failure(f"the main window is {g['WIDTH']} pixels wide, not {CLIENT_WIDTH}")
-        # The menu bar lies above the client area; the client area is at the bottom.
+        # The menu bar lies above the client area, the status line below it.
         self.left = g["X"]
-        self.top = g["Y"] + g["HEIGHT"] - CLIENT_HEIGHT
+        self.top = g["Y"] + g["HEIGHT"] - CLIENT_HEIGHT - STATUS_HEIGHT
 
     def square(self, cell):
         row, column = divmod(cell, 8)

@@ -223,6 +223,8 @@ class HelpWindowTest : public QObject {
                                    << "Taking a move back";
         QTest::newRow("save and open") << "files.html"
                                        << "Saving and opening games";
+        QTest::newRow("other chess programs") << "pgn.html"
+                                              << "Other chess programs: PGN";
         QTest::newRow("set up mail") << "mailsetup.html"
                                      << "Setting up your mail account";
         QTest::newRow("send") << "sending.html"

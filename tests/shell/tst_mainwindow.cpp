@@ -100,21 +100,26 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QStringList>("captions");
         QTest::newRow("File") << "menu_f"
-                              << QStringList{"menu_fn",     "menu_fo", "menu_fs", "menu_fa",
-                                             "menu_fdash1", "menu_fm", "menu_fl", "menu_fe",
-                                             "menu_fdash2", "menu_fx"}
+                              << QStringList{"menu_fn",       "menu_fo", "menu_fs", "menu_fa",
+                                             "menu_fdashpgn", "menu_fi", "menu_fp", "menu_fdash1",
+                                             "menu_fm",       "menu_fl", "menu_fe", "menu_fdash2",
+                                             "menu_fx"}
                               << QStringList{"&New",
                                              "&Open",
                                              "&Save",
                                              "Save &as",
+                                             "-",
+                                             QStringLiteral("&Import PGN\u2026"),
+                                             QStringLiteral("Ex&port PGN\u2026"),
                                              "-",
                                              "&Mail Setup",
                                              QString::fromUtf8("Open Mai&l\xE2\x80\xA6"),
                                              "Mail S&end",
                                              "-",
                                              "E&xit"};
-        QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ep"}
-                              << QStringList{"&Take back", "Mail &Options", "&Paste Mail"};
+        QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ep", "menu_ec"}
+                              << QStringList{"&Take back", "Mail &Options", "&Paste Mail",
+                                             "&Copy PGN"};
         QTest::newRow("Help") << "menu_h"
                               << QStringList{"menu_hc", "menu_hl", "menu_hdash1", "menu_ha"}
                               << QStringList{"&Contents", "&License Information", "-", "&About"};

@@ -23,6 +23,9 @@ class FileCommands {
     void SaveAs();
     // The close of the main window: returns false when the user cancelled and the window stays.
     bool close();
+    // The question New and Open ask before the game is replaced, for other commands that
+    // replace it: false when the user cancelled.
+    bool saveFirst();
 
     // A key press in the title box that gives character ch (Backspace and Enter included):
     // marks the game changed and returns false for a double quote, which must be discarded.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errorlog.h"
@@ -42,6 +43,12 @@ class MoveHistory : public MoveRecorder {
     void removeLastRecord();
     void blankLastBlackHalf();
 
+    // The day the game's first move was played, "YYYY.MM.DD" as PGN writes dates, when it is
+    // known: the first live move of a game with none sets it to today. A game file keeps no
+    // date, so reset and replace forget it; whoever knows better (an imported game) sets it.
+    const std::string& begunOn() const { return m_begunOn; }
+    void setBegunOn(std::string date) { m_begunOn = std::move(date); }
+
     void addmove(const RecordedMove& move) override;
     void storePromotion(Side pawn, const Piece& promoted) override;
 
@@ -58,6 +65,7 @@ class MoveHistory : public MoveRecorder {
     std::vector<MoveRecord> m_records;
     // The record numbers whose line the list failed to take at its last redraw.
     std::vector<int> m_unlisted;
+    std::string m_begunOn;
 };
 
 }  // namespace varnel

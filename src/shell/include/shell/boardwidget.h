@@ -54,12 +54,16 @@ class BoardWidget : public QWidget, public BoardView {
     QTimer* dragTimer() const { return m_dragTimer; }
     // A drag gesture is under way: the held piece follows the pointer.
     bool dragging() const { return m_dragging; }
+    // The promotion chooser is open: the move it belongs to is half done.
+    bool askingPromotion() const { return m_askingPromotion; }
     // Where the piece under the pointer is drawn, in the parent's coordinates.
     QRect dragPictureRect() const;
 
   Q_SIGNALS:
     // The board offered or withdrew the turn of the board.
     void switchOfferChanged(bool offered);
+    // The board told the widget what changed (at the end of a command, or before a question).
+    void boardShown();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +85,7 @@ class BoardWidget : public QWidget, public BoardView {
     QTimer* m_dragTimer = nullptr;
 
     bool m_dragging = false;
+    bool m_askingPromotion = false;
     // A mouse button went down on a cell and has not come up yet.
     bool m_pressActive = false;
     int m_pressCell = -1;

@@ -14,6 +14,7 @@
 
 #include "app/filecommands.h"
 #include "app/filecommandsview.h"
+#include "app/pgncommands.h"
 
 class QAction;
 class QLabel;
@@ -24,6 +25,7 @@ namespace varnel {
 class Application;
 class BoardWidget;
 class MoveListWidget;
+class ShellPgnView;
 class TitleEdit;
 struct Game;
 
@@ -59,6 +61,10 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     Application& application() { return m_app; }
     Game& game();
     FileCommands& fileCommands() { return *m_fileCommands; }
+    PgnCommands& pgnCommands() { return *m_pgnCommands; }
+    // The line under the board: whose move it is, check, mate or stalemate (objectName
+    // "status").
+    QLabel* statusLine() const { return m_status; }
     BoardWidget& board() { return *m_board; }
     MoveListWidget* moveList() const { return m_moveList; }
     TitleEdit* titleBox() const { return m_title; }
@@ -89,6 +95,9 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void openGame();
     void saveGame();
     void saveGameAs();
+    void importPgn();
+    void exportPgn();
+    void copyPgn();
     void takeBack();
     void mailSetup();
     void mailOptions();
@@ -110,6 +119,9 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void placeClient();
     // Shows the switch button as the board offers it.
     void showSwitch();
+    // Says in the status line what the game is as chess sees it, once the command that changed
+    // the board is over (not while a piece is in the hand or a promotion is being chosen).
+    void showStatus();
     void keepClientSize();
     void buildMenus();
     QToolButton* toolButton(QWidget* strip, int index, const char* name, const char* art,
@@ -130,6 +142,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QToolButton* m_switch = nullptr;
     QToolButton* m_cmdMail = nullptr;
     QToolButton* m_cmdOptions = nullptr;
+    QLabel* m_status = nullptr;
 
     QAction* m_save = nullptr;
     QAction* m_mailSetup = nullptr;
@@ -142,6 +155,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_about = nullptr;
 
     std::unique_ptr<FileCommands> m_fileCommands;
+    std::unique_ptr<ShellPgnView> m_pgnView;
+    std::unique_ptr<PgnCommands> m_pgnCommands;
     bool m_busy = false;
     bool m_ended = false;
 };

@@ -37,6 +37,9 @@ inline constexpr int FirstRankLabelTop = 1740;
 inline constexpr int RankLabelSize = 255;
 inline constexpr TwipsRect FileLabelRect{1200, 5760, 3975, 255};
 inline constexpr TwipsRect SwitchButton{240, 3060, 375, 735};
+// The status line below the client: the window is this much taller than its client and menu
+// bar, at any size.
+inline constexpr int StatusLineHeight = 330;
 
 // The part of the client the board widget covers: rank labels, board picture, SpareCell and
 // file label.

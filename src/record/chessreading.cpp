@@ -1,0 +1,192 @@
+#include "record/chessreading.h"
+
+#include <cstdlib>
+
+#include "core/errorlog.h"
+#include "core/gameboard.h"
+#include "core/moveinput.h"
+#include "core/newboard.h"
+#include "core/orientation.h"
+
+namespace varnel {
+
+namespace {
+
+// The reports of the board the reading replays on: its faults only make a half-move differ
+// from chess, which the reading tells in its own words.
+class QuietErrors : public ErrorSink {
+  public:
+    void ReportError(const std::string&, const std::string&) override {}
+};
+
+std::string cellText(int index, Orientation orientation) {
+    if (index == SpareIndex) {
+        return "spare";
+    }
+    const std::string name = squareName(index, orientation);
+    return name.empty() ? "?" : name;
+}
+
+// Why a move that the move rules let through is not a chess move in the position.
+std::string whyNotChess(const ChessPosition& p, const ChessMove& move) {
+    const Side side = p.sideToMove();
+    const Piece moving = p.pieceAt(move.from);
+    const Piece target = p.pieceAt(move.to);
+    if (!moving.isStandard() || moving.side() != side) {
+        return "no piece of the side to move stands there in chess";
+    }
+    if (target.is(opposite(side), PieceKind::King)) {
+        return "a king is taken";
+    }
+    const int files = std::abs(chessFile(move.to) - chessFile(move.from));
+    if (moving.is(PieceKind::King) && files == 2) {
+        if (p.inCheck()) {
+            return "castling out of check";
+        }
+        const int homeRank = side == Side::White ? 0 : 7;
+        const bool kingSide = move.to > move.from;
+        const int rookSquare = chessSquare(kingSide ? 7 : 0, homeRank);
+        if (move.from != chessSquare(4, homeRank) || chessRank(move.to) != homeRank) {
+            return "a king castles from another square than its own";
+        }
+        if (!p.pieceAt(rookSquare).is(side, PieceKind::Rook)) {
+            return "castling with a rook that is not the king's own";
+        }
+        const std::uint8_t right = side == Side::White
+                                       ? (kingSide ? WhiteKingSide : WhiteQueenSide)
+                                       : (kingSide ? BlackKingSide : BlackQueenSide);
+        if ((p.castlingRights() & right) == 0) {
+            return "castling after the king or the rook has moved";
+        }
+        const int step = kingSide ? 1 : -1;
+        if (p.isAttacked(move.from + step, opposite(side))) {
+            return "castling through check";
+        }
+        return "castling into check";
+    }
+    if (p.isPseudoLegal(move)) {
+        return p.inCheck() ? "the king is left in check" : "a move into check";
+    }
+    if (moving.is(PieceKind::Pawn) && files == 1 && target.isEmpty()) {
+        return "a pawn takes en passant where chess does not let it";
+    }
+    return "not a chess move";
+}
+
+// The chess move a recorded half-move stands for, with the promotion its record names.
+struct Candidate {
+    std::optional<ChessMove> move;
+    std::string reason;  // why there is none
+};
+
+Candidate candidateOf(const ChessPosition& p, const HalfMove& h, const std::string& promotionText,
+                      Orientation orientation) {
+    const std::optional<Cell> from = Cell::fromIndex(h.FromSquare);
+    const std::optional<Cell> to = Cell::fromIndex(h.ToSquare);
+    if (!from || !to) {
+        return {std::nullopt, "a move that names no cell of the board"};
+    }
+    if (from->isSpare() || to->isSpare()) {
+        return {std::nullopt, "a move onto the spare cell"};
+    }
+    ChessMove move;
+    move.from = static_cast<std::uint8_t>(chessSquareOfCell(*from, orientation));
+    move.to = static_cast<std::uint8_t>(chessSquareOfCell(*to, orientation));
+    const Piece moving = p.pieceAt(move.from);
+    const int lastRank = p.sideToMove() == Side::White ? 7 : 0;
+    if (moving.is(p.sideToMove(), PieceKind::Pawn) && chessRank(move.to) == lastRank) {
+        const Piece promoted = Piece::fromText(promotionText);
+        if (!promoted.isStandard() || promoted.side() != p.sideToMove() ||
+            promoted.is(PieceKind::King) || promoted.is(PieceKind::Pawn)) {
+            return {std::nullopt, "a pawn becomes no piece a pawn can become"};
+        }
+        move.promotion = promoted.kind();
+    }
+    return {move, {}};
+}
+
+}  // namespace
+
+bool boardShowsChess(const Position& board, const ChessPosition& chess, Orientation orientation) {
+    if (board.sideToMove != chess.sideToMove()) {
+        return false;
+    }
+    for (int i = 0; i < SquareCount; ++i) {
+        const Cell cell = Cell::square(i);
+        if (!(board[cell] == chess.pieceAt(chessSquareOfCell(cell, orientation)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string moveNumberText(int number, Side side) {
+    return std::to_string(number) + (side == Side::White ? "." : "...");
+}
+
+ChessPosition ChessReading::positionAfter(std::size_t count) const {
+    ChessPosition p = ChessPosition::initial();
+    for (std::size_t i = 0; i < count && i < moves.size(); ++i) {
+        p.play(moves[i]);
+    }
+    return p;
+}
+
+ChessReading readAsChess(const std::vector<MoveRecord>& records, Orientation orientation) {
+    ChessReading reading;
+    // The move rules replay the game beside the chess position, as opening the file would.
+    QuietErrors quiet;
+    GameBoard board(quiet);
+    new_board(board);
+    if (orientation.isFlipped()) {
+        SwitchSides(board);
+    }
+    board.setOrientation(orientation);
+
+    const int last = static_cast<int>(records.size()) - 1;
+    for (int n = 1; n <= last; ++n) {
+        const MoveRecord& record = records[static_cast<std::size_t>(n)];
+        for (const int half : {0, 1}) {
+            const HalfMove& h = record.Half[static_cast<std::size_t>(half)];
+            const Side side = half == 0 ? Side::White : Side::Black;
+            if (h.FromSquare == -1) {
+                continue;  // Black has not moved yet
+            }
+            RecordedHalfMove recorded{
+                n, side,
+                cellText(h.FromSquare, orientation) + "-" + cellText(h.ToSquare, orientation)};
+            if (reading.departure) {
+                reading.rest.push_back(std::move(recorded));
+                continue;
+            }
+            const ChessPosition& p = reading.position;
+            std::string reason;
+            const Candidate c = candidateOf(p, h, h.Promotion, orientation);
+            if (p.sideToMove() != side) {
+                reason = "a move out of turn";
+            } else if (c.move && p.isLegal(*c.move)) {
+                const RecordedPromotions promotions{record.Half[0].Promotion,
+                                                    record.Half[1].Promotion};
+                replayHalfMove(board, h.FromSquare, h.ToSquare, promotions);
+                ChessPosition after = p;
+                after.play(*c.move);
+                if (boardShowsChess(board.position(), after, orientation)) {
+                    reading.moves.push_back(*c.move);
+                    reading.position = after;
+                    continue;
+                }
+                reason = "the move rules play it otherwise than chess";
+            } else if (const ChessOutcome over = p.outcome(); over != ChessOutcome::Ongoing) {
+                reason = over == ChessOutcome::Checkmate ? "a move after checkmate"
+                                                         : "a move after stalemate";
+            } else {
+                reason = c.move ? whyNotChess(p, *c.move) : c.reason;
+            }
+            reading.departure = ChessDeparture{recorded, reason};
+            reading.rest.push_back(std::move(recorded));
+        }
+    }
+    return reading;
+}
+
+}  // namespace varnel

@@ -1,0 +1,59 @@
+// The game's history read as chess: which of its half-moves a chess player would accept, the
+// chess position they lead to, and where and why the game leaves chess. The move rules let
+// through what chess forbids (a king taken, a move into check, castling out of check, a move
+// onto the SpareCell); such a game is chess up to its first such half-move and the move rules'
+// own game from there on. Nothing here judges a drop: the reading only describes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/chessposition.h"
+#include "core/position.h"
+#include "core/types.h"
+#include "record/halfmove.h"
+
+namespace varnel {
+
+// One recorded half-move as the record names it.
+struct RecordedHalfMove {
+    int number = 0;  // the move number, the record's index
+    Side side = Side::White;
+    std::string coordinates;  // "e2-e4"; the SpareCell is "spare"
+};
+
+// The first half-move that is not chess.
+struct ChessDeparture {
+    RecordedHalfMove halfMove;
+    std::string reason;  // "a king is taken", "castling out of check", ...
+};
+
+struct ChessReading {
+    // The half-moves from the start that are chess, in order.
+    std::vector<ChessMove> moves;
+    // The position after them.
+    ChessPosition position = ChessPosition::initial();
+    // Where the game leaves chess; nothing while it is chess throughout.
+    std::optional<ChessDeparture> departure;
+    // Every recorded half-move from the departure on, the departing one first.
+    std::vector<RecordedHalfMove> rest;
+
+    // The position after the first count half-moves (at most moves.size()).
+    ChessPosition positionAfter(std::size_t count) const;
+};
+
+// Reads records 1 to N of a history recorded in the orientation. A half-move is chess when it
+// is a legal chess move in the position before it (a promotion to the piece its record names)
+// and the move rules, replaying it, leave the board as chess would.
+ChessReading readAsChess(const std::vector<MoveRecord>& records, Orientation orientation);
+
+// The board of the move rules holds what the chess position holds, square by square, and the
+// same side is to move. The SpareCell is not looked at.
+bool boardShowsChess(const Position& board, const ChessPosition& chess, Orientation orientation);
+
+// "12." for White's half of move 12 and "12..." for Black's.
+std::string moveNumberText(int number, Side side);
+
+}  // namespace varnel

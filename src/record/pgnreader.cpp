@@ -1,0 +1,316 @@
+#include "record/pgnreader.h"
+
+#include "record/textencoding.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t MaxTagName = 255;
+constexpr std::size_t MaxWord = 64;
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// Characters that end a word of the move text and begin something else.
+bool endsWord(int c) {
+    return isSpace(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == '[' || c == ']' ||
+           c == ';' || c == '$';
+}
+
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isResult(std::string_view word) {
+    return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
+}
+
+// A tag value's text in UTF-8: files of older programs are in Windows-1252.
+std::string decoded(const std::string& raw, bool cut) {
+    const std::string_view text = cut ? withoutCutSequence(raw) : std::string_view(raw);
+    if (isValidUtf8(text)) {
+        return std::string(text);
+    }
+    return windows1252ToUtf8(raw);
+}
+
+}  // namespace
+
+const std::string* PgnGame::tag(std::string_view name) const {
+    for (const PgnTag& t : tags) {
+        if (t.name == name) {
+            return &t.value;
+        }
+    }
+    return nullptr;
+}
+
+PgnReader::PgnReader(ByteSource& in) : m_in(in), m_buffer(BlockSize) {}
+
+void PgnReader::fill() {
+    if (m_eof) {
+        return;
+    }
+    m_pos = 0;
+    m_end = m_in.read(m_buffer.data(), m_buffer.size());
+    if (m_end == 0) {
+        m_eof = true;
+        return;
+    }
+    if (!m_started) {
+        m_started = true;
+        // A byte order mark before the first game says UTF-8 and is no part of the text.
+        if (m_end >= 3 && m_buffer[0] == '\xEF' && m_buffer[1] == '\xBB' && m_buffer[2] == '\xBF') {
+            m_pos = 3;
+        }
+    }
+}
+
+int PgnReader::peek() {
+    while (m_pos >= m_end) {
+        if (m_eof) {
+            return -1;
+        }
+        fill();
+    }
+    return static_cast<unsigned char>(m_buffer[m_pos]);
+}
+
+int PgnReader::get() {
+    const int c = peek();
+    if (c >= 0) {
+        ++m_pos;
+        m_atLineStart = c == '\n';
+        if (c == '\n') {
+            ++m_line;
+        }
+    }
+    return c;
+}
+
+void PgnReader::skipLine() {
+    for (int c = get(); c >= 0 && c != '\n'; c = get()) {
+    }
+}
+
+bool PgnReader::skipComment() {
+    for (int c = get(); c >= 0; c = get()) {
+        if (c == '}') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PgnReader::readString(std::string& value) {
+    bool cut = false;
+    std::string raw;
+    // A string of PGN never spans lines: the line end is left for the caller to skip to.
+    for (int c = peek(); c >= 0 && c != '\n'; c = peek()) {
+        get();
+        if (c == '"') {
+            value = decoded(raw, cut);
+            return true;
+        }
+        if (c == '\\') {
+            c = peek();
+            if (c < 0 || c == '\n') {
+                return false;
+            }
+            get();
+        }
+        if (raw.size() < PgnReader::MaxTagValue) {
+            raw += static_cast<char>(c);
+        } else {
+            cut = true;
+        }
+    }
+    return false;
+}
+
+bool PgnReader::readTag(PgnGame& game) {
+    const auto take = [this](int expected) {
+        if (peek() != expected) {
+            return false;
+        }
+        get();
+        return true;
+    };
+    const auto skipSpaces = [this] {
+        while (peek() == ' ' || peek() == '\t') {
+            get();
+        }
+    };
+    skipSpaces();
+    std::string name;
+    for (int c = peek(); (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_';
+         c = peek()) {
+        get();
+        if (name.size() < MaxTagName) {
+            name += static_cast<char>(c);
+        }
+    }
+    skipSpaces();
+    std::string value;
+    if (name.empty() || !take('"') || !readString(value)) {
+        return false;
+    }
+    skipSpaces();
+    if (!take(']')) {
+        return false;
+    }
+    if (game.tags.size() < MaxTags) {
+        game.tags.push_back(PgnTag{std::move(name), std::move(value)});
+    }
+    return true;
+}
+
+void PgnReader::readWord(std::string& word) {
+    word.clear();
+    // A character that begins something else and stands where a word should is a word alone.
+    if (endsWord(peek())) {
+        word += static_cast<char>(get());
+        return;
+    }
+    for (int c = peek(); c >= 0 && !endsWord(c); c = peek()) {
+        get();
+        if (word.size() < MaxWord) {
+            word += static_cast<char>(c);
+        }
+    }
+}
+
+std::string_view PgnReader::moveOf(std::string_view word) {
+    // A move number ("12.", "12...") may stand alone or be stuck to the move ("12.e4").
+    std::size_t digits = 0;
+    while (digits < word.size() && isDigit(word[digits])) {
+        ++digits;
+    }
+    if (digits == word.size()) {
+        return {};  // a move number without its dot
+    }
+    if (digits > 0 && word[digits] == '.') {
+        word.remove_prefix(digits);
+        while (!word.empty() && word.front() == '.') {
+            word.remove_prefix(1);
+        }
+    }
+    // Marks that judge the move before them, and the en-passant mark standing alone.
+    if (word.find_first_not_of("!?") == std::string_view::npos || word == "e.p." || word == "ep") {
+        return {};
+    }
+    return word;
+}
+
+bool PgnReader::next(PgnGame& game, bool keepMoves) {
+    game = PgnGame{};
+    bool begun = false;
+    bool inMoves = false;
+    bool tooLong = false;
+    int depth = 0;
+    std::string word;
+    const auto fail = [&game](std::string problem) {
+        if (game.problem.empty()) {
+            game.problem = std::move(problem);
+        }
+    };
+    for (int c = peek(); c >= 0; c = peek()) {
+        if (m_atLineStart && c == '%') {
+            skipLine();  // an escaped line, for other programs
+            continue;
+        }
+        if (isSpace(c)) {
+            get();
+            continue;
+        }
+        if (!begun) {
+            begun = true;
+            game.line = m_line;
+        }
+        if (c == '[') {
+            if (inMoves) {
+                // The next game's tags: this one ended without its result.
+                fail("the game ends without its result");
+                return true;
+            }
+            get();
+            const long long line = m_line;
+            if (!readTag(game)) {
+                if (peek() < 0) {
+                    fail("the file ends inside a tag");
+                    return true;
+                }
+                fail("the tag on line " + std::to_string(line) + " is not written as PGN has it");
+                skipLine();
+            }
+            continue;
+        }
+        inMoves = true;
+        if (c == '{') {
+            get();
+            if (!skipComment()) {
+                fail("the file ends inside a comment");
+                return true;
+            }
+            continue;
+        }
+        if (c == ';') {
+            skipLine();
+            continue;
+        }
+        if (c == '(') {
+            get();
+            ++depth;
+            continue;
+        }
+        if (c == ')') {
+            get();
+            depth = depth > 0 ? depth - 1 : 0;
+            continue;
+        }
+        if (c == '$') {
+            get();
+            while (isDigit(peek())) {
+                get();
+            }
+            continue;
+        }
+        readWord(word);
+        if (depth > 0) {
+            continue;  // a variation: not the main line
+        }
+        if (isResult(word)) {
+            game.result = word;
+            if (tooLong) {
+                fail("the game has more than 32,767 moves, the most a game file holds");
+            }
+            return true;
+        }
+        const std::string_view move = moveOf(word);
+        if (move.empty()) {
+            continue;
+        }
+        ++game.moveCount;
+        if (!keepMoves) {
+            continue;
+        }
+        if (game.moves.size() >= MaxHalfMoves) {
+            tooLong = true;
+            continue;
+        }
+        game.moves.emplace_back(move.substr(0, MaxMoveText));
+    }
+    if (!begun) {
+        return false;
+    }
+    if (tooLong) {
+        fail("the game has more than 32,767 moves, the most a game file holds");
+    }
+    fail(depth > 0 ? "the file ends inside a variation" : "the file ends before the game's result");
+    return true;
+}
+
+}  // namespace varnel

@@ -1,0 +1,259 @@
+#include "record/chessreading.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/chessnotation.h"
+#include "core/fen.h"
+#include "recordfixture.h"
+#include "sangame.h"
+
+namespace varnel {
+namespace {
+
+using testing::Drag;
+using testing::TestGame;
+
+constexpr Orientation BothOrientations[] = {Orientation::normal(), Orientation::flipped()};
+
+const char* nameOf(Orientation o) {
+    return o.isFlipped() ? "flipped" : "normal";
+}
+
+ChessReading readingOf(const TestGame& game) {
+    return readAsChess(game.game.history.records(), game.position().orientation);
+}
+
+// The SAN of the reading's moves, from the start.
+std::vector<std::string> sanOfReading(const ChessReading& reading) {
+    std::vector<std::string> out;
+    ChessPosition p = ChessPosition::initial();
+    for (const ChessMove& move : reading.moves) {
+        out.push_back(sanOf(p, move));
+        p.play(move);
+    }
+    return out;
+}
+
+struct GameRow {
+    const char* name;
+    const std::vector<std::string>* moves;
+};
+
+const GameRow Games[] = {
+    {"scholar's mate", &testing::ScholarsMate},
+    {"the quick stalemate", &testing::QuickStalemate},
+    {"castlings, en passant, promotion with capture, disambiguation, checks",
+     &testing::EverySpecialMove},
+    {"Black castles, takes en passant and promotes", &testing::BlackSpecialMoves},
+};
+
+// The board's game, played by drags in either orientation, reads back as the same SAN, and each
+// SAN read back names the cells the drag went between.
+TEST(ChessReading, sanBothWaysInBothOrientations) {
+    for (const GameRow& row : Games) {
+        for (const Orientation o : BothOrientations) {
+            SCOPED_TRACE(std::string(row.name) + ", " + nameOf(o));
+            TestGame game;
+            if (o.isFlipped()) {
+                game.turn();
+            }
+            testing::playSan(game, *row.moves);
+            const ChessReading reading = readingOf(game);
+            EXPECT_FALSE(reading.departure.has_value());
+            EXPECT_TRUE(reading.rest.empty());
+            EXPECT_EQ(sanOfReading(reading), *row.moves);
+
+            // Every SAN names the cells of its recorded half-move in this orientation.
+            const auto& records = game.game.history.records();
+            ChessPosition p = ChessPosition::initial();
+            for (std::size_t k = 0; k < row.moves->size(); ++k) {
+                const HalfMove& h = records[k / 2 + 1].Half[k % 2];
+                const MoveReading read = readMove(p, (*row.moves)[k]);
+                ASSERT_TRUE(read.move.has_value());
+                EXPECT_EQ(cellOfChessSquare(read.move->from, o).index(), h.FromSquare);
+                EXPECT_EQ(cellOfChessSquare(read.move->to, o).index(), h.ToSquare);
+                p.play(*read.move);
+            }
+            EXPECT_TRUE(p == reading.position);
+            EXPECT_TRUE(boardShowsChess(game.position(), reading.position, o));
+        }
+    }
+}
+
+TEST(ChessReading, knowsTheOutcome) {
+    TestGame mate;
+    testing::playSan(mate, testing::ScholarsMate);
+    EXPECT_EQ(readingOf(mate).position.outcome(), ChessOutcome::Checkmate);
+    TestGame stalemate;
+    testing::playSan(stalemate, testing::QuickStalemate);
+    EXPECT_EQ(readingOf(stalemate).position.outcome(), ChessOutcome::Stalemate);
+}
+
+TEST(ChessReading, fenOfAnyPositionOfTheGame) {
+    TestGame game;
+    game.turn();
+    testing::playSan(game, {"e4", "c5", "Nf3"});
+    const ChessReading reading = readingOf(game);
+    EXPECT_EQ(fenOf(reading.positionAfter(0)),
+              "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(fenOf(reading.positionAfter(1)),
+              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_EQ(fenOf(reading.positionAfter(2)),
+              "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2");
+    EXPECT_EQ(fenOf(reading.positionAfter(3)),
+              "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+    EXPECT_EQ(fenOf(reading.positionAfter(3)), fenOf(reading.position));
+}
+
+// Games the move rules let through and chess does not: where they leave chess, and why.
+struct DepartureRow {
+    const char* name;
+    std::vector<Drag> drags;  // squares in the game's orientation
+    const char* departure;    // "2... a7-a6"
+    const char* reason;
+    std::size_t chessMoves;
+    std::vector<std::string> rest;
+};
+
+TEST(ChessReading, whereAGameLeavesChess) {
+    const DepartureRow rows[] = {
+        {"a move that leaves the king in check, then the king taken",
+         {{"e2", "e4"}, {"f7", "f5"}, {"d1", "h5"}, {"a7", "a6"}, {"h5", "e8"}},
+         "2... a7-a6",
+         "the king is left in check",
+         3,
+         {"a7-a6", "h5-e8"}},
+        {"a king that steps into check",
+         {{"e2", "e4"},
+          {"d7", "d5"},
+          {"e1", "e2"},
+          {"d5", "e4"},
+          {"e2", "e3"},
+          {"f7", "f5"},
+          {"e3", "f3"}},
+         "4. e3-f3",
+         "a move into check",
+         6,
+         {"e3-f3"}},
+        {"castling out of check",
+         {{"e2", "e4"},
+          {"e7", "e5"},
+          {"g1", "f3"},
+          {"g8", "f6"},
+          {"f1", "c4"},
+          {"f8", "c5"},
+          {"d2", "d3"},
+          {"c5", "f2"},
+          {"e1", "g1"}},
+         "5. e1-g1",
+         "castling out of check",
+         8,
+         {"e1-g1"}},
+        {"castling through check",
+         {{"e2", "e4"},
+          {"b7", "b6"},
+          {"g1", "f3"},
+          {"c8", "a6"},
+          {"f1", "c4"},
+          {"a6", "c4"},
+          {"e1", "g1"},
+          {"a7", "a6"}},
+         "4. e1-g1",
+         "castling through check",
+         6,
+         {"e1-g1", "a7-a6"}},
+        {"a move after mate",
+         {{"e2", "e4"},
+          {"e7", "e5"},
+          {"f1", "c4"},
+          {"b8", "c6"},
+          {"d1", "h5"},
+          {"g8", "f6"},
+          {"h5", "f7"},
+          {"a7", "a6"}},
+         "4... a7-a6",
+         "a move after checkmate",
+         7,
+         {"a7-a6"}},
+    };
+    for (const DepartureRow& row : rows) {
+        for (const Orientation o : BothOrientations) {
+            SCOPED_TRACE(std::string(row.name) + ", " + nameOf(o));
+            TestGame game;
+            if (o.isFlipped()) {
+                game.turn();
+            }
+            game.playAll(row.drags);
+            const ChessReading reading = readingOf(game);
+            ASSERT_TRUE(reading.departure.has_value());
+            const RecordedHalfMove& d = reading.departure->halfMove;
+            EXPECT_EQ(moveNumberText(d.number, d.side) + " " + d.coordinates, row.departure);
+            EXPECT_EQ(reading.departure->reason, row.reason);
+            EXPECT_EQ(reading.moves.size(), row.chessMoves);
+            std::vector<std::string> rest;
+            for (const RecordedHalfMove& h : reading.rest) {
+                rest.push_back(h.coordinates);
+            }
+            EXPECT_EQ(rest, row.rest);
+        }
+    }
+}
+
+// The move rules let a knight on the second cell of the top row jump onto the SpareCell: Black's
+// b8 knight in the normal orientation, White's g1 knight on the turned board.
+TEST(ChessReading, aMoveOntoTheSpareCell) {
+    TestGame normal;
+    normal.playAll({{"e2", "e4"}, {"b8", "spare"}, {"d2", "d4"}});
+    const ChessReading black = readingOf(normal);
+    ASSERT_TRUE(black.departure.has_value());
+    EXPECT_EQ(black.departure->reason, "a move onto the spare cell");
+    EXPECT_EQ(black.departure->halfMove.coordinates, "b8-spare");
+    EXPECT_EQ(black.rest.size(), 2u);
+    EXPECT_EQ(black.moves.size(), 1u);
+
+    TestGame flipped;
+    flipped.turn();
+    flipped.playAll({{"g1", "spare"}});
+    const ChessReading white = readingOf(flipped);
+    ASSERT_TRUE(white.departure.has_value());
+    EXPECT_EQ(moveNumberText(white.departure->halfMove.number, white.departure->halfMove.side),
+              "1.");
+    EXPECT_EQ(white.departure->halfMove.coordinates, "g1-spare");
+    EXPECT_TRUE(white.moves.empty());
+}
+
+// Records only a damaged or hand-made file holds: the move rules and chess part there too.
+TEST(ChessReading, recordsTheMoveRulesPlayOtherwise) {
+    TestGame game;
+    // 1. e4 a6 2. e5 h6 3. a4 d5: Black's advance right after White's leaves no en-passant
+    // record for the move rules, while chess lets e5 take d5 en passant.
+    testing::playSan(game, {"e4", "a6", "e5", "h6", "a4", "d5"});
+    std::vector<MoveRecord> records = game.game.history.records();
+    MoveRecord fourth;
+    fourth.Half[0] = testing::half(28, 19, "P", "", "False", "e5-d6");
+    fourth.Half[1] = testing::blackToMove();
+    records.push_back(fourth);
+    const ChessReading enPassant = readAsChess(records, Orientation::normal());
+    ASSERT_TRUE(enPassant.departure.has_value());
+    EXPECT_EQ(enPassant.departure->reason, "the move rules play it otherwise than chess");
+    EXPECT_EQ(enPassant.moves.size(), 6u);
+
+    // A promotion to something that is no piece of the pawn's.
+    TestGame promotion;
+    testing::playSan(promotion, {"a4", "b5", "axb5", "a6", "bxa6", "Bb7", "axb7", "Nc6"});
+    std::vector<MoveRecord> strange = promotion.game.history.records();
+    MoveRecord fifth;
+    fifth.Half[0] = testing::half(9, 0, "P", "r", "q", "b7-a8");
+    fifth.Half[1] = testing::blackToMove();
+    strange.push_back(fifth);
+    const ChessReading promoted = readAsChess(strange, Orientation::normal());
+    ASSERT_TRUE(promoted.departure.has_value());
+    EXPECT_EQ(promoted.departure->reason, "a pawn becomes no piece a pawn can become");
+    EXPECT_EQ(promoted.departure->halfMove.coordinates, "b7-a8");
+}
+
+}  // namespace
+}  // namespace varnel
