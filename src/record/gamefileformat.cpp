@@ -284,33 +284,41 @@ void readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
     });
 }
 
-// Every text the reading keeps, so that the file's character set is judged and converted once.
+// Every text the reading keeps, with the most bytes its field keeps, so that the file's
+// character set is judged and converted once.
 template <typename Visit>
 void forEachText(GameFileReading& reading, Visit visit) {
     if (reading.title) {
-        visit(*reading.title);
+        visit(*reading.title, TextFieldLimit);
     }
     for (MoveRecord& record : reading.records) {
         for (HalfMove& h : record.Half) {
             for (const Field<HalfMove>& f : HalfMoveFields) {
                 if (f.text != nullptr) {
-                    visit(h.*f.text);
+                    visit(h.*f.text, HalfFieldLimit);
                 }
             }
         }
     }
     for (const Field<MailOptions>& f : MailOptionFields) {
         if (f.text != nullptr) {
-            visit(reading.mail.*f.text);
+            visit(reading.mail.*f.text, TextFieldLimit);
         }
     }
 }
 
 void toUtf8(GameFileReading& reading) {
     bool utf8 = true;
-    forEachText(reading, [&](const std::string& t) { utf8 = utf8 && isValidUtf8(t); });
+    forEachText(reading, [&](const std::string& t, std::size_t) { utf8 = utf8 && isValidUtf8(t); });
     if (!utf8) {
-        forEachText(reading, [](std::string& t) { t = windows1252ToUtf8(t); });
+        // A Windows character can take up to three bytes in UTF-8: the converted text is cut to
+        // its field's limit again, or the saved file would not read back as it was saved.
+        forEachText(reading, [](std::string& t, std::size_t limit) {
+            t = windows1252ToUtf8(t);
+            if (t.size() > limit) {
+                t = std::string(withoutCutSequence(std::string_view(t).substr(0, limit)));
+            }
+        });
     }
 }
 
