@@ -275,8 +275,9 @@ SettingsFile::SettingsFile(std::string path, SettingsErrorSink onError)
     : m_path(std::move(path)), m_onError(std::move(onError)) {}
 
 std::string SettingsFile::GetProfile(const std::string& section, const std::string& key) const {
+    const std::string_view wanted = trimmed(key);
     for (const auto& [name, value] : sectionEntries(section)) {
-        if (sameName(name, key)) {
+        if (sameName(name, wanted)) {
             return value;
         }
     }
@@ -312,10 +313,12 @@ std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& pa
         case ReadResult::Read:
             break;
     }
+    // The file's names are read without blanks at their ends, and so are the names asked for.
+    const std::string_view wanted = trimmed(section);
     bool inSection = false;
     for (const auto& line : splitLines(content)) {
         if (line.kind == Line::Kind::Section) {
-            inSection = sameName(line.name(), section);
+            inSection = sameName(line.name(), wanted);
         } else if (inSection && line.kind == Line::Kind::Key) {
             entries.emplace_back(std::string(line.name()), std::string(line.value()));
         }
@@ -351,6 +354,9 @@ void writeValue(const std::string& path, const SettingsErrorSink& onError,
     std::vector<Line> lines = splitLines(content);
     const std::string lineEnd = (!lines.empty() && lines.front().end == "\r\n") ? "\r\n" : "\n";
     const std::string stored = oneLine(value);
+    // The names as the file will read them back: without blanks at their ends.
+    const std::string sectionName(trimmed(section));
+    const std::string keyName(trimmed(key));
 
     // A key is looked for in every section of that name, since reading finds it in any; a
     // missing key goes below the last line that is not blank of the first such section.
@@ -362,7 +368,7 @@ void writeValue(const std::string& path, const SettingsErrorSink& onError,
     for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
         const Line& line = lines[i];
         if (line.kind == Line::Kind::Section) {
-            inSection = sameName(line.name(), section);
+            inSection = sameName(line.name(), sectionName);
             inFirstSection = inSection && !sectionLine;
             if (inFirstSection) {
                 sectionLine = i;
@@ -370,7 +376,7 @@ void writeValue(const std::string& path, const SettingsErrorSink& onError,
             }
             continue;
         }
-        if (inSection && line.kind == Line::Kind::Key && sameName(line.name(), key)) {
+        if (inSection && line.kind == Line::Kind::Key && sameName(line.name(), keyName)) {
             keyLine = i;
         } else if (inFirstSection && !trimmed(line.text).empty()) {
             lastInSection = i;
@@ -386,7 +392,7 @@ void writeValue(const std::string& path, const SettingsErrorSink& onError,
             lines.back().end = lineEnd;
         }
         Line keyText;
-        keyText.text = key + "=" + stored;
+        keyText.text = keyName + "=" + stored;
         keyText.end = lineEnd;
         if (sectionLine) {
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastInSection + 1),
@@ -398,7 +404,7 @@ void writeValue(const std::string& path, const SettingsErrorSink& onError,
                 lines.push_back(std::move(blank));
             }
             Line header;
-            header.text = "[" + section + "]";
+            header.text = "[" + sectionName + "]";
             header.end = lineEnd;
             lines.push_back(std::move(header));
             lines.push_back(std::move(keyText));
