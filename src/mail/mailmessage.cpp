@@ -121,10 +121,11 @@ std::string quotedString(std::string_view text) {
     return out;
 }
 
-// An address as it can stand in a header: control characters cannot, so they are dropped.
-std::string headerAddress(std::string_view address) {
+// A text that stands in a header as it is (an address, the date, the message id): control
+// characters cannot stand there, a line break least of all, so they are dropped.
+std::string headerText(std::string_view text) {
     std::string out;
-    for (const char c : address) {
+    for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 32 && u != 127) {
             out += c;
@@ -136,7 +137,7 @@ std::string headerAddress(std::string_view address) {
 }  // namespace
 
 std::string mailboxHeaderValue(const std::string& name, const std::string& address) {
-    const std::string angle = "<" + headerAddress(address) + ">";
+    const std::string angle = "<" + headerText(address) + ">";
     if (name.empty()) {
         return angle;
     }
@@ -257,11 +258,11 @@ std::string mailerText() {
 std::string buildMailMessage(const MailMessageParts& parts) {
     std::string out;
     out.reserve(parts.body.size() + parts.body.size() / 8 + 512);
-    out += "Date: " + parts.date + "\r\n";
+    out += "Date: " + headerText(parts.date) + "\r\n";
     out += "From: " + mailboxHeaderValue(parts.fromName, parts.fromAddress) + "\r\n";
-    out += "To: <" + headerAddress(parts.to) + ">\r\n";
+    out += "To: <" + headerText(parts.to) + ">\r\n";
     out += "Subject: " + unstructuredHeaderValue(parts.subject, 7) + "\r\n";
-    out += "Message-ID: " + headerAddress(parts.messageId) + "\r\n";
+    out += "Message-ID: " + headerText(parts.messageId) + "\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: text/plain; charset=UTF-8\r\n";
     out += "Content-Transfer-Encoding: quoted-printable\r\n";

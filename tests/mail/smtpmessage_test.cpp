@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace varnel {
 namespace {
@@ -205,6 +206,33 @@ TEST(BuildMailMessage, HeadersInOrderThenBody) {
               "X-Mailer: Varnel Mail v7\r\n"
               "\r\n"
               "Your move.\r\n.\r\n1. e4\r\n");
+}
+
+// The parts that stand in the header as they are cannot end a header line early either.
+TEST(BuildMailMessage, NoPartAddsAHeader) {
+    struct Row {
+        const char* name;
+        std::string MailMessageParts::*part;
+        std::string header;  // the header line the part makes
+    };
+    const std::vector<Row> rows = {
+        {"the date", &MailMessageParts::date, "Date: Tue, 01 Jul 2025Bcc: eve@example.org\r\n"},
+        {"the recipient", &MailMessageParts::to, "To: <Tue, 01 Jul 2025Bcc: eve@example.org>\r\n"},
+        {"the message id", &MailMessageParts::messageId,
+         "Message-ID: Tue, 01 Jul 2025Bcc: eve@example.org\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailMessageParts parts;
+        parts.fromAddress = "asa@example.org";
+        parts.to = "bob@example.net";
+        parts.date = "Tue, 01 Jul 2025 09:05:03 +0200";
+        parts.messageId = "<1.2@example.org>";
+        parts.*row.part = "Tue, 01 Jul 2025\r\nBcc: eve@example.org";
+        const std::string message = buildMailMessage(parts);
+        EXPECT_NE(message.find(row.header), std::string::npos) << message;
+        EXPECT_EQ(message.find("\r\nBcc:"), std::string::npos) << message;
+    }
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ class SettingsFile {
         const SettingsFile& m_settings;
     };
 
+    // Section and key names are matched without regard to ASCII case or to blanks at their ends,
+    // as the file's own names are read.
+    //
     // The stored value without blanks at either end, or "" when the file, the section or the
     // key does not exist. Never fails towards the caller; failures go to the error sink under
     // "GetProfile".

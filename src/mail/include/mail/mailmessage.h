@@ -25,7 +25,10 @@ struct MailMessageParts {
 
 // The whole message: header lines, an empty line and the body in quoted-printable, every line
 // ended by CR LF and no line longer than 998 octets. Header texts outside printable ASCII are
-// encoded (RFC 2047) and folded, so no header can be split or added through the parts.
+// encoded (RFC 2047) and folded, and control characters are dropped from the parts that stand
+// as they are (the addresses, the date, the message id), so no header can be split or added
+// through the parts. Those parts cannot be folded: the line limit holds while each is at most
+// 900 octets, as they are in any mail that can be sent (SMTP takes addresses of at most 254).
 std::string buildMailMessage(const MailMessageParts& parts);
 
 // "Tue, 01 Jul 2025 09:05:03 +0200": English names whatever the locale, offset from UTC.
