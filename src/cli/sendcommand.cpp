@@ -16,6 +16,7 @@
 #include "arguments.h"
 #include "clisession.h"
 #include "commands.h"
+#include "mail/mailaddress.h"
 #include "mail/sendinternetmail.h"
 #include "mail/smtpui.h"
 
@@ -152,6 +153,13 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> password;
     switch (options.SendMethod) {
         case 0:
+            // An address that is none is bad input, told before anything else is asked.
+            if (const std::optional<SmtpResult> problem =
+                    envelopeProblem(account.UserAddress, options.Recipient)) {
+                err << problem->message << '\n';
+                err.flush();
+                return BadInput;
+            }
             if (!account.Login.empty()) {
                 if (!a.has("--password-stdin")) {
                     session.tell(path,
