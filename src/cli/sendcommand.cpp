@@ -77,6 +77,14 @@ class HeadlessMailSendUi : public MailSendUi {
     }
     void setBusyPointer(bool) override {}
     std::optional<std::string> password(const MailAccount&) override { return m_password; }
+    // Nobody is here to answer the question, and whoever runs the tool has given the password
+    // for this very send: the warning is told, and the send goes on.
+    bool allowLoginInClear(const MailAccount& account) override {
+        if (const std::optional<std::string> warning = loginInClearWarning(account)) {
+            showWarning(*warning);
+        }
+        return true;
+    }
     SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
         struct Progress : SmtpProgress {
             void step(SmtpStep) override {}

@@ -136,6 +136,11 @@ bool SendInternetMail(const std::string& body, const MailAccount& account,
     });
     ready = ready && !warning;
 
+    bool declined = false;
+    if (ready && !account.Login.empty() && account.Security == MailSecurity::None) {
+        ready = attempt([&] { declined = !ui.allowLoginInClear(account); }) && !declined;
+    }
+
     if (ready && !account.Login.empty()) {
         // Asked here, on the window thread, before the send starts: the send cannot ask.
         ready = attempt([&] {
@@ -187,6 +192,8 @@ bool SendInternetMail(const std::string& body, const MailAccount& account,
         }
     } else if (warning) {
         attempt([&] { ui.showWarning(*warning); });
+    } else if (declined) {
+        attempt([&] { ui.showInformation(LoginInClearRefusedText); });
     }
     wipe(request.password);
 

@@ -263,6 +263,25 @@ TEST_F(SendBySmtpTest, AnAddressThatIsNoneIsBadInputToldBeforeAnything) {
     EXPECT_TRUE(server.events().empty());
 }
 
+TEST_F(SendBySmtpTest, ALoginWithoutEncryptionIsWarnedAboutAndSent) {
+    varnel::testing::SmtpServerOptions options;
+    options.login = "ann";
+    options.password = "s3cret";
+    options.authInClear = true;
+    varnel::testing::SmtpTestServer server(options, m_root);
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    writeAccount(server, " 2", "ann", "");
+    const RunResult r = run({"send", "game.vrn", "--password-stdin"}, "s3cret\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Mail Sent Successfully\n");
+    EXPECT_EQ(r.err,
+              "The mail setup logs in as \"ann\" with the security None: its password would cross "
+              "the network unencrypted, where anyone on the way can read it. Choose STARTTLS or "
+              "SSL/TLS if the server offers them.\n");
+    ASSERT_EQ(server.events("message").size(), 1u);
+    EXPECT_TRUE(server.events("message")[0].flag.at("authenticated"));
+}
+
 TEST_F(SendBySmtpTest, AClosedPortFails) {
     const int port = varnel::testing::freeLoopbackPort();
     copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");

@@ -326,6 +326,10 @@ TEST_F(SendInternetMailTest, Logins) {
 
         Calls expected = row.sent ? sentCalls() : failedCalls(row.warning);
         expected.insert(expected.begin() + 1, "password for bob");
+        if (row.security == MailSecurity::None) {
+            // Asked first: the password is not even fetched for a send the user turns down.
+            expected.insert(expected.begin() + 1, "login in clear for bob");
+        }
         if (!row.sent) {
             // The login is settled before the envelope: the send never got to its last step.
             EXPECT_EQ(std::count(expected.begin(), expected.end(), "step: sending"), 0);
@@ -366,6 +370,35 @@ TEST_F(SendInternetMailTest, DeclinedPasswordSendsNothing) {
                      "sent.",
                      "busy off"}));
     EXPECT_TRUE(server.events().empty());
+}
+
+TEST_F(SendInternetMailTest, ALoginInClearTurnedDownSendsNothing) {
+    SmtpServerOptions options;
+    options.login = "bob";
+    options.password = "s3cret";
+    options.authInClear = true;
+    SmtpTestServer server(options, folder());
+    MailAccount account = accountFor(server, MailSecurity::None);
+    account.Login = "bob";
+    RecordingSmtpUi ui;
+    ui.passwordAnswer = "s3cret";
+    ui.loginInClearAnswer = false;
+    EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
+    EXPECT_EQ(ui.calls(),
+              (Calls{"busy on", "login in clear for bob",
+                     std::string("information: ") + LoginInClearRefusedText, "busy off"}));
+    EXPECT_TRUE(server.events().empty());
+
+    SCOPED_TRACE("no question without a login, nor with encryption");
+    for (const MailSecurity security : {MailSecurity::None, MailSecurity::StartTls}) {
+        MailAccount other = accountFor(server, security);
+        other.Login = security == MailSecurity::None ? "" : "bob";
+        RecordingSmtpUi quiet;
+        quiet.passwordAnswer = std::nullopt;
+        SendInternetMail("x\r\n", other, Recipient, "Game", quiet);
+        const Calls calls = quiet.calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "login in clear for bob"), 0);
+    }
 }
 
 TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
