@@ -242,11 +242,16 @@ SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, c
         return SmtpResult{0, MailSentText, false};
     }
     switch (session.stop()) {
-        case SmtpStop::Garbage:
-            return tableError(BadFormat, session.garbage().text.empty()
-                                             ? " The server sent an empty line instead of a reply."
-                                             : " The server sent a line that is no SMTP reply: " +
-                                                   session.garbage().text);
+        case SmtpStop::Garbage: {
+            const SmtpReply& line = session.garbage();
+            std::string what = " The server sent a line that is no SMTP reply: " + line.text;
+            if (line.rest.empty()) {
+                what = " The server sent an empty line instead of a reply.";
+            } else if (line.text.empty()) {
+                what = " The server sent a line of control characters instead of a reply.";
+            }
+            return tableError(BadFormat, what);
+        }
         case SmtpStop::NoAuth:
             if (session.starttlsOffered() && !session.tlsUp()) {
                 return ownError(

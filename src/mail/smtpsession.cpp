@@ -159,7 +159,7 @@ bool SmtpSession::takeReplyBytes(std::string_view bytes) {
         }
     }
     if (m_partial.size() > LineLimit) {
-        m_garbage = SmtpReply{0, quotableText(m_partial, GarbageQuoteLimit), std::string()};
+        m_garbage = SmtpReply{0, quotableText(m_partial, GarbageQuoteLimit), m_partial};
         stopFor(SmtpStop::Garbage);
         return false;
     }
@@ -171,7 +171,7 @@ bool SmtpSession::takeLine(std::string_view line) {
     const std::string_view text = withoutLineEnd(line);
     switch (read.kind) {
         case ReplyLineKind::Garbage:
-            m_garbage = SmtpReply{0, quotableText(text, GarbageQuoteLimit), std::string()};
+            m_garbage = SmtpReply{0, quotableText(text, GarbageQuoteLimit), std::string(text)};
             stopFor(SmtpStop::Garbage);
             return false;
         case ReplyLineKind::Malformed:

@@ -21,7 +21,8 @@ struct SmtpReply {
     int code = 0;
     // The last line of the reply as it can stand in a message, code included.
     std::string text;
-    // The text after the code and its blank, as it came.
+    // The text after the code and its blank, as it came (for a line that is no reply: the
+    // whole line).
     std::string rest;
 };
 
@@ -82,6 +83,7 @@ class SmtpSession {
     bool starttlsOffered() const { return m_starttlsOffered; }
     bool tlsUp() const { return m_tlsUp; }
     const SmtpReply& lastReply() const { return m_last; }
+    // The line that was no reply.
     const SmtpReply& garbage() const { return m_garbage; }
     // The reply each step got (code 0: none came).
     const SmtpReply& greeting() const { return m_greeting; }
