@@ -51,6 +51,10 @@ struct Row {
     std::string message;
     Verbs verbs;
     double atMostSeconds;
+    // The security of the mail setup (" 2" none, " 0" STARTTLS) and its login, whose password
+    // goes on standard input.
+    std::string security = " 2";
+    std::string login = "";
 };
 
 class HostileServerTest : public ::testing::Test {
@@ -68,16 +72,22 @@ class HostileServerTest : public ::testing::Test {
         fs::remove_all(m_root, ec);
     }
 
-    // Sends the game to the server with no security and short time limits: 3 seconds for the
-    // connection, 4 for the whole send.
-    RunResult send(const HostileSmtpServer& server) {
+    // Sends the game to the server with short time limits: 3 seconds for the connection, 4 for
+    // the whole send.
+    RunResult send(const HostileSmtpServer& server, const Row& row) {
         putBytes(m_root / "config" / "varnel" / "varnel.ini",
                  "[mail]\ntxtUserAddress=ann@example.org\ntxtServer=127.0.0.1\n"
                  "txtDomain=example.org\ntxtPort=" +
-                     server.portText() +
-                     "\noptSecurity= 2\ntxtConnectTimeout=3\ntxtSendTimeout=4\n");
-        return runTool({m_root / "work", m_root / "config", m_root / "home", {}, 0},
-                       {"send", "game.vrn"});
+                     server.portText() + "\noptSecurity=" + row.security +
+                     "\ntxtLogin=" + row.login + "\ntxtConnectTimeout=3\ntxtSendTimeout=4\n");
+        if (row.login.empty()) {
+            return runTool({m_root / "work", m_root / "config", m_root / "home", {}, 0},
+                           {"send", "game.vrn"});
+        }
+        putBytes(m_root / "password.txt", "s3cret\n");
+        return runTool(
+            {m_root / "work", m_root / "config", m_root / "home", m_root / "password.txt", 0},
+            {"send", "game.vrn", "--password-stdin"});
     }
 
     void check(const std::vector<Row>& rows) {
@@ -87,7 +97,7 @@ class HostileServerTest : public ::testing::Test {
             options.replies = row.replies;
             HostileSmtpServer server(options, m_root);
             const auto start = std::chrono::steady_clock::now();
-            const RunResult r = send(server);
+            const RunResult r = send(server, row);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(r.status, row.status);
             if (row.status == 0) {
@@ -263,6 +273,46 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "214 - Cannot send e-mail data." + permanent("550 5.7.1 Message rejected as spam"),
          Whole,
          2},
+        {"STARTTLS, for now",
+         {{"ehlo", "250-hostile.test\r\n250 STARTTLS\r\n"},
+          {"other", "454 4.7.0 TLS not available due to temporary reason\r\n"}},
+         1,
+         "The mail was not sent: the server refused to start encryption (STARTTLS), which the "
+         "mail setup asks for." +
+             temporary("454 4.7.0 TLS not available due to temporary reason"),
+         {"EHLO", "STARTTLS"},
+         2,
+         " 0"},
+    });
+}
+
+// The login, refused for now and for good. The security is None here, so the tool also warns
+// that the password crossed the network unencrypted.
+TEST_F(HostileServerTest, LoginRefusals) {
+    const std::string inClear =
+        "The mail setup logs in as \"ann\" with the security None: its password would cross "
+        "the network unencrypted, where anyone on the way can read it. Choose STARTTLS or SSL/TLS "
+        "if the server offers them.\n";
+    const std::string offersAuth = "250-hostile.test\r\n250 AUTH PLAIN LOGIN\r\n";
+    check({
+        {"for now",
+         {{"ehlo", offersAuth}, {"other", "454 4.7.0 Temporary authentication failure\r\n"}},
+         1,
+         inClear + "The mail was not sent: the server refused the login \"ann\"." +
+             temporary("454 4.7.0 Temporary authentication failure"),
+         {"EHLO", "AUTH"},
+         2,
+         " 2",
+         "ann"},
+        {"for good",
+         {{"ehlo", offersAuth}, {"other", "535 5.7.8 Authentication credentials invalid\r\n"}},
+         1,
+         inClear + "The mail was not sent: the server refused the login \"ann\"." +
+             permanent("535 5.7.8 Authentication credentials invalid"),
+         {"EHLO", "AUTH"},
+         2,
+         " 2",
+         "ann"},
     });
 }
 
