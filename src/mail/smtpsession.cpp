@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t LineLimit = 4096;
 // How much of a line that is no reply is shown.
 constexpr std::size_t GarbageQuoteLimit = 100;
+// The lines of one reply that are kept (the extensions of an EHLO reply); a server that sends
+// more gets the rest passed over.
+constexpr std::size_t KeptReplyLines = 256;
 
 std::string_view withoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
@@ -178,7 +181,9 @@ bool SmtpSession::takeLine(std::string_view line) {
             // libcurl passes over such a line as well; the reply that follows still counts.
             return true;
         case ReplyLineKind::Continued:
-            m_lines.emplace_back(text.size() > 4 ? text.substr(4) : std::string_view());
+            if (m_lines.size() < KeptReplyLines) {
+                m_lines.emplace_back(text.size() > 4 ? text.substr(4) : std::string_view());
+            }
             return true;
         case ReplyLineKind::Last:
             break;

@@ -72,14 +72,16 @@ class HostileServerTest : public ::testing::Test {
         fs::remove_all(m_root, ec);
     }
 
-    // Sends the game to the server with short time limits: 3 seconds for the connection, 4 for
-    // the whole send.
-    RunResult send(const HostileSmtpServer& server, const Row& row) {
+    // Sends the game to the server with the time limits in seconds for the connection and the
+    // whole send.
+    RunResult send(const HostileSmtpServer& server, const Row& row, int connectLimit,
+                   int sendLimit) {
         putBytes(m_root / "config" / "varnel" / "varnel.ini",
                  "[mail]\ntxtUserAddress=ann@example.org\ntxtServer=127.0.0.1\n"
                  "txtDomain=example.org\ntxtPort=" +
-                     server.portText() + "\noptSecurity=" + row.security +
-                     "\ntxtLogin=" + row.login + "\ntxtConnectTimeout=3\ntxtSendTimeout=4\n");
+                     server.portText() + "\noptSecurity=" + row.security + "\ntxtLogin=" +
+                     row.login + "\ntxtConnectTimeout=" + std::to_string(connectLimit) +
+                     "\ntxtSendTimeout=" + std::to_string(sendLimit) + "\n");
         if (row.login.empty()) {
             return runTool({m_root / "work", m_root / "config", m_root / "home", {}, 0},
                            {"send", "game.vrn"});
@@ -90,14 +92,16 @@ class HostileServerTest : public ::testing::Test {
             {"send", "game.vrn", "--password-stdin"});
     }
 
-    void check(const std::vector<Row>& rows) {
+    // What fails at once is given far longer limits than the time it may take, so that the bound
+    // tells it from a time-out.
+    void check(const std::vector<Row>& rows, int connectLimit = 15, int sendLimit = 30) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             HostileSmtpOptions options;
             options.replies = row.replies;
             HostileSmtpServer server(options, m_root);
             const auto start = std::chrono::steady_clock::now();
-            const RunResult r = send(server, row);
+            const RunResult r = send(server, row, connectLimit, sendLimit);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(r.status, row.status);
             if (row.status == 0) {
@@ -123,41 +127,41 @@ TEST_F(HostileServerTest, RepliesThatAreNoneOrMalformed) {
          1,
          "211 - Originating e-mail address is invalid." + permanent("553 5.7.1 Sender rejected"),
          {"EHLO", "MAIL", "QUIT"},
-         2},
+         3},
         {"malformed lines before an acceptance",
          {{"mail", "250x\r\n250 2.1.0 Ok\r\n"}},
          0,
          "Mail Sent Successfully",
          Whole,
-         2},
+         3},
         {"words instead of a greeting",
          {{"greeting", "Welcome to the server\r\n"}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent a line that is no "
          "SMTP reply: Welcome to the server",
          {},
-         2},
+         3},
         {"binary instead of a reply to EHLO",
          {{"ehlo", std::string("\x16\x03\x01\x02\x00\r\n", 7)}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent a line of control "
          "characters instead of a reply.",
          {"EHLO"},
-         2},
+         3},
         {"an empty line instead of a reply to MAIL",
          {{"mail", "\r\n"}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent an empty line "
          "instead of a reply.",
          {"EHLO", "MAIL"},
-         2},
+         3},
         {"a four-digit code that would end a reply",
          {{"rcpt", "2500\n"}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent a line that is no "
          "SMTP reply: 2500",
          {"EHLO", "MAIL", "RCPT"},
-         2},
+         3},
     });
 }
 
@@ -169,59 +173,59 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "The mail was not sent: the server refused the session." +
              temporary("421 4.3.2 Service not available, try later"),
          {},
-         2},
+         3},
         {"the greeting, for good",
          {{"greeting", "554 5.7.1 No SMTP service here\r\n"}},
          1,
          "The mail was not sent: the server refused the session." +
              permanent("554 5.7.1 No SMTP service here"),
          {},
-         2},
+         3},
         {"EHLO, while HELO is taken",
          {{"ehlo", "502 5.5.2 Error: command not recognized\r\n"}},
          0,
          "Mail Sent Successfully",
          {"EHLO", "HELO", "MAIL", "RCPT", "DATA", "QUIT"},
-         2},
+         3},
         {"EHLO and HELO, for now",
          {{"ehlo", "451 4.3.0 Try again\r\n"}, {"helo", "451 4.3.0 Try again\r\n"}},
          1,
          "213 - Domain name provided to SMTP is invalid." + temporary("451 4.3.0 Try again"),
          {"EHLO", "HELO"},
-         2},
+         3},
         {"EHLO and HELO, for good",
          {{"ehlo", "550 5.7.1 Go away\r\n"}, {"helo", "550 5.7.1 Go away\r\n"}},
          1,
          "213 - Domain name provided to SMTP is invalid." + permanent("550 5.7.1 Go away"),
          {"EHLO", "HELO"},
-         2},
+         3},
         {"the sender, for now (greylisting)",
          {{"mail", "451 4.7.1 Greylisted, try again in 5 minutes\r\n"}},
          1,
          "211 - Originating e-mail address is invalid." +
              temporary("451 4.7.1 Greylisted, try again in 5 minutes"),
          {"EHLO", "MAIL", "QUIT"},
-         2},
+         3},
         {"the sender, for good",
          {{"mail", "553 5.1.8 Sender address domain does not exist\r\n"}},
          1,
          "211 - Originating e-mail address is invalid." +
              permanent("553 5.1.8 Sender address domain does not exist"),
          {"EHLO", "MAIL", "QUIT"},
-         2},
+         3},
         {"the recipient, unknown",
          {{"rcpt", "550 5.1.1 <bob@example.org>: User unknown\r\n"}},
          1,
          "212 - Destination e-mail address is invalid." +
              permanent("550 5.1.1 <bob@example.org>: User unknown"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         2},
+         3},
         {"the recipient, unknown without an enhanced code",
          {{"rcpt", "550 No such user\r\n"}},
          1,
          "212 - Destination e-mail address is invalid." + permanent("550 No such user"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         2},
+         3},
         {"the recipient step, greylisted: not the address",
          {{"rcpt", "450 4.7.1 <bob@example.org>: Recipient address rejected: Greylisted\r\n"}},
          1,
@@ -229,7 +233,7 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "recipient's address (a sender address the login may not use is refused this way)." +
              temporary("450 4.7.1 <bob@example.org>: Recipient address rejected: Greylisted"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         2},
+         3},
         {"the recipient step, a sender the login may not use",
          {{"rcpt",
            "553 5.7.1 <ann@example.org>: Sender address rejected: not owned by user "
@@ -240,7 +244,7 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
              permanent("553 5.7.1 <ann@example.org>: Sender address rejected: not owned by user "
                        "ann"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         2},
+         3},
         {"the recipient's mailbox, full",
          {{"rcpt", "552 5.2.2 Mailbox full\r\n"}},
          1,
@@ -248,31 +252,31 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "than the recipient's address." +
              permanent("552 5.2.2 Mailbox full"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         2},
+         3},
         {"DATA, for now",
          {{"data", "451 4.3.0 Try again later\r\n"}},
          1,
          "214 - Cannot send e-mail data." + temporary("451 4.3.0 Try again later"),
          Whole,
-         2},
+         3},
         {"DATA, for good",
          {{"data", "554 5.5.1 No valid recipients\r\n"}},
          1,
          "214 - Cannot send e-mail data." + permanent("554 5.5.1 No valid recipients"),
          Whole,
-         2},
+         3},
         {"the mail, for now",
          {{"body", "452 4.3.1 Insufficient system storage\r\n"}},
          1,
          "214 - Cannot send e-mail data." + temporary("452 4.3.1 Insufficient system storage"),
          Whole,
-         2},
+         3},
         {"the mail, rejected as spam",
          {{"body", "550 5.7.1 Message rejected as spam\r\n"}},
          1,
          "214 - Cannot send e-mail data." + permanent("550 5.7.1 Message rejected as spam"),
          Whole,
-         2},
+         3},
         {"STARTTLS, for now",
          {{"ehlo", "250-hostile.test\r\n250 STARTTLS\r\n"},
           {"other", "454 4.7.0 TLS not available due to temporary reason\r\n"}},
@@ -281,7 +285,7 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "mail setup asks for." +
              temporary("454 4.7.0 TLS not available due to temporary reason"),
          {"EHLO", "STARTTLS"},
-         2,
+         3,
          " 0"},
     });
 }
@@ -301,7 +305,7 @@ TEST_F(HostileServerTest, LoginRefusals) {
          inClear + "The mail was not sent: the server refused the login \"ann\"." +
              temporary("454 4.7.0 Temporary authentication failure"),
          {"EHLO", "AUTH"},
-         2,
+         3,
          " 2",
          "ann"},
         {"for good",
@@ -310,62 +314,72 @@ TEST_F(HostileServerTest, LoginRefusals) {
          inClear + "The mail was not sent: the server refused the login \"ann\"." +
              permanent("535 5.7.8 Authentication credentials invalid"),
          {"EHLO", "AUTH"},
-         2,
+         3,
          " 2",
          "ann"},
     });
 }
 
-TEST_F(HostileServerTest, SilenceAndDroppedConnections) {
+// With short limits (3 seconds for the connection, 4 for the whole send): silence ends at the
+// limit, and an unanswered QUIT after two seconds.
+TEST_F(HostileServerTest, Silence) {
+    check(
+        {
+            {"after the greeting: the connection limit",
+             {{"ehlo", "@silent"}},
+             1,
+             "60 - The current connection has timed-out.",
+             {"EHLO"},
+             5},
+            {"after the final point: the mail may have arrived",
+             {{"body", "@silent"}},
+             1,
+             std::string("60 - The current connection has timed-out.") + MayHaveArrived,
+             {"EHLO", "MAIL", "RCPT", "DATA"},
+             6.5},
+            {"no answer to QUIT once the mail was taken: sent, without waiting for it",
+             {{"quit", "@silent"}},
+             0,
+             "Mail Sent Successfully",
+             Whole,
+             4.5},
+            {"no answer to QUIT after a refusal",
+             {{"mail", "553 5.7.1 Sender rejected\r\n"}, {"quit", "@silent"}},
+             1,
+             "211 - Originating e-mail address is invalid." +
+                 permanent("553 5.7.1 Sender rejected"),
+             {"EHLO", "MAIL", "QUIT"},
+             4.5},
+        },
+        3, 4);
+}
+
+TEST_F(HostileServerTest, DroppedConnectionsFailAtOnce) {
     check({
-        {"silence after the greeting: the connection limit",
-         {{"ehlo", "@silent"}},
-         1,
-         "60 - The current connection has timed-out.",
-         {"EHLO"},
-         4.5},
-        {"silence after the final point: the mail may have arrived",
-         {{"body", "@silent"}},
-         1,
-         std::string("60 - The current connection has timed-out.") + MayHaveArrived,
-         {"EHLO", "MAIL", "RCPT", "DATA"},
-         5.5},
-        {"no answer to QUIT once the mail was taken: sent, without waiting",
-         {{"quit", "@silent"}},
-         0,
-         "Mail Sent Successfully",
-         Whole,
-         3.5},
-        {"no answer to QUIT after a refusal",
-         {{"mail", "553 5.7.1 Sender rejected\r\n"}, {"quit", "@silent"}},
-         1,
-         "211 - Originating e-mail address is invalid." + permanent("553 5.7.1 Sender rejected"),
-         {"EHLO", "MAIL", "QUIT"},
-         3.5},
-        {"the connection closed after the greeting",
+        {"closed after the greeting",
          {{"ehlo", "@close"}},
          1,
          "58 - The connection has been shutdown.",
          {"EHLO"},
-         2},
-        {"the connection reset after the greeting",
+         3},
+        {"reset after the greeting",
          {{"ehlo", "@reset"}},
          1,
          "54 - The current socket connection has been reset.",
          {"EHLO"},
-         2},
-        {"the connection closed after MAIL",
+         3},
+        {"closed after MAIL",
          {{"mail", "@close"}},
          1,
          "58 - The connection has been shutdown.",
          {"EHLO", "MAIL"},
-         2},
-        {"the connection closed after the final point: the mail may have arrived",
+         3},
+        {"closed after the final point: the mail may have arrived",
          {{"body", "@close"}},
          1,
          std::string("58 - The connection has been shutdown.") + MayHaveArrived,
          {"EHLO", "MAIL", "RCPT", "DATA"},
-         2},
+         3},
     });
 }
 

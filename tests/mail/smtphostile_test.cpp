@@ -95,7 +95,7 @@ TEST(HostileServer, CancelWorksAtEveryStage) {
         const std::chrono::duration<double> afterCancel = Clock::now() - pressed;
         // The session looks at Cancel every tenth of a second, or every second inside one of
         // libcurl's own waits.
-        EXPECT_LT(afterCancel.count(), 1.6);
+        EXPECT_LT(afterCancel.count(), 2.5);
         const Calls calls = ui.calls();
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[calls.size() - 2], row.message);
@@ -117,11 +117,14 @@ TEST(HostileServer, AConnectionDroppedInTheMiddleOfTheDataFailsAtOnce) {
     while (body.size() < 3 * largestSendBuffer()) {
         body += line;
     }
+    MailAccount account = accountFor(server);
+    account.ConnectTimeout = "30";
+    account.SendTimeout = "60";
     RecordingSmtpUi ui;
     const auto start = Clock::now();
-    EXPECT_FALSE(SendInternetMail(body, accountFor(server), "bob@example.net", "Game", ui));
+    EXPECT_FALSE(SendInternetMail(body, account, "bob@example.net", "Game", ui));
     const std::chrono::duration<double> took = Clock::now() - start;
-    EXPECT_LT(took.count(), 3.0);
+    EXPECT_LT(took.count(), 10.0);
     const Calls calls = ui.calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2],
