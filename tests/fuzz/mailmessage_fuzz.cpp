@@ -1,8 +1,9 @@
 // The Internet message of a mail, built from parts anyone may have typed or sent (names,
 // addresses, the game title, the note in the body): every line ends in CR LF and holds at most
 // 998 octets, no part can end a header early or add one (the header names are always those of
-// a plain message, in order), the Subject and X-Mailer texts decode back, and the body decodes
-// back from quoted-printable byte for byte, in lines of at most 76 characters.
+// a plain message, in order), the Subject and X-Mailer texts decode back, and the body comes back
+// byte for byte: as it stands when it travels as 7bit, else from quoted-printable in lines of at
+// most 76 characters.
 // The input is the parts cut at NUL bytes, in the order of MailMessageParts, the body last. The
 // parts that stand in the header as they are (the addresses, the date, the message id) cannot
 // be folded and are cut to the 900 octets within which the builder keeps its line limit.
@@ -223,16 +224,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::vector<HeaderField> fields = headerFields(head);
-    check(namesOf(fields) == plainNames(), "the parts neither add a header nor take one away");
+    std::string transferEncoding;
     for (const HeaderField& f : fields) {
         if (f.name == "Subject") {
             check(decodedText(f.value) == parts.subject, "the subject decodes back");
         } else if (f.name == "X-Mailer") {
             check(decodedText(f.value) == parts.mailer, "the mailer text decodes back");
+        } else if (f.name == "Content-Transfer-Encoding") {
+            transferEncoding = f.value;
         }
     }
+    // The header names of a plain message are those of a 7bit one; only the encoding's value
+    // tells the two apart.
+    check(namesOf(fields) == plainNames(), "the parts neither add a header nor take one away");
 
     const std::vector<std::string_view> bodyLines(lines.begin() + blank + 1, lines.end());
-    check(decodedBody(bodyLines) == parts.body, "the body decodes back");
+    if (bodyEncoding(parts.body) == BodyEncoding::SevenBit) {
+        check(transferEncoding.find("7bit") != std::string::npos, "a plain body travels as 7bit");
+        std::string body;
+        for (const std::string_view line : bodyLines) {
+            body.append(line).append("\r\n");
+        }
+        check(body == parts.body, "a 7bit body stands as it was");
+    } else {
+        check(transferEncoding.find("quoted-printable") != std::string::npos,
+              "any other body travels quoted-printable");
+        check(decodedBody(bodyLines) == parts.body, "the body decodes back");
+    }
     return 0;
 }
