@@ -1,23 +1,30 @@
 #!/usr/bin/python3
-"""A real submission server for the interop tests: Debian's Postfix, with Dovecot for the login
-(SASL) and for delivery (LMTP) into a Maildir. Both run with configurations of their own in the
-folder named by --folder, as an ordinary process tree under this script, on 127.0.0.1 only;
-nothing of the system's own mail setup is used or changed.
+"""A real mail server for the interop tests: Debian's Postfix for submission, with Dovecot for the
+login (SASL), for delivery (LMTP) into a Maildir per user and for reading it (IMAP). Both run with
+configurations of their own in the folder named by --folder, as an ordinary process tree under
+this script, on 127.0.0.1 only; nothing of the system's own mail setup is used or changed.
 
 Postfix on two ports of its own:
   submission  STARTTLS required before anything, and the login only after it
   smtps       TLS from the first byte
 Both take mail only from a client logged in as --login with --password, only from a sender
 address that login owns (--sender), and only for the mailboxes of --mailbox; delivery goes
-through Dovecot into <folder>/mail/Maildir, the mail kept byte for byte (CR LF line ends).
+through Dovecot into <folder>/mailservers/mail/<user>/Maildir, where <user> is the part of the
+address before the @, the mail kept byte for byte (CR LF line ends). Each --account LOGIN
+PASSWORD ADDRESS adds a login that owns ADDRESS as its sender and its mailbox.
+
+Dovecot's IMAP on two ports of its own, for every login:
+  imap        STARTTLS offered (a login without it is allowed too)
+  imaps       TLS from the first byte
+The certificate of --cert serves Postfix and Dovecot alike.
 
 Postfix's master refuses to run without root ("the master command is reserved for the
 superuser"), so this script must run as root; it says so and ends when it does not. Postfix's
 daemons then run as the system's "postfix" user and Dovecot's as "dovecot" and "dovenull", the
 users the Debian packages made, so the folder is opened for them to pass through (mode 0711).
 
-Once both listen, it prints one line "PORTS <submission> <smtps>" and then READY on standard
-output. It ends when standard input closes (the test that started it ended) or on SIGTERM, and
+Once both listen, it prints one line "PORTS <submission> <smtps> <imap> <imaps>" and then
+READY on standard output. It ends when standard input closes (the test that started it ended) or on SIGTERM, and
 takes every process of its tree down with it.
 """
 
@@ -71,7 +78,7 @@ def write(path, text, mode=0o644):
     os.chmod(path, mode)
 
 
-def dovecot_config(root, ports, login, password):
+def dovecot_config(root, ports, logins, args):
     dovecot = os.path.join(root, "dovecot")
     os.makedirs(os.path.join(dovecot, "run"))
     os.makedirs(os.path.join(dovecot, "state"))
@@ -80,16 +87,27 @@ def dovecot_config(root, ports, login, password):
     mail_user = pwd.getpwnam("dovecot")
     os.chown(mail, mail_user.pw_uid, mail_user.pw_gid)
     users = os.path.join(dovecot, "users")
-    write(users, "%s:{PLAIN}%s::::::\n" % (login, password), 0o644)
+    write(users, "".join("%s:{PLAIN}%s::::::\n" % (login, password)
+                         for login, password in logins), 0o644)
+    # Read by Dovecot's configuration process, which runs as root.
+    key = os.path.join(dovecot, "key.pem")
+    cert = os.path.join(dovecot, "cert.pem")
+    shutil.copyfile(args.key, key)
+    shutil.copyfile(args.cert, cert)
+    os.chmod(key, 0o600)
+    os.chmod(cert, 0o644)
     conf = os.path.join(dovecot, "dovecot.conf")
     write(conf, f"""\
 base_dir = {dovecot}/run
 state_dir = {dovecot}/state
 instance_name = varnel-test-{ports['lmtp']}
 log_path = {dovecot}/log
-protocols = lmtp
+protocols = lmtp imap
 listen = 127.0.0.1
-ssl = no
+ssl = yes
+ssl_cert = <{cert}
+ssl_key = <{key}
+ssl_dh = </usr/share/dovecot/dh.pem
 disable_plaintext_auth = no
 auth_mechanisms = plain login
 # A refused login is told at once; the tests try wrong passwords on purpose.
@@ -98,7 +116,7 @@ default_internal_user = dovecot
 default_internal_group = dovecot
 default_login_user = dovenull
 first_valid_uid = 1
-mail_location = maildir:{mail}/Maildir
+mail_location = maildir:~/Maildir
 # The mail as it came, CR LF line ends and all.
 mail_save_crlf = yes
 lmtp_save_to_detail_mailbox = no
@@ -108,7 +126,18 @@ passdb {{
 }}
 userdb {{
   driver = static
-  args = uid=dovecot gid=dovecot home={mail} allow_all_users=yes
+  args = uid=dovecot gid=dovecot home={mail}/%n allow_all_users=yes
+}}
+service imap-login {{
+  inet_listener imap {{
+    address = 127.0.0.1
+    port = {ports['imap']}
+  }}
+  inet_listener imaps {{
+    address = 127.0.0.1
+    port = {ports['imaps']}
+    ssl = yes
+  }}
 }}
 service lmtp {{
   inet_listener lmtp {{
@@ -164,11 +193,15 @@ def postfix_config(root, ports, args):
     os.chmod(key, 0o600)
     os.chmod(cert, 0o644)
 
+    # Each mailbox once: a map that names one twice is unusable to Postfix.
+    all_mailboxes = list(dict.fromkeys(args.mailbox +
+                                       [address for _, _, address in args.account]))
     mailboxes = os.path.join(conf, "mailboxes")
-    write(mailboxes, "".join("%s OK\n" % m for m in args.mailbox))
+    write(mailboxes, "".join("%s OK\n" % m for m in all_mailboxes))
     senders = os.path.join(conf, "senders")
-    write(senders, "".join("%s %s\n" % (s, args.login) for s in args.sender))
-    domains = sorted({m.rsplit("@", 1)[1] for m in args.mailbox})
+    write(senders, "".join("%s %s\n" % (s, args.login) for s in args.sender) +
+          "".join("%s %s\n" % (address, login) for login, _, address in args.account))
+    domains = sorted({m.rsplit("@", 1)[1] for m in all_mailboxes})
     write(os.path.join(conf, "main.cf"), f"""\
 compatibility_level = 3.6
 queue_directory = {queue}
@@ -281,6 +314,8 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--sender", action="append", default=[])
     parser.add_argument("--mailbox", action="append", default=[])
+    parser.add_argument("--account", action="append", nargs=3, default=[],
+                        metavar=("LOGIN", "PASSWORD", "ADDRESS"))
     args = parser.parse_args()
 
     if os.geteuid() != 0:
@@ -300,9 +335,11 @@ def main():
     root = os.path.join(folder, "mailservers")
     os.mkdir(root, 0o711)
 
-    names = ["submission", "smtps", "lmtp", "auth"]
+    names = ["submission", "smtps", "lmtp", "auth", "imap", "imaps"]
     ports = dict(zip(names, free_ports(len(names))))
-    dovecot_conf = dovecot_config(root, ports, args.login, args.password)
+    logins = [(args.login, args.password)] + [(login, password)
+                                              for login, password, _ in args.account]
+    dovecot_conf = dovecot_config(root, ports, logins, args)
     postfix_conf = postfix_config(root, ports, args)
 
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
@@ -327,7 +364,8 @@ def main():
             sys.exit("the mail servers did not start:\n" + "\n".join(logs))
         time.sleep(0.05)
 
-    print("PORTS %d %d" % (ports["submission"], ports["smtps"]), flush=True)
+    print("PORTS %d %d %d %d" % (ports["submission"], ports["smtps"], ports["imap"],
+                                 ports["imaps"]), flush=True)
     print("READY", flush=True)
     # Standard input is a pipe from the test: when it closes, the test is gone.
     sys.stdin.read()

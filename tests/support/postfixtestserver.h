@@ -1,6 +1,6 @@
-// The real submission server of the interop tests (postfixserver.py: Debian's Postfix with
-// Dovecot for the login and the delivery), started in a scratch folder on 127.0.0.1, and the
-// Maildir it delivers into.
+// The real mail server of the interop tests (postfixserver.py: Debian's Postfix with Dovecot for
+// the login, the delivery and IMAP), started in a scratch folder on 127.0.0.1, and the Maildirs
+// it delivers into.
 #pragma once
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "mail/smtpclient.h"
 #include "scratchfolder.h"
 #include "serverprocess.h"
 #include "smtptestserver.h"
@@ -40,6 +41,26 @@ inline std::optional<std::string> postfixUnavailable() {
     return std::nullopt;
 }
 
+// As postfixUnavailable, for the tests that also read the mail over IMAP.
+inline std::optional<std::string> imapUnavailable() {
+    if (std::optional<std::string> why = postfixUnavailable()) {
+        return why;
+    }
+    for (const char* program : {"/usr/lib/dovecot/imap", "/usr/lib/dovecot/imap-login"}) {
+        if (::access(program, X_OK) != 0) {
+            return std::string(program) + " is not installed (tools/setup installs it)";
+        }
+    }
+    return std::nullopt;
+}
+
+// A login of its own with the address it sends from and receives at.
+struct MailUser {
+    std::string login;
+    std::string password;
+    std::string address;
+};
+
 struct PostfixOptions {
     std::string login = "anna";
     std::string password = "s3cret pass";
@@ -47,6 +68,8 @@ struct PostfixOptions {
     std::vector<std::string> senders = {"anna@example.org"};
     // The mailboxes it delivers to.
     std::vector<std::string> mailboxes = {"bob@example.net"};
+    // More logins, each with its own address and mailbox (read over IMAP by its login).
+    std::vector<MailUser> users;
 };
 
 class PostfixTestServer {
@@ -72,11 +95,14 @@ class PostfixTestServer {
         for (const auto& mailbox : options.mailboxes) {
             argv.insert(argv.end(), {"--mailbox", mailbox});
         }
+        for (const MailUser& user : options.users) {
+            argv.insert(argv.end(), {"--account", user.login, user.password, user.address});
+        }
         m_process = std::make_unique<ServerProcess>(argv, std::chrono::seconds(60));
         std::istringstream banner(m_process->banner());
         std::string word;
-        banner >> word >> m_submission >> m_smtps;
-        if (word != "PORTS" || m_submission <= 0 || m_smtps <= 0) {
+        banner >> word >> m_submission >> m_smtps >> m_imap >> m_imaps;
+        if (word != "PORTS" || m_submission <= 0 || m_smtps <= 0 || m_imap <= 0 || m_imaps <= 0) {
             throw std::runtime_error("the mail servers named no ports: " + m_process->banner());
         }
     }
@@ -85,10 +111,19 @@ class PostfixTestServer {
     int submissionPort() const { return m_submission; }
     // TLS from the first byte.
     int smtpsPort() const { return m_smtps; }
+    // Dovecot's IMAP: STARTTLS offered (not required), and TLS from the first byte.
+    int imapPort() const { return m_imap; }
+    int imapsPort() const { return m_imaps; }
 
-    // Every mail delivered so far, whole, oldest first.
-    std::vector<std::string> delivered() const {
-        const std::filesystem::path folder = m_folder / "mailservers" / "mail" / "Maildir" / "new";
+    // The Maildir of a user: the part of its address before the @.
+    std::filesystem::path maildir(const std::string& user = "bob") const {
+        return m_folder / "mailservers" / "mail" / user / "Maildir";
+    }
+
+    // Every mail delivered to the user so far and not yet read by a mail program (IMAP moves a
+    // mail from "new" to "cur" when it first sees it), whole, oldest first.
+    std::vector<std::string> delivered(const std::string& user = "bob") const {
+        const std::filesystem::path folder = maildir(user) / "new";
         std::vector<std::filesystem::path> files;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -108,15 +143,30 @@ class PostfixTestServer {
     }
 
     // Waits until `count` mails have been delivered, at most `patience`; the mails delivered.
-    std::vector<std::string> waitForDelivered(std::size_t count,
-                                              std::chrono::seconds patience) const {
+    std::vector<std::string> waitForDelivered(std::size_t count, std::chrono::seconds patience,
+                                              const std::string& user = "bob") const {
         const auto deadline = std::chrono::steady_clock::now() + patience;
-        std::vector<std::string> mails = delivered();
+        std::vector<std::string> mails = delivered(user);
         while (mails.size() < count && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            mails = delivered();
+            mails = delivered(user);
         }
         return mails;
+    }
+
+    // The number of mails in the user's Maildir, read or not: a mail is never deleted or moved
+    // out of it by reading.
+    std::size_t mailCount(const std::string& user = "bob") const {
+        std::size_t count = 0;
+        std::error_code ec;
+        for (const char* part : {"new", "cur"}) {
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(maildir(user) / part, ec)) {
+                (void)entry;
+                ++count;
+            }
+        }
+        return count;
     }
 
     // The "disconnect from" lines of Postfix's log: one for each session, with the commands
@@ -145,11 +195,41 @@ class PostfixTestServer {
         return ends;
     }
 
+    // Hands `message` (whole, CR LF lines) to Postfix as the user, for `to`, through the
+    // submission port; the reason when it was not taken, else nullopt.
+    std::optional<std::string> submit(const MailUser& from, const std::string& to,
+                                      const std::string& message,
+                                      const TestCertificate& certificate) const {
+        struct Quiet : SmtpProgress {
+            void step(SmtpStep) override {}
+            bool cancelled() const override { return false; }
+        } progress;
+        SmtpRequest request;
+        request.server = "localhost";
+        request.address = "127.0.0.1";
+        request.port = m_submission;
+        request.security = MailSecurity::StartTls;
+        request.domain = "player.example.org";
+        request.sender = from.address;
+        request.recipient = to;
+        request.login = from.login;
+        request.password = from.password;
+        request.caFile = certificate.certFile;
+        request.message = message;
+        const SmtpResult result = sendSmtp(request, progress);
+        if (result.errorNumber != 0) {
+            return result.message;
+        }
+        return std::nullopt;
+    }
+
   private:
     std::filesystem::path m_folder;
     std::unique_ptr<ServerProcess> m_process;
     int m_submission = 0;
     int m_smtps = 0;
+    int m_imap = 0;
+    int m_imaps = 0;
 };
 
 }  // namespace varnel::testing

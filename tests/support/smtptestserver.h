@@ -396,7 +396,8 @@ class RecordingSmtpUi : public SmtpUi {
         explicit Progress(RecordingSmtpUi& ui) : m_ui(ui) {}
         void step(SmtpStep step) override {
             static const char* const names[] = {"step: looking up", "step: connecting",
-                                                "step: sending"};
+                                                "step: sending",    "step: checking",
+                                                "step: fetching",   "step: marking"};
             m_ui.record(names[static_cast<int>(step)]);
             std::lock_guard lock(m_ui.m_mutex);
             m_ui.m_stepsOffThread =
