@@ -66,6 +66,12 @@ QString MailProgressWindow::stepText(SmtpStep step) {
             return QStringLiteral("Connecting to the mail server...");
         case SmtpStep::Sending:
             return QStringLiteral("Sending the mail...");
+        case SmtpStep::Checking:
+            return QStringLiteral("Looking for the reply in the inbox...");
+        case SmtpStep::Fetching:
+            return QStringLiteral("Fetching the mail...");
+        case SmtpStep::Marking:
+            return QStringLiteral("Marking the reply as read...");
     }
     return QString();
 }

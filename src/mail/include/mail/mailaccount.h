@@ -19,9 +19,19 @@ struct MailAccount {
     std::string Login;
     // A file of trusted certificates; empty means the system's.
     std::string CAFile;
-    // Time limits in seconds (connection, whole send).
+    // Time limits in seconds (connection, whole send); reading the inbox keeps them too.
     std::string ConnectTimeout;
     std::string SendTimeout;
+
+    // Incoming mail (IMAP), where the opponent's replies are fetched from. An empty server or
+    // login means the SMTP one; an empty port the usual one of the security: 993 for SSL/TLS,
+    // 143 otherwise. The certificate file and the time limits are the ones above.
+    std::string ImapServer;
+    std::string ImapPort;
+    MailSecurity ImapSecurity = MailSecurity::StartTls;
+    std::string ImapLogin;
+    // Minutes between checks of the inbox for a reply while the program runs; empty or 0: none.
+    std::string CheckMinutes;
 };
 
 }  // namespace varnel

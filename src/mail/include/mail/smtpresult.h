@@ -5,7 +5,10 @@
 
 namespace varnel {
 
-enum class SmtpStep { LookingUp, Connecting, Sending };
+// The steps a progress window shows. Reading the inbox (IMAP) uses the same channel and window:
+// it looks up and connects as a send does, then checks the inbox, fetches mails and marks the
+// one applied as read.
+enum class SmtpStep { LookingUp, Connecting, Sending, Checking, Fetching, Marking };
 
 // The two-way channel between a send running off the window thread and its progress window.
 class SmtpProgress {

@@ -1,0 +1,31 @@
+// What the user is told about an IMAP transfer that failed: from libcurl's verdict and from what
+// the session saw. Only imapclient.cpp uses it.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "imapsession.h"
+#include "mail/imapclient.h"
+#include "mail/smtpresult.h"
+
+namespace varnel {
+
+struct ImapEnd {
+    // libcurl finished the transfer and gave `code`; false when the session left it before.
+    bool finished = false;
+    CURLcode code = CURLE_OK;
+    long osErrno = 0;
+    // libcurl's own description of its error.
+    std::string errorText;
+};
+
+// What the session was for, which opens its messages.
+enum class ImapPurpose { ReadInbox, MarkSeen };
+
+// The failure of a transfer that did not end with CURLE_OK, as one message.
+SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
+                       ImapPurpose purpose);
+
+}  // namespace varnel
