@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "app/filecommands.h"
 #include "app/gamemoves.h"
@@ -248,26 +249,38 @@ void continueGame(Game& game, const Game& copy, const std::vector<Tried>& tried)
     board.setDirty(true);
 }
 
-}  // namespace
+// A mail's half-moves tried on a copy of the game, as the mouse would play them, so that a
+// refused one leaves the game untouched.
+struct Trial {
+    QuietSink quiet;
+    Game copy{quiet};
+    PromotionAnswer chooser;
+    bool newGame = false;
+    Orientation orientation = Orientation::normal();
+    std::vector<Tried> tried;
+    std::vector<std::string> added;
+    std::vector<std::string> notes;
+};
 
-ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::string_view bytes) {
-    const ReceivedMail mail = readReceivedMail(bytes);
+// Tries the mail's new half-moves on the trial's copy; the reason of a refusal, or "" when
+// every one of them was played.
+std::string tryMail(const ReceiveContext& context, const ReceivedMail& mail, Trial& trial) {
     if (mail.tooLarge || mail.game.kind != ReceivedGameKind::Game) {
-        return refused(ui, refusalText(mail));
+        return refusalText(mail);
     }
     const std::vector<MailMove>& moves = mail.game.moves;
     if (moves.size() > MaxHalfMoves) {
-        return refused(ui, "The mail holds more half-moves than a game can keep (" +
-                               std::to_string(MaxHalfMoves) + ").");
+        return "The mail holds more half-moves than a game can keep (" +
+               std::to_string(MaxHalfMoves) + ").";
     }
 
-    Game& game = context.game;
+    const Game& game = context.game;
     const bool newGame = game.history.lastIndex() == 0 && game.GamePath.empty();
     std::size_t known = 0;
     Orientation orientation = game.board.position().orientation;
     if (newGame) {
         if (moves.empty()) {
-            return refused(ui, "The mail holds no half-move: there is no game in it to go on.");
+            return "The mail holds no half-move: there is no game in it to go on.";
         }
         // The receiver plays the side to move.
         orientation = context.newGameOrientation.value_or(
@@ -277,28 +290,23 @@ ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::strin
         const std::size_t shared = std::min(own.size(), moves.size());
         for (std::size_t i = 0; i < shared; ++i) {
             if (!sameSquares(own[i], moves[i])) {
-                return refused(ui, "The mail does not continue this game: at " + placeOf(i) +
-                                       " the game has " + mailMoveText(own[i]) +
-                                       " and the mail has " + mailMoveText(moves[i]) + ".");
+                return "The mail does not continue this game: at " + placeOf(i) + " the game has " +
+                       mailMoveText(own[i]) + " and the mail has " + mailMoveText(moves[i]) + ".";
             }
         }
         if (moves.size() <= own.size()) {
-            return refused(ui,
-                           "The mail holds no half-move that this game does not have already: "
-                           "it is an older mail, or your own.");
+            return "The mail holds no half-move that this game does not have already: it is an "
+                   "older mail, or your own.";
         }
         known = own.size();
     }
 
-    // Every new half-move is tried on a copy first, as the mouse would play it, so that a
-    // refused one leaves the game untouched.
-    QuietSink quiet;
-    Game copy(quiet);
-    PromotionAnswer chooser;
+    trial.newGame = newGame;
+    trial.orientation = orientation;
+    Game& copy = trial.copy;
+    PromotionAnswer& chooser = trial.chooser;
     copy.board.setView(&chooser);
     setUpCopy(copy, game, newGame, orientation);
-    ReceiveResult result;
-    std::vector<Tried> tried;
     for (std::size_t i = known; i < moves.size(); ++i) {
         const MailMove& move = moves[i];
         const int from = gameCellOf(move.from, orientation);
@@ -310,25 +318,56 @@ ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::strin
             glbMouseDown(copy.board, from);
         }
         if (from < 0 || to < 0 || !copy.board.hold()) {
-            return refused(ui, "The move rules refuse the mail's half-move at " + placeOf(i) +
-                                   ", " + mailMoveText(move) +
-                                   ": nothing there that the side to move can pick up.");
+            return "The move rules refuse the mail's half-move at " + placeOf(i) + ", " +
+                   mailMoveText(move) + ": nothing there that the side to move can pick up.";
         }
         glbDragDrop(copy.board, to);
         if (copy.board.position().sideToMove == mover) {
-            return refused(ui, "The move rules refuse the mail's half-move at " + placeOf(i) +
-                                   ", " + mailMoveText(move) + ".");
+            return "The move rules refuse the mail's half-move at " + placeOf(i) + ", " +
+                   mailMoveText(move) + ".";
         }
         const std::size_t record = static_cast<std::size_t>(copy.history.lastIndex());
-        tried.push_back({from, to, record});
-        result.added.push_back(copy.history.records()[record]
-                                   .Half[static_cast<std::size_t>(sideIndex(mover))]
-                                   .MoveText);
+        trial.tried.push_back({from, to, record});
+        trial.added.push_back(copy.history.records()[record]
+                                  .Half[static_cast<std::size_t>(sideIndex(mover))]
+                                  .MoveText);
         if (chooser.asked && move.promotion == 0) {
-            result.notes.push_back("The mail does not say which piece the pawn of " +
-                                   mailMoveText(move) + " became: it became a queen.");
+            trial.notes.push_back("The mail does not say which piece the pawn of " +
+                                  mailMoveText(move) + " became: it became a queen.");
         }
     }
+    return std::string();
+}
+
+}  // namespace
+
+MailJudgement judgeMail(const ReceiveContext& context, const ReceivedMail& mail) {
+    const auto trial = std::make_unique<Trial>();
+    MailJudgement judgement;
+    judgement.refusal = tryMail(context, mail, *trial);
+    judgement.takes = judgement.refusal.empty();
+    judgement.newGame = trial->newGame;
+    judgement.added = judgement.takes ? trial->tried.size() : 0;
+    if (!judgement.takes) {
+        judgement.refusal += NothingChanged;
+    }
+    return judgement;
+}
+
+ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::string_view bytes) {
+    const ReceivedMail mail = readReceivedMail(bytes);
+    const auto trial = std::make_unique<Trial>();
+    if (const std::string why = tryMail(context, mail, *trial); !why.empty()) {
+        return refused(ui, why);
+    }
+    Game& game = context.game;
+    const Game& copy = trial->copy;
+    const bool newGame = trial->newGame;
+    const Orientation orientation = trial->orientation;
+    const std::vector<Tried>& tried = trial->tried;
+    ReceiveResult result;
+    result.added = trial->added;
+    result.notes = trial->notes;
 
     if (tried.size() > 1) {
         const std::string question =

@@ -246,6 +246,10 @@ MailMessageText textOf(GMimeMessage* message) {
     }
     out.from = firstMailbox(g_mime_message_get_from(message));
     out.replyTo = firstMailbox(g_mime_message_get_reply_to(message));
+    // GMime reads the field by RFC 5322 and gives nothing for a date it cannot read.
+    if (GDateTime* date = g_mime_message_get_date(message)) {
+        out.date = static_cast<std::int64_t>(g_date_time_to_unix(date));
+    }
     if (GMimePart* part = firstPlainPart(g_mime_message_get_mime_part(message))) {
         out.text = decodedPart(part);
     }

@@ -22,6 +22,7 @@ ReceivedMail readReceivedMail(std::string_view bytes) {
         mail.subject = std::move(it->subject);
         mail.from = std::move(it->from);
         mail.replyTo = std::move(it->replyTo);
+        mail.date = it->date;
         return mail;
     }
     // No message holds a game: the headers of the last one still say who wrote.
@@ -29,6 +30,7 @@ ReceivedMail readReceivedMail(std::string_view bytes) {
         mail.subject = std::move(messages.back().subject);
         mail.from = std::move(messages.back().from);
         mail.replyTo = std::move(messages.back().replyTo);
+        mail.date = messages.back().date;
     }
     return mail;
 }

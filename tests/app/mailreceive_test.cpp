@@ -272,7 +272,14 @@ TEST_F(MailReceiveTest, RefusalsChangeNothing) {
         SCOPED_TRACE(row.name);
         bob.ui.calls.clear();
         const Snapshot before(bob);
+        // Judged first, as a fetch judges the mails of an inbox: no question, no message.
+        ReceiveContext context{bob.game, bob.t.files, bob.settings, std::nullopt};
+        const MailJudgement judged = judgeMail(context, readReceivedMail(row.mail));
+        EXPECT_FALSE(judged.takes);
+        EXPECT_TRUE(bob.ui.calls.empty());
+        EXPECT_TRUE(Snapshot(bob) == before);
         const ReceiveResult r = bob.receive(row.mail);
+        EXPECT_EQ(judged.refusal, r.message);
         EXPECT_EQ(r.outcome, ReceiveOutcome::Refused);
         ASSERT_EQ(bob.ui.calls.size(), 1u);
         EXPECT_EQ(bob.ui.calls[0].rfind("warning: " + row.says, 0), 0u) << bob.ui.calls[0];
@@ -280,6 +287,31 @@ TEST_F(MailReceiveTest, RefusalsChangeNothing) {
         EXPECT_TRUE(r.added.empty());
         EXPECT_TRUE(Snapshot(bob) == before);
     }
+}
+
+TEST_F(MailReceiveTest, AMailIsJudgedWithoutAskingOrChangingAnything) {
+    ann.t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}});
+    bob.t.playAll({{"e2", "e4"}});
+    bob.game.GamePath = "bob.vrn";
+    const Snapshot before(bob);
+    ReceiveContext context{bob.game, bob.t.files, bob.settings, std::nullopt};
+    const MailJudgement judged =
+        judgeMail(context, readReceivedMail(ann.mail("", "ann@example.org")));
+    EXPECT_TRUE(judged.takes);
+    EXPECT_FALSE(judged.newGame);
+    EXPECT_EQ(judged.added, 2u);
+    EXPECT_EQ(judged.refusal, "");
+    EXPECT_TRUE(bob.ui.calls.empty());
+    EXPECT_TRUE(Snapshot(bob) == before);
+
+    // A new game would be made from the mail.
+    Player fresh{(temp.folder / "fresh.ini").string()};
+    ReceiveContext freshContext{fresh.game, fresh.t.files, fresh.settings, std::nullopt};
+    const MailJudgement whole =
+        judgeMail(freshContext, readReceivedMail(ann.mail("", "ann@example.org")));
+    EXPECT_TRUE(whole.takes);
+    EXPECT_TRUE(whole.newGame);
+    EXPECT_EQ(whole.added, 3u);
 }
 
 TEST_F(MailReceiveTest, SeveralNewHalfMovesAreAskedAbout) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,27 @@ TEST(MailReader, ReadsTheProgramsOwnMessage) {
     EXPECT_EQ(m.subject, "Partie \xc3\xa0 deux");
     EXPECT_EQ(m.from, "ann@example.org");
     EXPECT_EQ(m.replyTo, "");
+    // Tue, 01 Jul 2025 09:05:03 +0200
+    EXPECT_EQ(m.date, 1751353503);
+}
+
+TEST(MailReader, TheDateIsReadWhereThereIsOne) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::optional<std::int64_t> date;
+    };
+    const std::vector<Row> rows = {
+        {"a date with its zone", "From: a@b.c\r\nDate: Mon, 1 Jan 2024 10:00:00 -0130\r\n\r\nx\r\n",
+         1704108600},
+        {"no date", "From: a@b.c\r\nSubject: x\r\n\r\nx\r\n", std::nullopt},
+        {"a date that is none", "From: a@b.c\r\nDate: soon\r\n\r\nx\r\n", std::nullopt},
+        {"plain text", "Your move, on Monday.\r\n", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(onlyMessage(row.bytes).date, row.date);
+    }
 }
 
 TEST(MailReader, DecodesWhatOtherMailersSend) {

@@ -10,6 +10,7 @@
 
 #include "app/settingsfile.h"
 #include "core/types.h"
+#include "mail/receivedmail.h"
 #include "record/game.h"
 #include "record/gamefileview.h"
 
@@ -65,6 +66,17 @@ struct ReceiveResult {
 // All new half-moves are checked on a copy of the game before anything changes, and more than
 // one is asked about first. A refusal changes nothing and is told with its reason.
 ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::string_view bytes);
+
+// What receiveMail would make of a mail already read, without asking anything or changing the
+// game: whether its half-moves would be added (all the checks receiveMail makes before its
+// question), how many, and otherwise why not.
+struct MailJudgement {
+    bool takes = false;
+    bool newGame = false;   // the open game would be made from the mail
+    std::size_t added = 0;  // the half-moves that would be added
+    std::string refusal;    // the warning receiveMail would show
+};
+MailJudgement judgeMail(const ReceiveContext& context, const ReceivedMail& mail);
 
 // The bytes of the file at path, at most one more than a mail may have (so that a larger one is
 // refused as such, unread). On failure returns nullopt and sets error to a sentence naming the

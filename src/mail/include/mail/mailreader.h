@@ -3,6 +3,8 @@
 // file, or plain text such as a mail program's window gives on the clipboard.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@ struct MailMessageText {
     std::string subject;  // decoded (RFC 2047), UTF-8; "" without one
     std::string from;     // the address of From, without its display name; "" without one
     std::string replyTo;  // the address of Reply-To; "" without one
+    // The Date field as seconds since 1970 (UTC); nullopt without one that reads as a date.
+    std::optional<std::int64_t> date;
 };
 
 // The messages of bytes, in order: every message of an mbox file (bytes that begin with a

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,8 @@ struct ReceivedMail {
     std::string subject;
     std::string from;
     std::string replyTo;
+    // When it was written: its Date field as seconds since 1970 (UTC), if it has one.
+    std::optional<std::int64_t> date;
 };
 
 // The game of bytes: of an mbox file, its last message that holds a game (a damaged block
