@@ -33,6 +33,12 @@ MailAccount loadMailAccount(const SettingsFile& settings) {
     account.CAFile = settings.GetProfile(Section, "txtCAFile");
     account.ConnectTimeout = settings.GetProfile(Section, "txtConnectTimeout");
     account.SendTimeout = settings.GetProfile(Section, "txtSendTimeout");
+    account.ImapServer = settings.GetProfile(Section, "txtImapServer");
+    account.ImapPort = settings.GetProfile(Section, "txtImapPort");
+    account.ImapSecurity =
+        securityOf(profileNumber(settings.GetProfile(Section, "optImapSecurity")));
+    account.ImapLogin = settings.GetProfile(Section, "txtImapLogin");
+    account.CheckMinutes = settings.GetProfile(Section, "txtCheckMinutes");
     return account;
 }
 
@@ -49,6 +55,12 @@ void storeMailAccount(SettingsFile& settings, const MailAccount& fields, MailAcc
     settings.WriteProfile(Section, "txtCAFile", fields.CAFile);
     settings.WriteProfile(Section, "txtConnectTimeout", fields.ConnectTimeout);
     settings.WriteProfile(Section, "txtSendTimeout", fields.SendTimeout);
+    settings.WriteProfile(Section, "txtImapServer", fields.ImapServer);
+    settings.WriteProfile(Section, "txtImapPort", fields.ImapPort);
+    settings.WriteProfile(Section, "optImapSecurity",
+                          profileNumberText(static_cast<int>(fields.ImapSecurity)));
+    settings.WriteProfile(Section, "txtImapLogin", fields.ImapLogin);
+    settings.WriteProfile(Section, "txtCheckMinutes", fields.CheckMinutes);
 
     // A copy first: fields and account may be the same object.
     const MailAccount typed = fields;
@@ -62,6 +74,11 @@ void storeMailAccount(SettingsFile& settings, const MailAccount& fields, MailAcc
     account.CAFile = typed.CAFile;
     account.ConnectTimeout = typed.ConnectTimeout;
     account.SendTimeout = typed.SendTimeout;
+    account.ImapServer = typed.ImapServer;
+    account.ImapPort = typed.ImapPort;
+    account.ImapSecurity = typed.ImapSecurity;
+    account.ImapLogin = typed.ImapLogin;
+    account.CheckMinutes = typed.CheckMinutes;
 }
 
 std::optional<std::string> loginInClearWarning(const MailAccount& account) {

@@ -24,6 +24,11 @@ MailAccount sampleAccount() {
     a.CAFile = "/etc/ssl/local-ca.pem";
     a.ConnectTimeout = "15";
     a.SendTimeout = "90";
+    a.ImapServer = "imap.example.org";
+    a.ImapPort = "1143";
+    a.ImapSecurity = MailSecurity::None;
+    a.ImapLogin = "ann.lee";
+    a.CheckMinutes = "10";
     return a;
 }
 
@@ -31,7 +36,9 @@ bool sameAccount(const MailAccount& a, const MailAccount& b) {
     return a.UserName == b.UserName && a.UserAddress == b.UserAddress && a.Server == b.Server &&
            a.Domain == b.Domain && a.Port == b.Port && a.Security == b.Security &&
            a.Login == b.Login && a.CAFile == b.CAFile && a.ConnectTimeout == b.ConnectTimeout &&
-           a.SendTimeout == b.SendTimeout;
+           a.SendTimeout == b.SendTimeout && a.ImapServer == b.ImapServer &&
+           a.ImapPort == b.ImapPort && a.ImapSecurity == b.ImapSecurity &&
+           a.ImapLogin == b.ImapLogin && a.CheckMinutes == b.CheckMinutes;
 }
 
 TEST(MailSetup, NoSettingsFileGivesAnEmptyAccount) {
@@ -57,7 +64,12 @@ TEST(MailSetup, OkWritesEveryKeyInOrderAndSetsTheAccount) {
               "txtLogin=ann\n"
               "txtCAFile=/etc/ssl/local-ca.pem\n"
               "txtConnectTimeout=15\n"
-              "txtSendTimeout=90\n");
+              "txtSendTimeout=90\n"
+              "txtImapServer=imap.example.org\n"
+              "txtImapPort=1143\n"
+              "optImapSecurity= 2\n"
+              "txtImapLogin=ann.lee\n"
+              "txtCheckMinutes=10\n");
     EXPECT_TRUE(sameAccount(account, sampleAccount()));
     EXPECT_TRUE(sameAccount(loadMailAccount(settings), sampleAccount()));
     // No key for a password, whatever the fields held.
@@ -71,7 +83,9 @@ TEST(MailSetup, EmptyFieldsAreWrittenToo) {
     storeMailAccount(settings, MailAccount{}, account);
     EXPECT_EQ(temp.ini(),
               "[mail]\ntxtUserName=\ntxtUserAddress=\ntxtServer=\ntxtDomain=\ntxtPort=\n"
-              "optSecurity= 0\ntxtLogin=\ntxtCAFile=\ntxtConnectTimeout=\ntxtSendTimeout=\n");
+              "optSecurity= 0\ntxtLogin=\ntxtCAFile=\ntxtConnectTimeout=\ntxtSendTimeout=\n"
+              "txtImapServer=\ntxtImapPort=\noptImapSecurity= 0\ntxtImapLogin=\n"
+              "txtCheckMinutes=\n");
     EXPECT_TRUE(sameAccount(account, MailAccount{}));
 }
 
@@ -95,7 +109,8 @@ TEST(MailSetup, OkKeepsOtherSectionsAndRewritesInPlace) {
     EXPECT_EQ(temp.ini(),
               "[default]\noptMail= 2\n\n[mail]\ntxtServer=new\ntxtUserName=New\n"
               "txtUserAddress=\ntxtDomain=\ntxtPort=\noptSecurity= 0\ntxtLogin=\ntxtCAFile=\n"
-              "txtConnectTimeout=\ntxtSendTimeout=\n");
+              "txtConnectTimeout=\ntxtSendTimeout=\ntxtImapServer=\ntxtImapPort=\n"
+              "optImapSecurity= 0\ntxtImapLogin=\ntxtCheckMinutes=\n");
 }
 
 TEST(MailSetup, ReadsTheSecurityChoice) {
@@ -116,8 +131,10 @@ TEST(MailSetup, ReadsTheSecurityChoice) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempSettings temp;
-        temp.setIni(std::string("[mail]\noptSecurity=") + row.stored + "\n");
+        temp.setIni(std::string("[mail]\noptSecurity=") + row.stored +
+                    "\noptImapSecurity=" + row.stored + "\n");
         EXPECT_EQ(loadMailAccount(SettingsFile()).Security, row.expected);
+        EXPECT_EQ(loadMailAccount(SettingsFile()).ImapSecurity, row.expected);
     }
 }
 

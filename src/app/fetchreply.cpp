@@ -1,0 +1,355 @@
+#include "app/fetchreply.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <string_view>
+
+#include "app/handledmails.h"
+#include "app/mailsetup.h"
+#include "mail/mailaddress.h"
+#include "mail/receivedmail.h"
+#include "mail/smtpclient.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr long DefaultConnectSeconds = 30;
+constexpr long DefaultSessionSeconds = 120;
+
+// Overwrites a secret before its memory is given back.
+void wipe(std::string& secret) {
+    volatile char* p = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i) {
+        p[i] = '\0';
+    }
+    secret.clear();
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
+    return out;
+}
+
+// The address as mail addresses are compared here: read as one address (a non-ASCII domain in
+// its IDNA form), in lower case; "" for a text that is none.
+std::string comparableAddress(const std::string& text) {
+    const MailAddressReading reading = readMailAddress(text);
+    return reading.address ? lowered(reading.address->text()) : std::string();
+}
+
+bool subjectHolds(const std::string& subject, const std::string& title) {
+    return title.empty() || lowered(subject).find(lowered(title)) != std::string::npos;
+}
+
+// Sets the busy pointer for the length of the command, whatever way it ends.
+class BusyPointer {
+  public:
+    explicit BusyPointer(SmtpUi& ui) : m_ui(ui) { m_ui.setBusyPointer(true); }
+    ~BusyPointer() {
+        try {
+            m_ui.setBusyPointer(false);
+        } catch (...) {
+            // Nothing is left to tell it to.
+        }
+    }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+  private:
+    SmtpUi& m_ui;
+};
+
+FetchResult told(FetchOutcome outcome, const std::string& message, bool cancelled = false) {
+    FetchResult result;
+    result.outcome = outcome;
+    result.message = message;
+    result.cancelled = cancelled;
+    return result;
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unexpected error occurred";
+    }
+}
+
+}  // namespace
+
+std::variant<FetchPlan, std::string> planFetch(const FetchContext& context) {
+    FetchPlan plan;
+    plan.incoming = incomingAccount(context.account);
+    const MailAccount& incoming = plan.incoming;
+    const std::optional<int> port = imapPort(incoming);
+    if (!port) {
+        return "The incoming port \"" + incoming.Port +
+               "\" of the mail setup is not a number from 1 to 65535, so nothing was fetched.";
+    }
+    const std::optional<long> connectLimit =
+        timeLimitSeconds(incoming.ConnectTimeout, DefaultConnectSeconds);
+    const std::optional<long> sessionLimit =
+        timeLimitSeconds(incoming.SendTimeout, DefaultSessionSeconds);
+    if (!connectLimit || !sessionLimit) {
+        return "The time limit \"" +
+               (!connectLimit ? incoming.ConnectTimeout : incoming.SendTimeout) +
+               "\" of the mail setup is not a number of seconds from 1 to 86400, so nothing was "
+               "fetched.";
+    }
+    if (incoming.Server.empty()) {
+        return std::string(
+            "No mail server is named in Mail Setup, so there is no inbox to fetch the reply "
+            "from.");
+    }
+
+    const std::string from = context.from.value_or(context.game.MailOptions.Recipient);
+    if (from.empty()) {
+        return std::string(
+            "This game names no opponent to fetch a reply from: give the other player's address "
+            "as the recipient in Mail Options.");
+    }
+    const MailAddressReading address = readMailAddress(from);
+    if (!address.address) {
+        return "The opponent's address \"" + from +
+               "\" is not one mail address: " + address.problem + " Nothing was fetched.";
+    }
+
+    plan.request.server = incoming.Server;
+    plan.request.port = *port;
+    plan.request.security = incoming.Security;
+    plan.request.login = incoming.Login;
+    plan.request.caFile = incoming.CAFile;
+    plan.request.connectTimeoutSeconds = *connectLimit;
+    plan.request.sessionTimeoutSeconds = *sessionLimit;
+    plan.search.from = address.address->text();
+    plan.search.subject = context.title.value_or(context.view.titleText());
+    plan.inboxKey = inboxKey(incoming.Login, incoming.Server, *port);
+    const HandledMails handled = loadHandledMails(context.settings, plan.inboxKey);
+    plan.search.uidValidity = handled.uidValidity;
+    plan.search.handled = handled.uids;
+    return plan;
+}
+
+InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress) {
+    ImapRequest request = plan.request;
+    InboxReading reading;
+    if (std::optional<SmtpResult> failure = lookUpImapServer(request, progress)) {
+        reading.result = *failure;
+    } else {
+        reading = readInbox(request, plan.search, progress);
+    }
+    wipe(request.password);
+    return reading;
+}
+
+std::optional<ReplyChoice> chooseReply(const FetchContext& context, const FetchPlan& plan,
+                                       const std::vector<InboxMail>& mails) {
+    struct Candidate {
+        ReplyChoice choice;
+        std::int64_t written = 0;
+    };
+    const std::string opponent = comparableAddress(plan.search.from);
+    ReceiveContext receiving{context.game, context.view, context.settings, std::nullopt};
+    std::vector<Candidate> candidates;
+    for (const InboxMail& mail : mails) {
+        const ReceivedMail read = readReceivedMail(mail.bytes);
+        if (comparableAddress(read.from) != opponent ||
+            !subjectHolds(read.subject, plan.search.subject)) {
+            continue;
+        }
+        const MailJudgement judgement = judgeMail(receiving, read);
+        if (!judgement.takes) {
+            continue;
+        }
+        // A mail without a date counts as the oldest.
+        candidates.push_back({{mail.uid, &mail.bytes, judgement.added},
+                              read.date.value_or(std::numeric_limits<std::int64_t>::min())});
+    }
+    if (candidates.empty()) {
+        return std::nullopt;
+    }
+    const auto newest = std::min_element(
+        candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.written != b.written ? a.written > b.written : a.choice.uid > b.choice.uid;
+        });
+    return newest->choice;
+}
+
+std::vector<std::uint32_t> FetchedMailCache::known(const FetchPlan& plan) const {
+    std::vector<std::uint32_t> uids;
+    if (m_inbox != plan.inboxKey || m_uidValidity == 0) {
+        return uids;
+    }
+    for (const auto& [uid, bytes] : m_bytes) {
+        uids.push_back(uid);
+    }
+    return uids;
+}
+
+std::vector<InboxMail> FetchedMailCache::take(const FetchPlan& plan, const InboxReading& reading) {
+    if (m_inbox != plan.inboxKey || m_uidValidity != reading.uidValidity) {
+        m_inbox = plan.inboxKey;
+        m_uidValidity = reading.uidValidity;
+        m_bytes.clear();
+        m_size = 0;
+    }
+    for (const InboxMail& mail : reading.mails) {
+        if (m_bytes.count(mail.uid) == 0) {
+            m_size += mail.bytes.size();
+            m_bytes.emplace(mail.uid, mail.bytes);
+        }
+    }
+    std::vector<InboxMail> mails;
+    for (const std::uint32_t uid : reading.found) {
+        if (const auto it = m_bytes.find(uid); it != m_bytes.end()) {
+            mails.push_back({uid, it->second});
+        }
+    }
+    // The lowest UIDs arrived first and go first.
+    while (!m_bytes.empty() && (m_bytes.size() > MaxMails || m_size > MaxBytes)) {
+        m_size -= m_bytes.begin()->second.size();
+        m_bytes.erase(m_bytes.begin());
+    }
+    return mails;
+}
+
+std::string fetchLoginInClearQuestion(const MailAccount& incoming) {
+    return loginInClearWarning(incoming).value_or(std::string()) +
+           " Fetch the reply this way all the same?";
+}
+
+FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
+    try {
+        const BusyPointer busy(ui);
+        std::variant<FetchPlan, std::string> planned = planFetch(context);
+        if (const std::string* warning = std::get_if<std::string>(&planned)) {
+            ui.showWarning(*warning);
+            return told(FetchOutcome::NotReady, *warning);
+        }
+        FetchPlan& plan = std::get<FetchPlan>(planned);
+        const MailAccount& incoming = plan.incoming;
+
+        if (!incoming.Login.empty()) {
+            if (incoming.Security == MailSecurity::None && !ui.allowLoginInClear(incoming)) {
+                const std::string text =
+                    "Nothing was fetched, since the password of the login would have crossed "
+                    "the network unencrypted.";
+                ui.showInformation(text);
+                return told(FetchOutcome::NotReady, text);
+            }
+            std::optional<std::string> password = ui.password(incoming);
+            if (!password) {
+                const std::string text = "No password was given for the login \"" + incoming.Login +
+                                         "\", so nothing was fetched.";
+                ui.showWarning(text);
+                return told(FetchOutcome::NotReady, text);
+            }
+            plan.request.password = *password;
+            wipe(*password);
+        }
+
+        InboxReading reading;
+        ui.runWithProgress([&plan, &reading](SmtpProgress& progress) {
+            reading = runFetch(plan, progress);
+            return reading.result;
+        });
+        if (reading.result.cancelled) {
+            wipe(plan.request.password);
+            ui.showInformation(reading.result.message);
+            return told(FetchOutcome::NotFetched, reading.result.message, true);
+        }
+        if (reading.result.errorNumber != 0) {
+            wipe(plan.request.password);
+            ui.showWarning(reading.result.message);
+            return told(FetchOutcome::NotFetched, reading.result.message);
+        }
+
+        const std::optional<ReplyChoice> choice = chooseReply(context, plan, reading.mails);
+        if (!choice) {
+            wipe(plan.request.password);
+            std::string text = NoReplyText;
+            if (reading.tooLarge > 0) {
+                text += " (" + std::to_string(reading.tooLarge) +
+                        (reading.tooLarge == 1 ? " mail" : " mails") +
+                        " of the opponent about this game " +
+                        (reading.tooLarge == 1 ? "is" : "are") + " larger than 10 MB and " +
+                        (reading.tooLarge == 1 ? "was" : "were") + " not read.)";
+            }
+            ui.showInformation(text);
+            return told(FetchOutcome::NoReply, text);
+        }
+
+        ReceiveContext receiving{context.game, context.view, context.settings, std::nullopt};
+        FetchResult result;
+        result.received = receiveMail(receiving, ui, *choice->bytes);
+        result.message = result.received.message;
+        switch (result.received.outcome) {
+            case ReceiveOutcome::Refused:
+                result.outcome = FetchOutcome::Refused;
+                break;
+            case ReceiveOutcome::Declined:
+                result.outcome = FetchOutcome::Declined;
+                break;
+            case ReceiveOutcome::Added: {
+                result.outcome = FetchOutcome::Applied;
+                if (context.keep && !context.keep()) {
+                    break;
+                }
+                // Remembered at once: the game has the reply's moves now, and no later take
+                // back or reopening may bring them in a second time.
+                rememberHandledMail(context.settings, plan.inboxKey, reading.uidValidity,
+                                    choice->uid);
+                SmtpResult marked;
+                ui.runWithProgress([&](SmtpProgress& progress) {
+                    ImapRequest request = plan.request;
+                    if (std::optional<SmtpResult> failure = lookUpImapServer(request, progress)) {
+                        marked = *failure;
+                    } else {
+                        marked = markMailSeen(request, reading.uidValidity, choice->uid, progress);
+                    }
+                    wipe(request.password);
+                    return marked;
+                });
+                if (marked.errorNumber != 0 || marked.cancelled) {
+                    // The own texts of a failure say what failed; a number of the table does
+                    // not.
+                    const std::string text =
+                        marked.cancelled || marked.errorNumber < 0
+                            ? "The reply was added to the game. " + marked.message
+                            : "The reply was added to the game, but it could not be marked as "
+                              "read in the inbox: " +
+                                  marked.message;
+                    if (marked.cancelled) {
+                        ui.showInformation(text);
+                    } else {
+                        ui.showWarning(text);
+                    }
+                    result.message = text;
+                }
+                break;
+            }
+        }
+        wipe(plan.request.password);
+        return result;
+    } catch (...) {
+        const std::string text =
+            "The reply could not be fetched: " + describe(std::current_exception()) + ".";
+        try {
+            ui.showWarning(text);
+        } catch (...) {
+            // The window that would tell it failed too.
+        }
+        return told(FetchOutcome::NotFetched, text);
+    }
+}
+
+}  // namespace varnel
