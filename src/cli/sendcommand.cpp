@@ -1,8 +1,6 @@
 // send FILE [--note TEXT] [--password-stdin]: the game's mail, built as Mail Send builds it once
 // the note window has closed, sent by the game's method with the user's settings file.
 #include <array>
-#include <atomic>
-#include <csignal>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -16,6 +14,7 @@
 #include "arguments.h"
 #include "clisession.h"
 #include "commands.h"
+#include "interruptcancel.h"
 #include "mail/mailaddress.h"
 #include "mail/sendinternetmail.h"
 #include "mail/smtpui.h"
@@ -30,27 +29,6 @@ constexpr std::array<KnownOption, 2> SendOptions{{
 }};
 
 constexpr const char* SendUsage = "FILE [--note TEXT] [--password-stdin]";
-
-// Ctrl+C during a send is the Cancel button of the progress window.
-std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-}
-
-class InterruptCancel {
-  public:
-    InterruptCancel() {
-        interrupted.store(false);
-        m_old = std::signal(SIGINT, onInterrupt);
-    }
-    ~InterruptCancel() { std::signal(SIGINT, m_old); }
-    InterruptCancel(const InterruptCancel&) = delete;
-    InterruptCancel& operator=(const InterruptCancel&) = delete;
-
-  private:
-    void (*m_old)(int) = SIG_DFL;
-};
 
 // The windows of Mail Send as a tool without a desktop sees them: messages are lines,
 // information on the output and warnings on the error stream; the note is the one given on the
@@ -86,11 +64,9 @@ class HeadlessMailSendUi : public MailSendUi {
         return true;
     }
     SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
-        struct Progress : SmtpProgress {
-            void step(SmtpStep) override {}
-            bool cancelled() const override { return interrupted.load(); }
-        } progress;
+        // Ctrl+C during a send is the Cancel button of the progress window.
         InterruptCancel cancelOnCtrlC;
+        InterruptProgress progress;
         return task(progress);
     }
 
