@@ -41,6 +41,10 @@ constexpr Subcommand Table[] = {
      "add the half-moves of a received mail (a file, or - for standard input) to the game and "
      "save; make FILE from the mail when it does not exist",
      runReceive},
+    {"fetch", "FILE [--from ADDRESS] [--title TEXT] [--password-stdin]",
+     "fetch the opponent's reply from the inbox (IMAP) and add its half-moves to the game, and "
+     "save; make FILE from the newest mail from ADDRESS that holds a game when it does not exist",
+     runFetch},
     {"pgn", "FILE", "print the game in PGN, as File > Export PGN writes it", runPgn},
     {"import", "PGNFILE OUT.vrn [--game N] [--flipped]",
      "make game N (the first by default) of a PGN file a new game file", runImport},

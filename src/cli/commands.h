@@ -48,6 +48,10 @@ int runOptions(const Arguments& args, std::ostream& out, std::ostream& err);
 // receive FILE MAIL [--flipped|--normal]: applies the half-moves a mail adds, and saves; makes
 // FILE from the mail when it does not exist.
 int runReceive(const Arguments& args, std::ostream& out, std::ostream& err);
+// fetch FILE [--from ADDRESS] [--title TEXT] [--password-stdin]: fetches the opponent's reply
+// from the inbox over IMAP and applies it as receive does, and saves; makes FILE from the newest
+// mail from ADDRESS that holds a game when it does not exist.
+int runFetch(const Arguments& args, std::ostream& out, std::ostream& err);
 // pgn FILE: the game in PGN, as File > Export PGN writes it.
 int runPgn(const Arguments& args, std::ostream& out, std::ostream& err);
 // import PGNFILE OUT.vrn [--game N] [--flipped]: a game of a PGN file into a new game file.

@@ -1,0 +1,203 @@
+// fetch FILE [--from ADDRESS] [--title TEXT] [--password-stdin]: the opponent's reply fetched
+// from the inbox over IMAP, as Fetch Reply fetches it, and saved into the game file; a game file
+// that does not exist yet is made from the newest mail from ADDRESS that holds a game.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "app/fetchreply.h"
+#include "app/filecommands.h"
+#include "app/mailsetup.h"
+#include "arguments.h"
+#include "clisession.h"
+#include "commands.h"
+#include "interruptcancel.h"
+#include "mail/imapclient.h"
+#include "mail/mailaddress.h"
+
+namespace varnel::cli {
+
+namespace {
+
+constexpr std::array<KnownOption, 3> FetchOptions{{
+    {"--from", true},
+    {"--title", true},
+    {"--password-stdin", false},
+}};
+
+constexpr const char* FetchUsage = "FILE [--from ADDRESS] [--title TEXT] [--password-stdin]";
+
+void complain(std::ostream& err, const std::string& text) {
+    err << "varnel-cli fetch: " << text << '\n';
+    err.flush();
+}
+
+// The windows of Fetch Reply as a tool without a desktop sees them: the password comes from
+// standard input, read before the fetch begins; the question before several half-moves is
+// answered Yes, as receive answers it; Ctrl+C is Cancel. What the command shows is told by the
+// command itself from the result, so the boxes only keep their texts.
+class HeadlessFetchUi : public FetchReplyUi {
+  public:
+    HeadlessFetchUi(std::ostream& err, std::optional<std::string> password)
+        : m_err(err), m_password(std::move(password)) {}
+
+    void showInformation(const std::string&) override {}
+    void showWarning(const std::string&) override {}
+    void setBusyPointer(bool) override {}
+    bool confirm(const std::string&) override { return true; }
+    std::optional<std::string> password(const MailAccount&) override { return m_password; }
+    // Whoever runs the tool has given the password for this very fetch: the warning is told,
+    // and the fetch goes on.
+    bool allowLoginInClear(const MailAccount& account) override {
+        if (const std::optional<std::string> warning = loginInClearWarning(account)) {
+            m_err << *warning << '\n';
+            m_err.flush();
+        }
+        return true;
+    }
+    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
+        InterruptCancel cancelOnCtrlC;
+        InterruptProgress progress;
+        return task(progress);
+    }
+
+  private:
+    std::ostream& m_err;
+    std::optional<std::string> m_password;
+};
+
+// One line of standard input without its line end; nullopt at once at the end of the input.
+std::optional<std::string> passwordFromStdin() {
+    std::string line;
+    if (!std::getline(std::cin, line) && line.empty()) {
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+}  // namespace
+
+int runFetch(const Arguments& args, std::ostream& out, std::ostream& err) {
+    ParseResult parsed = parseArguments(args, FetchOptions, 1);
+    if (!parsed.arguments) {
+        complain(err, parsed.error + " (usage: varnel-cli fetch " + FetchUsage + ")");
+        return BadInput;
+    }
+    const ParsedArguments& a = *parsed.arguments;
+    const std::string& path = a.positional[0];
+    std::optional<std::string> from;
+    std::optional<std::string> title;
+    if (a.has("--from")) {
+        from = a.value("--from");
+        const MailAddressReading reading = readMailAddress(*from);
+        if (!reading.address) {
+            complain(err, "--from takes one mail address, and \"" + *from +
+                              "\" is none: " + reading.problem);
+            return BadInput;
+        }
+    }
+    if (a.has("--title")) {
+        title = a.value("--title");
+        if (const std::string problem = titleProblem(*title); !problem.empty()) {
+            complain(err, problem);
+            return BadInput;
+        }
+    }
+
+    CliSession session(err);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (exists) {
+        if (!session.open(path)) {
+            return BadInput;
+        }
+    } else {
+        if (!from) {
+            complain(err, path +
+                              " does not exist; --from ADDRESS names the player whose mail it "
+                              "is to be made from");
+            return BadInput;
+        }
+        FileCommands commands(session.game(), session.fileView());
+        commands.New();
+        // Any subject unless --title narrows it.
+        title = title.value_or(std::string());
+    }
+
+    SettingsFile& settings = session.session().settings();
+    MailAccount& account = session.session().MailAccount;
+    account = loadMailAccount(settings);
+    const MailAccount incoming = incomingAccount(account);
+    std::optional<std::string> password;
+    if (!incoming.Login.empty()) {
+        if (!a.has("--password-stdin")) {
+            session.tell(path, "the mail account logs in as \"" + incoming.Login +
+                                   "\", and the command line cannot reach the desktop keyring "
+                                   "that holds its password; give the password on standard "
+                                   "input with --password-stdin");
+            return BadInput;
+        }
+        password = passwordFromStdin();
+        if (!password) {
+            session.tell(path, "no password arrived on standard input; nothing was fetched");
+            return BadInput;
+        }
+    }
+
+    HeadlessFetchUi ui(err, std::move(password));
+    bool saved = false;
+    FetchContext context{session.game(), session.fileView(), settings, account, from, title, {}};
+    // The reply counts as handled only once it is in the file.
+    context.keep = [&] {
+        saved = session.save(path);
+        return saved;
+    };
+    const FetchResult result = FetchReply(context, ui);
+    switch (result.outcome) {
+        case FetchOutcome::Applied:
+            if (!saved) {
+                return BadInput;
+            }
+            for (const std::string& text : result.received.added) {
+                out << "received: " << text << '\n';
+            }
+            out.flush();
+            for (const std::string& note : result.received.notes) {
+                complain(err, note);
+            }
+            if (result.message != result.received.message) {
+                // The reply is in the game; only its flag in the inbox could not be set.
+                complain(err, result.message);
+            }
+            return Accepted;
+        case FetchOutcome::NoReply:
+            out << result.message << '\n';
+            out.flush();
+            return Refused;
+        case FetchOutcome::Refused:
+            out << "refused: " << result.message << '\n';
+            out.flush();
+            return Refused;
+        case FetchOutcome::Declined:
+            return Refused;
+        case FetchOutcome::NotReady:
+            complain(err, result.message);
+            return BadInput;
+        case FetchOutcome::NotFetched:
+            (result.cancelled ? out : err) << result.message << '\n';
+            out.flush();
+            err.flush();
+            return Refused;
+    }
+    return Refused;
+}
+
+}  // namespace varnel::cli
