@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/mailsetup.h"
+#include "mail/imapclient.h"
 #include "shell/centerwindow.h"
 #include "shell/passwordstore.h"
 
@@ -32,14 +34,34 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-// A number field may be empty (the usual value) or hold a number from 1 to `max`.
-bool numberInRange(const QString& value, int max) {
+// A number field may be empty (the usual value) or hold a number from `min` to `max`.
+bool numberInRange(const QString& value, int max, int min = 1) {
     if (value.isEmpty()) {
         return true;
     }
     bool ok = false;
     const int number = value.toInt(&ok);
-    return ok && number >= 1 && number <= max;
+    return ok && number >= min && number <= max;
+}
+
+QButtonGroup* addSecurityRow(QFormLayout& form, QWidget& parent, const char* prefix) {
+    auto* row = new QHBoxLayout;
+    auto* group = new QButtonGroup(&parent);
+    const char* const captions[] = {"STARTTLS", "SSL/TLS", "None"};
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(QLatin1String(captions[i]), &parent);
+        option->setObjectName(QLatin1String(prefix) + QString::number(i));
+        group->addButton(option, i);
+        row->addWidget(option);
+    }
+    row->addStretch();
+    form.addRow(QStringLiteral("Security:"), row);
+    return group;
+}
+
+QValidator* digitsValidator(int most, QObject* owner) {
+    return new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(most)), owner);
 }
 
 }  // namespace
@@ -64,17 +86,7 @@ MailSetupWindow::MailSetupWindow(SettingsFile& settings, MailAccount& account,
     m_port->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_port));
 
-    auto* securityRow = new QHBoxLayout;
-    m_security = new QButtonGroup(this);
-    const char* const securityCaptions[] = {"STARTTLS", "SSL/TLS", "None"};
-    for (int i = 0; i < 3; ++i) {
-        auto* option = new QRadioButton(QLatin1String(securityCaptions[i]), this);
-        option->setObjectName(QStringLiteral("optSecurity%1").arg(i));
-        m_security->addButton(option, i);
-        securityRow->addWidget(option);
-    }
-    securityRow->addStretch();
-    form->addRow(QStringLiteral("Security:"), securityRow);
+    m_security = addSecurityRow(*form, *this, "optSecurity");
     connect(m_security, &QButtonGroup::idToggled, this, [this] { showUsualPort(); });
 
     m_login = addField(*form, *this, "txtLogin", QStringLiteral("Login:"));
@@ -120,10 +132,37 @@ MailSetupWindow::MailSetupWindow(SettingsFile& settings, MailAccount& account,
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    // Made after the window's own layout, so that the account's form stays the first one found.
+    layout->addWidget(buildIncoming());
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    for (QLineEdit* edit : {m_server, m_login, m_imapServer, m_imapLogin}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { showIncomingPassword(); });
+    }
 
     load();
+}
+
+QWidget* MailSetupWindow::buildIncoming() {
+    auto* group = new QGroupBox(QStringLiteral("Incoming Mail (IMAP)"), this);
+    group->setObjectName(QStringLiteral("fraIncoming"));
+    auto* form = new QFormLayout(group);
+    form->setObjectName(QStringLiteral("incomingForm"));
+    m_imapServer = addField(*form, *group, "txtImapServer", QStringLiteral("IMAP Server:"));
+    m_imapServer->setPlaceholderText(QStringLiteral("the SMTP server"));
+    m_imapPort = addField(*form, *group, "txtImapPort", QStringLiteral("Port:"));
+    m_imapPort->setValidator(digitsValidator(5, m_imapPort));
+    m_imapSecurity = addSecurityRow(*form, *group, "optImapSecurity");
+    connect(m_imapSecurity, &QButtonGroup::idToggled, this, [this] { showUsualPort(); });
+    m_imapLogin = addField(*form, *group, "txtImapLogin", QStringLiteral("Login:"));
+    m_imapLogin->setPlaceholderText(QStringLiteral("the SMTP login"));
+    m_imapPassword = addField(*form, *group, "txtImapPassword", QStringLiteral("Password:"));
+    m_imapPassword->setEchoMode(QLineEdit::Password);
+    m_checkMinutes =
+        addField(*form, *group, "txtCheckMinutes", QStringLiteral("Check for Replies (minutes):"));
+    m_checkMinutes->setValidator(digitsValidator(4, m_checkMinutes));
+    m_checkMinutes->setPlaceholderText(QStringLiteral("never"));
+    return group;
 }
 
 void MailSetupWindow::showEvent(QShowEvent* event) {
@@ -149,7 +188,35 @@ void MailSetupWindow::load() {
     m_loadedKey = PasswordStore::keyFor(stored);
     m_loadedPassword = m_passwords.find(stored).value_or(QString());
     m_password->setText(m_loadedPassword);
+    m_imapServer->setText(text(stored.ImapServer));
+    m_imapPort->setText(text(stored.ImapPort));
+    m_imapSecurity->button(static_cast<int>(stored.ImapSecurity))->setChecked(true);
+    m_imapLogin->setText(text(stored.ImapLogin));
+    m_checkMinutes->setText(text(stored.CheckMinutes).toInt() == 0 ? QString()
+                                                                   : text(stored.CheckMinutes));
+    const MailAccount incoming = incomingAccount(stored);
+    m_loadedImapKey = PasswordStore::keyFor(incoming);
+    m_loadedImapPassword =
+        m_loadedImapKey == m_loadedKey ? QString() : m_passwords.find(incoming).value_or(QString());
+    m_imapPassword->setText(m_loadedImapPassword);
     showUsualPort();
+    showIncomingPassword();
+}
+
+void MailSetupWindow::showIncomingPassword() {
+    MailAccount fields;
+    fields.Server = m_server->text().toStdString();
+    fields.Login = m_login->text().toStdString();
+    fields.ImapServer = m_imapServer->text().toStdString();
+    fields.ImapLogin = m_imapLogin->text().toStdString();
+    const MailAccount incoming = incomingAccount(fields);
+    const bool ownLogin =
+        !incoming.Login.empty() && PasswordStore::keyFor(incoming) != PasswordStore::keyFor(fields);
+    m_imapPassword->setEnabled(ownLogin);
+    m_imapPassword->setPlaceholderText(ownLogin ? QString()
+                                                : (incoming.Login.empty()
+                                                       ? QStringLiteral("no login")
+                                                       : QStringLiteral("the SMTP password")));
 }
 
 void MailSetupWindow::showUsualPort() {
@@ -157,6 +224,10 @@ void MailSetupWindow::showUsualPort() {
     const int security = m_security->checkedId();
     m_port->setPlaceholderText(security >= 0 && security < 3 ? QLatin1String(usualPorts[security])
                                                              : QString());
+    if (m_imapSecurity != nullptr) {
+        m_imapPort->setPlaceholderText(m_imapSecurity->checkedId() == 1 ? QStringLiteral("993")
+                                                                        : QStringLiteral("143"));
+    }
 }
 
 void MailSetupWindow::browseCertificates() {
@@ -175,6 +246,7 @@ bool MailSetupWindow::readControls(MailAccount& fields) {
         QLineEdit* field;
         int max;
         QString warning;
+        int min = 1;
     };
     const NumberField numbers[] = {
         {m_port, 65535,
@@ -187,9 +259,17 @@ bool MailSetupWindow::readControls(MailAccount& fields) {
          QStringLiteral("The send time limit must be a number of seconds from 1 to %1, or empty "
                         "for the usual limit.")
              .arg(MaxTimeLimit)},
+        {m_imapPort, 65535,
+         QStringLiteral("The incoming port must be a number from 1 to 65535, or empty for the "
+                        "usual port.")},
+        {m_checkMinutes, MaxCheckMinutes,
+         QStringLiteral("The minutes between checks for a reply must be a number from 1 to %1, or "
+                        "empty (or 0) for no check.")
+             .arg(MaxCheckMinutes),
+         0},
     };
     for (const NumberField& number : numbers) {
-        if (!numberInRange(number.field->text(), number.max)) {
+        if (!numberInRange(number.field->text(), number.max, number.min)) {
             QMessageBox::warning(this, QStringLiteral("Varnel"), number.warning);
             number.field->setFocus();
             number.field->selectAll();
@@ -206,6 +286,13 @@ bool MailSetupWindow::readControls(MailAccount& fields) {
     fields.CAFile = m_caFile->text().toStdString();
     fields.ConnectTimeout = m_connectTimeout->text().toStdString();
     fields.SendTimeout = m_sendTimeout->text().toStdString();
+    fields.ImapServer = m_imapServer->text().toStdString();
+    fields.ImapPort = m_imapPort->text().toStdString();
+    fields.ImapSecurity = static_cast<MailSecurity>(std::max(0, m_imapSecurity->checkedId()));
+    fields.ImapLogin = m_imapLogin->text().toStdString();
+    // Any spelling of 0 is no check, kept as the empty default.
+    fields.CheckMinutes =
+        m_checkMinutes->text().toInt() == 0 ? std::string() : m_checkMinutes->text().toStdString();
     return true;
 }
 
@@ -214,30 +301,48 @@ void MailSetupWindow::accept() {
     if (!readControls(fields)) {
         return;
     }
-    if (const std::optional<std::string> warning = loginInClearWarning(fields)) {
+    const MailAccount incoming = incomingAccount(fields);
+    std::optional<std::string> warning = loginInClearWarning(fields);
+    if (!warning) {
+        warning = loginInClearWarning(incoming);
+    }
+    if (warning) {
         QMessageBox::warning(this, QStringLiteral("Varnel"), QString::fromStdString(*warning));
     }
     storeMailAccount(m_settings, fields, m_account);
 
+    bool memoryOnly = false;
     if (!fields.Login.empty()) {
-        const QString password = m_password->text();
-        if (password.isEmpty()) {
-            // Only a password the window showed and the user cleared is forgotten: an empty
-            // field over a keyring that did not answer at opening says nothing about the
-            // stored one, which must survive until the keyring answers again.
-            if (!m_loadedPassword.isEmpty()) {
-                m_passwords.forget(fields);
-            }
-        } else if (password != m_loadedPassword || PasswordStore::keyFor(fields) != m_loadedKey) {
-            if (!m_passwords.store(fields, password)) {
-                QMessageBox::information(
-                    this, QStringLiteral("Varnel"),
-                    QStringLiteral("No keyring is available, so the password is kept only "
-                                   "until Varnel ends."));
-            }
-        }
+        memoryOnly = !storePassword(fields, m_password->text(), m_loadedPassword, m_loadedKey);
+    }
+    if (m_imapPassword->isEnabled()) {
+        memoryOnly = !storePassword(incoming, m_imapPassword->text(), m_loadedImapPassword,
+                                    m_loadedImapKey) ||
+                     memoryOnly;
+    }
+    if (memoryOnly) {
+        QMessageBox::information(this, QStringLiteral("Varnel"),
+                                 QStringLiteral("No keyring is available, so the password is "
+                                                "kept only until Varnel ends."));
     }
     QDialog::accept();
+}
+
+bool MailSetupWindow::storePassword(const MailAccount& fields, const QString& typed,
+                                    const QString& loaded, const QString& loadedKey) {
+    if (typed.isEmpty()) {
+        // Only a password the window showed and the user cleared is forgotten: an empty field
+        // over a keyring that did not answer at opening says nothing about the stored one,
+        // which must survive until the keyring answers again.
+        if (!loaded.isEmpty()) {
+            m_passwords.forget(fields);
+        }
+        return true;
+    }
+    if (typed != loaded || PasswordStore::keyFor(fields) != loadedKey) {
+        return m_passwords.store(fields, typed);
+    }
+    return true;
 }
 
 }  // namespace varnel

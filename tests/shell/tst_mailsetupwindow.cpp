@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 
 #include "app/mailsetup.h"
 #include "app/settingsfile.h"
+#include "mail/imapclient.h"
 #include "mail/mailaccount.h"
 #include "shell/mailsetupwindow.h"
 #include "shell/passwordstore.h"
@@ -297,6 +299,12 @@ class MailSetupWindowTest : public QObject {
         QTest::newRow("send limit, blanks") << "txtSendTimeout"
                                             << "1 20"
                                             << "120";
+        QTest::newRow("incoming port, six digits") << "txtImapPort"
+                                                   << "993993"
+                                                   << "99399";
+        QTest::newRow("check minutes, five digits") << "txtCheckMinutes"
+                                                    << "12345"
+                                                    << "1234";
     }
     void numberFieldsTakeDigitsOnly() {
         QFETCH(QString, name);
@@ -323,6 +331,17 @@ class MailSetupWindowTest : public QObject {
         QTest::newRow("send limit 9999") << "txtSendTimeout"
                                          << "9999"
                                          << "The send time limit";
+        QTest::newRow("incoming port 0") << "txtImapPort"
+                                         << "0"
+                                         << "The incoming port must be";
+        QTest::newRow("incoming port 65536") << "txtImapPort"
+                                             << "65536"
+                                             << "The incoming port must be";
+        QTest::newRow("checks 1441 minutes apart")
+            << "txtCheckMinutes"
+            << "1441"
+            << "The minutes between checks for a reply must be a number from 1 to 1440, or "
+               "empty (or 0) for no check.";
     }
     void numberOutOfRangeIsRefused() {
         QFETCH(QString, name);
@@ -355,16 +374,92 @@ class MailSetupWindowTest : public QObject {
                                  << "465";
         QTest::newRow("None") << "optSecurity2"
                               << "25";
+        QTest::newRow("incoming STARTTLS") << "optImapSecurity0"
+                                           << "143";
+        QTest::newRow("incoming SSL/TLS") << "optImapSecurity1"
+                                          << "993";
+        QTest::newRow("incoming None") << "optImapSecurity2"
+                                       << "143";
     }
     void usualPortShownForSecurity() {
         QFETCH(QString, option);
         QFETCH(QString, port);
+        const char* portField =
+            option.startsWith(QLatin1String("optImap")) ? "txtImapPort" : "txtPort";
         MailSetupWindow window(*m_settings, m_account, *m_passwords);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         tick(child<QRadioButton>(&window, qPrintable(option)));
-        QCOMPARE(field(window, "txtPort")->placeholderText(), port);
-        QCOMPARE(field(window, "txtPort")->text(), QString());
+        QCOMPARE(field(window, portField)->placeholderText(), port);
+        QCOMPARE(field(window, portField)->text(), QString());
+    }
+
+    // The incoming side: its fields and defaults, and one password for both sides where the
+    // server and the login are the same.
+    void incomingGroup() {
+        MailAccount account;
+        MailSetupWindow window(*m_settings, account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* group = child<QGroupBox>(&window, "fraIncoming");
+        QCOMPARE(group->title(), QStringLiteral("Incoming Mail (IMAP)"));
+        auto* server = child<QLineEdit>(group, "txtImapServer");
+        auto* port = child<QLineEdit>(group, "txtImapPort");
+        auto* login = child<QLineEdit>(group, "txtImapLogin");
+        auto* password = child<QLineEdit>(group, "txtImapPassword");
+        auto* minutes = child<QLineEdit>(group, "txtCheckMinutes");
+        QCOMPARE(server->placeholderText(), QStringLiteral("the SMTP server"));
+        QCOMPARE(login->placeholderText(), QStringLiteral("the SMTP login"));
+        QCOMPARE(minutes->placeholderText(), QStringLiteral("never"));
+        QVERIFY(child<QRadioButton>(group, "optImapSecurity0")->isChecked());
+        QCOMPARE(port->placeholderText(), QStringLiteral("143"));
+        tick(child<QRadioButton>(group, "optImapSecurity1"));
+        QCOMPARE(port->placeholderText(), QStringLiteral("993"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+        // The SMTP login on the SMTP server: one password for both.
+        QTest::keyClicks(child<QLineEdit>(&window, "txtServer"), "mail.example.org");
+        QTest::keyClicks(child<QLineEdit>(&window, "txtLogin"), "anna");
+        QTest::keyClicks(child<QLineEdit>(&window, "txtPassword"), "both");
+        QVERIFY(!password->isEnabled());
+        QCOMPARE(password->placeholderText(), QStringLiteral("the SMTP password"));
+        // A server of its own asks for a password of its own.
+        QTest::keyClicks(server, "imap.example.org");
+        QVERIFY(password->isEnabled());
+        QTest::keyClicks(password, "incoming");
+        QTest::keyClicks(minutes, "15");
+        {
+            // The test's session has no keyring: both passwords stay in memory, told once.
+            ModalDriver driver;
+            driver.expect(QStringLiteral("QMessageBox"),
+                          [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
+            QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+            QVERIFY(driver.allAnswered());
+            QCOMPARE(driver.unexpected(), QStringList());
+            QCOMPARE(driver.seen().back().text,
+                     QStringLiteral("No keyring is available, so the password is kept only until "
+                                    "Varnel ends."));
+        }
+        QVERIFY(!window.isVisible());
+
+        const MailAccount stored = loadMailAccount(*m_settings);
+        QCOMPARE(stored.ImapServer, std::string("imap.example.org"));
+        QCOMPARE(stored.ImapSecurity, MailSecurity::SslTls);
+        QCOMPARE(stored.ImapLogin, std::string());
+        QCOMPARE(stored.CheckMinutes, std::string("15"));
+        QCOMPARE(account.CheckMinutes, std::string("15"));
+        QCOMPARE(m_passwords->find(stored), std::optional<QString>(QStringLiteral("both")));
+        QCOMPARE(m_passwords->find(incomingAccount(stored)),
+                 std::optional<QString>(QStringLiteral("incoming")));
+        QVERIFY(!fileBytes(settingsPath()).contains("incoming"));
+
+        // Shown again as stored.
+        MailSetupWindow again(*m_settings, account, *m_passwords);
+        QCOMPARE(child<QLineEdit>(&again, "txtImapServer")->text(),
+                 QStringLiteral("imap.example.org"));
+        QCOMPARE(child<QLineEdit>(&again, "txtImapPassword")->text(), QStringLiteral("incoming"));
+        QVERIFY(child<QRadioButton>(&again, "optImapSecurity1")->isChecked());
+        QCOMPARE(child<QLineEdit>(&again, "txtCheckMinutes")->text(), QStringLiteral("15"));
     }
 
     // No keyring runs here, so the password lives in memory for the run and in no file.
