@@ -2,6 +2,7 @@
 
 #include "app/mailsend.h"
 #include "shell/application.h"
+#include "shell/fetchreplyui.h"
 #include "shell/mailoptionswindow.h"
 #include "shell/mailreceiveui.h"
 #include "shell/mailsendui.h"
@@ -31,6 +32,13 @@ void addMailCommands(WindowCommands& commands, Application& app, MainWindow& win
     };
     commands.openMail = [state, board] { openMailIntoGame(*state, *board); };
     commands.pasteMail = [state, board] { pasteMailIntoGame(*state, *board); };
+    commands.fetchReply = [state, board, store] {
+        const FetchResult result = fetchReplyIntoGame(*state, *board, *store);
+        // What the check found is played, or gone; a reply refused or declined still waits.
+        if (result.outcome == FetchOutcome::Applied || result.outcome == FetchOutcome::NoReply) {
+            board->setReplyWaiting(false);
+        }
+    };
 }
 
 }  // namespace varnel

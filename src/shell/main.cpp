@@ -21,6 +21,7 @@
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
 #include "shell/passwordstore.h"
+#include "shell/replywatch.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<varnel::Application> state;
     std::unique_ptr<varnel::PasswordStore> passwords;
     std::unique_ptr<varnel::MainWindow> window;
+    // Declared last, so that a check under way ends before what it reads goes.
+    std::unique_ptr<varnel::ReplyWatch> watch;
     try {
         state = std::make_unique<varnel::Application>();
         // The settings the start reads (window size, mail account) come from one reading, and
@@ -115,6 +118,14 @@ int main(int argc, char* argv[]) {
         passwords = std::make_unique<varnel::PasswordStore>();
         varnel::WindowCommands commands = window->windowCommands();
         varnel::addMailCommands(commands, *state, *window, *passwords);
+        varnel::MainWindow* board = window.get();
+        watch = std::make_unique<varnel::ReplyWatch>(*state, *window, *passwords,
+                                                     [board] { board->fetchReply(); });
+        // Mail Setup may change the minutes between checks.
+        commands.mailSetup = [setup = commands.mailSetup, checks = watch.get()] {
+            setup();
+            checks->restart();
+        };
         window->setWindowCommands(std::move(commands));
         QObject::connect(window.get(), &varnel::MainWindow::programEnded, &app, &QApplication::quit,
                          Qt::QueuedConnection);

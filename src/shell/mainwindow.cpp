@@ -146,6 +146,8 @@ QWidget* MainWindow::buildClient() {
     m_cmdMail = toolButton(strip, 1, "cmdMail", "mail", QStringLiteral("Mail Send"));
     m_cmdOptions = toolButton(strip, 2, "SSCommand1", "options", QStringLiteral("Mail Options"));
     QToolButton* exit = toolButton(strip, 3, "cmdExit", "exit", QStringLiteral("Exit"));
+    m_cmdFetch = toolButton(strip, 4, "cmdFetch", "fetch", QStringLiteral("Fetch Reply"));
+    connect(m_cmdFetch, &QToolButton::clicked, this, &MainWindow::fetchReply);
     connect(open, &QToolButton::clicked, this, &MainWindow::openGame);
     connect(m_cmdMail, &QToolButton::clicked, this, &MainWindow::mailSend);
     connect(m_cmdOptions, &QToolButton::clicked, this, &MainWindow::mailOptions);
@@ -230,6 +232,9 @@ void MainWindow::buildMenus() {
     m_mailSetup = item(file, "menu_fm", QStringLiteral("&Mail Setup"), &MainWindow::mailSetup);
     m_openMail = item(file, "menu_fl", QStringLiteral("Open Mai&l\u2026"), &MainWindow::openMail);
     m_mailSend = item(file, "menu_fe", QStringLiteral("Mail S&end"), &MainWindow::mailSend);
+    m_fetchReply =
+        item(file, "menu_fr", QStringLiteral("Fetch &Reply"), &MainWindow::fetchReply);
+    m_fetchReply->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     separator(file, "menu_fdash2");
     item(file, "menu_fx", QStringLiteral("E&xit"), &QWidget::close);
 
@@ -266,6 +271,8 @@ void MainWindow::setWindowCommands(WindowCommands commands) {
     m_cmdOptions->setEnabled(bool(m_commands.mailOptions));
     m_openMail->setEnabled(bool(m_commands.openMail));
     m_pasteMail->setEnabled(bool(m_commands.pasteMail));
+    m_fetchReply->setEnabled(bool(m_commands.fetchReply));
+    m_cmdFetch->setEnabled(bool(m_commands.fetchReply));
     m_helpContents->setEnabled(bool(m_commands.helpContents));
     m_license->setEnabled(bool(m_commands.license));
     m_about->setEnabled(bool(m_commands.about));
@@ -359,6 +366,9 @@ void MainWindow::openMail() {
 void MainWindow::pasteMail() {
     runCommand(m_commands.pasteMail);
 }
+void MainWindow::fetchReply() {
+    runCommand(m_commands.fetchReply);
+}
 void MainWindow::helpContents() {
     runCommand(m_commands.helpContents);
 }
@@ -392,7 +402,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // --- FileCommandsView ---
 
 void MainWindow::setCaption(const std::string& caption) {
-    setWindowTitle(fromText(caption));
+    if (caption != m_caption) {
+        // Another game or another file: the reply found for the one before is not this one's.
+        m_replyWaiting = false;
+    }
+    m_caption = caption;
+    setWindowTitle(fromText(m_replyWaiting ? caption + " - Reply waiting" : caption));
+}
+
+void MainWindow::setReplyWaiting(bool waiting) {
+    m_replyWaiting = waiting;
+    setWindowTitle(fromText(waiting ? m_caption + " - Reply waiting" : m_caption));
 }
 void MainWindow::setSaveEnabled(bool enabled) {
     m_save->setEnabled(enabled);

@@ -62,7 +62,7 @@ const QStringList& artNames() {
         QStringLiteral("bb"),    QStringLiteral("bn"),      QStringLiteral("bp"),
         QStringLiteral("board"), QStringLiteral("icon"),    QStringLiteral("open"),
         QStringLiteral("mail"),  QStringLiteral("options"), QStringLiteral("exit"),
-        QStringLiteral("switch")};
+        QStringLiteral("switch"), QStringLiteral("fetch")};
     return names;
 }
 

@@ -95,7 +95,7 @@ class ArtTest : public QObject {
         QTest::addColumn<bool>("transparent");
         QTest::addColumn<QSize>("shape");
         const QStringList& names = artNames();
-        QCOMPARE(names.size(), 19);
+        QCOMPARE(names.size(), 20);
         for (const QString& name : names) {
             const bool board = name == QLatin1String("board");
             const QSize shape = board                             ? QSize(288, 281)
@@ -331,7 +331,8 @@ class ArtTest : public QObject {
 
     void iconsDrawAtButtonSizes_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"icon", "open", "mail", "options", "exit", "switch", "wq"}) {
+        for (const char* name :
+             {"icon", "open", "mail", "fetch", "options", "exit", "switch", "wq"}) {
             QTest::newRow(name) << QString::fromLatin1(name);
         }
     }

@@ -229,6 +229,8 @@ class HelpWindowTest : public QObject {
                                      << "Setting up your mail account";
         QTest::newRow("send") << "sending.html"
                               << "Sending a game";
+        QTest::newRow("fetch") << "fetching.html"
+                               << "Fetching the reply";
     }
 
     void topicsOfTheContents() {

@@ -102,8 +102,8 @@ class MainWindowTest : public QObject {
         QTest::newRow("File") << "menu_f"
                               << QStringList{"menu_fn",       "menu_fo", "menu_fs", "menu_fa",
                                              "menu_fdashpgn", "menu_fi", "menu_fp", "menu_fdash1",
-                                             "menu_fm",       "menu_fl", "menu_fe", "menu_fdash2",
-                                             "menu_fx"}
+                                             "menu_fm",       "menu_fl", "menu_fe", "menu_fr",
+                                             "menu_fdash2",   "menu_fx"}
                               << QStringList{"&New",
                                              "&Open",
                                              "&Save",
@@ -115,6 +115,7 @@ class MainWindowTest : public QObject {
                                              "&Mail Setup",
                                              QString::fromUtf8("Open Mai&l\xE2\x80\xA6"),
                                              "Mail S&end",
+                                             "Fetch &Reply",
                                              "-",
                                              "E&xit"};
         QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ep", "menu_ec"}
@@ -251,6 +252,7 @@ class MainWindowTest : public QObject {
         QTest::newRow("Mail Send") << "cmdMail" << 600;
         QTest::newRow("Mail Options") << "SSCommand1" << 1200;
         QTest::newRow("Exit") << "cmdExit" << 1800;
+        QTest::newRow("Fetch Reply") << "cmdFetch" << 2400;
     }
 
     void toolbarButtons() {
@@ -334,6 +336,10 @@ class MainWindowTest : public QObject {
                                           << "mailSend";
         QTest::newRow("button Mail Options") << "SSCommand1"
                                              << "mailOptions";
+        QTest::newRow("menu Fetch Reply") << "menu_fr"
+                                          << "fetchReply";
+        QTest::newRow("button Fetch Reply") << "cmdFetch"
+                                            << "fetchReply";
     }
 
     void windowCommandsReachTheirHooks() {
@@ -343,7 +349,7 @@ class MainWindowTest : public QObject {
         const auto note = [&calls](const char* name) { return [&calls, name] { calls << name; }; };
         WindowCommands commands{note("mailSetup"),    note("mailOptions"), note("mailSend"),
                                 note("helpContents"), note("license"),     note("about"),
-                                note("openMail"),     note("pasteMail")};
+                                note("openMail"),     note("pasteMail"),   note("fetchReply")};
         board().setWindowCommands(commands);
         if (auto* action = board().findChild<QAction*>(control)) {
             QVERIFY(action->isEnabled());
@@ -360,10 +366,11 @@ class MainWindowTest : public QObject {
     void aCommandWithoutItsWindowIsDisabled() {
         board().setWindowCommands({});
         for (const char* name : {"menu_fm", "menu_fe", "menu_eo", "menu_hc", "menu_hl", "menu_ha",
-                                 "menu_fl", "menu_ep"}) {
+                                 "menu_fl", "menu_ep", "menu_fr"}) {
             QVERIFY2(!board().findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
         }
         QVERIFY(!board().findChild<QToolButton*>(QStringLiteral("cmdMail"))->isEnabled());
+        QVERIFY(!board().findChild<QToolButton*>(QStringLiteral("cmdFetch"))->isEnabled());
     }
 
     void theMoveListHasTabStopsOfTwoAndAHalfCharacters() {

@@ -1,6 +1,6 @@
-// The main window's mail commands: Mail Setup, Mail Options, Mail Send, Open Mail and Paste Mail,
-// each opening its windows over the main window and working on the application's game, account
-// and settings.
+// The main window's mail commands: Mail Setup, Mail Options, Mail Send, Open Mail, Paste Mail and
+// Fetch Reply, each opening its windows over the main window and working on the application's
+// game, account and settings.
 #pragma once
 
 #include "shell/mainwindow.h"

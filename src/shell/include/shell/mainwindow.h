@@ -40,6 +40,7 @@ struct WindowCommands {
     std::function<void()> about;
     std::function<void()> openMail;
     std::function<void()> pasteMail;
+    std::function<void()> fetchReply;
 };
 
 class MainWindow : public QMainWindow, public FileCommandsView {
@@ -70,6 +71,12 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     TitleEdit* titleBox() const { return m_title; }
     // The twips-to-pixel scale the window was laid out with.
     double dotsPerInch() const { return m_dpi; }
+
+    // Marks the caption while a reply to the open game waits in the inbox (the periodic check
+    // found one): " - Reply waiting" after the caption the game gives. A new caption of another
+    // game or file takes the mark away.
+    void setReplyWaiting(bool waiting);
+    bool replyWaiting() const { return m_replyWaiting; }
 
     // The client's size in pixels as the window opened it, from the settings (section "window",
     // keys "ClientWidth" and "ClientHeight", in twips); the design size when none is kept.
@@ -104,6 +111,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void mailSend();
     void openMail();
     void pasteMail();
+    void fetchReply();
     void helpContents();
     void license();
     void about();
@@ -142,6 +150,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QToolButton* m_switch = nullptr;
     QToolButton* m_cmdMail = nullptr;
     QToolButton* m_cmdOptions = nullptr;
+    QToolButton* m_cmdFetch = nullptr;
     QLabel* m_status = nullptr;
 
     QAction* m_save = nullptr;
@@ -150,6 +159,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_mailOptions = nullptr;
     QAction* m_openMail = nullptr;
     QAction* m_pasteMail = nullptr;
+    QAction* m_fetchReply = nullptr;
     QAction* m_helpContents = nullptr;
     QAction* m_license = nullptr;
     QAction* m_about = nullptr;
@@ -159,6 +169,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     std::unique_ptr<PgnCommands> m_pgnCommands;
     bool m_busy = false;
     bool m_ended = false;
+    std::string m_caption = "Varnel";
+    bool m_replyWaiting = false;
 };
 
 }  // namespace varnel
