@@ -414,7 +414,8 @@ class MainWindowTest : public QObject {
         QTest::newRow("e2-e4 at once") << QList<int>{11, 27} << 0;
         QTest::newRow("e2-e4 after a pause") << QList<int>{11, 27} << 50;
         QTest::newRow("a refused drop, then e2-e4") << QList<int>{11, 43, 11, 27} << 0;
-        QTest::newRow("a drop on the origin") << QList<int>{11, 11} << 0;
+        // A click chooses the piece; the second click on it drops it back on its square.
+        QTest::newRow("a drop on the origin") << QList<int>{11, 11, 11, 11} << 0;
         QTest::newRow("the knight g1-f3") << QList<int>{1, 18} << 0;
     }
     void theSwitchButtonGoesAfterTheFirstMoveOnATurnedBoard() {
