@@ -152,10 +152,14 @@ QString GameStepper::description() const {
                    .arg(QString::fromStdString(moveNumberText(h.number, side)),
                         QString::fromStdString(halfOf(m_game, h).MoveText));
     }
+    // Whose move it is in the game stays told while the past is shown.
+    const QString toMove = m_game.board.position().sideToMove == Side::White
+                               ? QStringLiteral("White")
+                               : QStringLiteral("Black");
     return QStringLiteral(
-               "Shown: %1, not the current position. End or a click on the board "
-               "goes back to it.")
-        .arg(what);
+               "Shown: %1, not the current position, where %2 is to move. End or a "
+               "click on the board goes back to it.")
+        .arg(what, toMove);
 }
 
 }  // namespace varnel

@@ -133,8 +133,11 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     // Whatever changes the game's board ends the stepping at once: the copy shows another game.
     connect(m_board, &BoardWidget::boardShown, m_stepper, &GameStepper::gameChanged);
     connect(m_stepper, &GameStepper::shownChanged, this, &MainWindow::showStatus);
-    connect(m_moveList, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { m_stepper->showLine(index.row()); });
+    connect(m_moveList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        m_stepper->showLine(index.row());
+        // The last line is the game as it stands, which the list shows with no line chosen.
+        showCurrentLine();
+    });
     m_moveList->installEventFilter(this);
     // The list settles its lines' layout (and its font, for the room its scroll bar leaves)
     // after it is told of them: the current line is brought into sight again once it has.

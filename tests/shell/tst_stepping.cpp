@@ -90,8 +90,8 @@ class SteppingTest : public QObject {
         QCOMPARE(board().lastMoveTo(), cell("c6"));
         QCOMPARE(selectedLine(), 1);
         QCOMPARE(status(), QStringLiteral("Shown: the position after 2... b8-c6, not the current "
-                                          "position. End or a click on the board goes back to "
-                                          "it."));
+                                          "position, where Black is to move. End or a click on "
+                                          "the board goes back to it."));
         // The game itself is where it was.
         QCOMPARE(shown(window(), cell("c4")), QStringLiteral("B"));
         QCOMPARE(game().board.position().sideToMove, Side::Black);
@@ -103,8 +103,8 @@ class SteppingTest : public QObject {
         QCOMPARE(board().lastMoveFrom(), -1);
         QCOMPARE(selectedLine(), -1);
         QCOMPARE(status(), QStringLiteral("Shown: the starting position, not the current "
-                                          "position. End or a click on the board goes back to "
-                                          "it."));
+                                          "position, where Black is to move. End or a click on "
+                                          "the board goes back to it."));
         key(Qt::Key_Left);  // nothing before the start
         QCOMPARE(stepper().shownHalfMoves(), 0);
 
@@ -151,6 +151,7 @@ class SteppingTest : public QObject {
         m_mouse->press(linePoint(2));
         m_mouse->release();
         QVERIFY(!board().showingPast());
+        QCOMPARE(selectedLine(), -1);
     }
 
     void everyWayBackToTheGameAsItStands_data() {

@@ -47,7 +47,8 @@ class GameStepper : public QObject {
     // once. Safe to call while the board tells its window of a change.
     void gameChanged();
 
-    // What the status line says while a past position is shown.
+    // What the status line says while a past position is shown: which one, and whose move it
+    // is in the game.
     QString description() const;
 
   Q_SIGNALS:
