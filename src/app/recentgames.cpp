@@ -1,6 +1,7 @@
 #include "app/recentgames.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace varnel {
 
@@ -77,11 +78,13 @@ std::vector<std::string> RecentGames::files() const {
 
 void RecentGames::add(const std::string& path) {
     const SettingsFile::Command oneReading(m_settings);
-    std::vector<std::string> list = files();
-    std::erase(list, path);
-    list.insert(list.begin(), path);
-    if (list.size() > static_cast<std::size_t>(Limit)) {
-        list.resize(Limit);
+    std::vector<std::string> list;
+    list.reserve(Limit);
+    list.push_back(path);
+    for (std::string& older : files()) {
+        if (older != path && list.size() < static_cast<std::size_t>(Limit)) {
+            list.push_back(std::move(older));
+        }
     }
     write(list);
 }

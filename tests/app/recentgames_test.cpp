@@ -112,11 +112,9 @@ TEST(RecentGames, AHandEditedListIsReadForWhatItHolds) {
 
 TEST(RecentGames, AnUnreadableSettingsFileIsToldOnceAndGivesNoList) {
     TempSettings temp;
-    temp.setIni("[recent]\r\nFile1=/g/a.vrn\r\n");
-    std::filesystem::permissions(temp.iniPath(), std::filesystem::perms::none);
-    if (::access(temp.iniPath().c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "running with the power to read any file";
-    }
+    // A folder where the file should be: no reader, the superuser's included, gets bytes from
+    // it.
+    std::filesystem::create_directories(temp.iniPath());
     ErrorLog log;
     SettingsFile settings(settingsFilePath(), log.sink());
     EXPECT_EQ(RecentGames(settings).files(), Files{});
