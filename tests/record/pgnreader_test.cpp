@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scratchfolder.h"
 #include "stringsource.h"
 
 namespace varnel {
@@ -97,6 +98,26 @@ TEST(PgnReader, tagsWithEscapesAndTheirEncodings) {
     EXPECT_EQ(g.line, 1);
     EXPECT_TRUE(g.moves.empty());
     EXPECT_EQ(g.result, "*");
+}
+
+TEST(PgnReader, aByteOrderMarkIsNoTextHoweverTheBytesCome) {
+    // The file the fuzzer found: the mark's three bytes handed out one or two at a time.
+    const std::string marked = testing::readBytes(
+        std::string(VARNEL_TEST_DATA_DIR) + "/fuzz-pgnreader-byte-order-mark-in-small-blocks.pgn");
+    ASSERT_EQ(marked.rfind("\xEF\xBB\xBF[Event", 0), 0u);
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+        SCOPED_TRACE("blocks of " + std::to_string(chunk));
+        const std::vector<PgnGame> games = gamesOf(marked, chunk);
+        ASSERT_EQ(games.size(), 1u);
+        ASSERT_EQ(games[0].tags.size(), 1u);
+        EXPECT_EQ(*games[0].tag("Event"), "Marked as UTF-8!");
+        EXPECT_EQ(games[0].moves, (Moves{"e4", "e5", "Nf3"}));
+        EXPECT_EQ(games[0].problem, "");
+        // A mark alone, or cut short, is nothing to read or is read as text.
+        EXPECT_TRUE(gamesOf("\xEF\xBB\xBF", chunk).empty());
+        EXPECT_EQ(gamesOf("\xEF\xBB", chunk).size(), 1u);
+    }
 }
 
 TEST(PgnReader, gamesOneAfterTheOther) {
