@@ -29,13 +29,19 @@ bool isResult(std::string_view word) {
     return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
 }
 
-// A tag value's text in UTF-8: files of older programs are in Windows-1252.
+// A tag value's text in UTF-8: files of older programs are in Windows-1252. A character of
+// Windows-1252 takes up to three bytes in UTF-8, so the text is cut again to the value's bound.
 std::string decoded(const std::string& raw, bool cut) {
     const std::string_view text = cut ? withoutCutSequence(raw) : std::string_view(raw);
     if (isValidUtf8(text)) {
         return std::string(text);
     }
-    return windows1252ToUtf8(raw);
+    std::string utf8 = windows1252ToUtf8(raw);
+    if (utf8.size() > PgnReader::MaxTagValue) {
+        utf8.resize(
+            withoutCutSequence(std::string_view(utf8).substr(0, PgnReader::MaxTagValue)).size());
+    }
+    return utf8;
 }
 
 }  // namespace

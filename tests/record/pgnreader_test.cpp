@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "record/textencoding.h"
 #include "scratchfolder.h"
 #include "stringsource.h"
 
@@ -193,6 +194,26 @@ TEST(PgnReader, keepsBoundedAmountsOfAnyInput) {
     ASSERT_EQ(games[0].moves.size(), 1u);
     EXPECT_EQ(games[0].moves[0].size(), PgnReader::MaxMoveText);
     EXPECT_EQ(games[0].result, "*");
+}
+
+TEST(PgnReader, aTagInWindows1252KeepsItsBoundInUtf8) {
+    // Under three thousand bytes of Windows-1252 that take over 8 KiB in UTF-8, where most of
+    // its characters take three bytes.
+    const std::string text = testing::readBytes(
+        std::string(VARNEL_TEST_DATA_DIR) + "/fuzz-pgnreader-windows-1252-tag-longer-in-utf8.pgn");
+    ASSERT_LT(text.size(), PgnReader::MaxTagValue);
+    const std::vector<PgnGame> games = gamesOf(text);
+    ASSERT_EQ(games.size(), 1u);
+    const std::string* value = games[0].tag("Annotator");
+    ASSERT_NE(value, nullptr);
+    EXPECT_LE(value->size(), PgnReader::MaxTagValue);
+    EXPECT_GT(value->size(), PgnReader::MaxTagValue - 3);
+    EXPECT_TRUE(isValidUtf8(*value));
+    // What is kept is the beginning of the whole value.
+    const std::size_t open = text.find("[Annotator \"") + 12;
+    const std::string whole = windows1252ToUtf8(text.substr(open, text.find('"', open) - open));
+    EXPECT_EQ(whole.compare(0, value->size(), *value), 0);
+    EXPECT_EQ(games[0].moves, Moves{"d4"});
 }
 
 TEST(PgnReader, aGameLongerThanAGameFileHolds) {
