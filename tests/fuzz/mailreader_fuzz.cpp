@@ -3,7 +3,8 @@
 // is well-formed (cells that name cells, promotion letters among Q R B N, a kind that fits what
 // it holds); every game block it finds, written again by gameBlockText, reads back to the same
 // content, in lines the writer keeps short and plain; the answer is the same with CR LF or with
-// LF line ends; and the game of each message's text is the same once a reply has quoted it.
+// LF line ends, wherever those bytes are line ends; and the game of each message's text is the
+// same once a reply has quoted it.
 #include <gmime/gmime.h>
 
 #include <cstddef>
@@ -179,8 +180,8 @@ bool namesCharsetOfOtherLineEnds(std::string_view bytes) {
     return found;
 }
 
-// The bytes without the carriage returns that end no line, then with every line ended by LF
-// alone, and by CR LF.
+// The bytes without the carriage returns that stand alone (the readers take one for a line end
+// of its own), then with every line ended by LF alone, and by CR LF.
 std::string withoutLoneCr(std::string_view bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
