@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "blocksource.h"
 #include "fuzzcheck.h"
 #include "record/game.h"
 #include "record/gamefile.h"
@@ -19,30 +19,10 @@
 namespace {
 
 using namespace varnel;
+using varnel::fuzzing::BlockSource;
 using varnel::fuzzing::check;
 
 constexpr std::size_t MaxRoundTripRecords = 1000;
-
-// The input handed out in blocks whose size changes from read to read, so that a block ends
-// inside every kind of field somewhere.
-class BlockSource : public ByteSource {
-  public:
-    BlockSource(std::string_view bytes, std::size_t block) : m_bytes(bytes), m_block(block) {}
-
-    std::size_t read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min({size, m_block, m_bytes.size() - m_pos});
-        std::memcpy(buffer, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        m_block = m_block % 13 + 1;
-        return n;
-    }
-    std::string error() const override { return {}; }
-
-  private:
-    std::string_view m_bytes;
-    std::size_t m_block;
-    std::size_t m_pos = 0;
-};
 
 bool sameHalf(const HalfMove& a, const HalfMove& b) {
     return a.FromSquare == b.FromSquare && a.ToSquare == b.ToSquare &&

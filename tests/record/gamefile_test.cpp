@@ -877,6 +877,7 @@ const std::map<std::string, FixtureCase>& fixtureCases() {
         {"record-windows-1252-move-text-past-its-limit.vrn", {true, 0, false, true}},
         {"record-windows-1252.vrn", {true, 0, false}},
         {"shell-e2e-after-takeback.vrn", {true, 0, true}},
+        {"shell-e2e-clicks-and-typed.vrn", {true, 0, true}},
     };
     return cases;
 }

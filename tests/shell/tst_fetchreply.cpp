@@ -145,7 +145,7 @@ class FetchReplyTest : public QObject {
 
     void theReplyIsPlayedFromTheMenuTheShortcutAndTheButton_data() {
         QTest::addColumn<QString>("via");
-        QTest::newRow("menu") << "menu_fr";
+        QTest::newRow("menu") << "menu_ff";
         QTest::newRow("shortcut") << "Ctrl+R";
         QTest::newRow("toolbar") << "cmdFetch";
     }
@@ -156,7 +156,7 @@ class FetchReplyTest : public QObject {
         ModalDriver driver;
         driver.allow(QStringLiteral("frmMailProgress"));
         driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::Ok));
-        if (via == QLatin1String("menu_fr")) {
+        if (via == QLatin1String("menu_ff")) {
             m_window->findChild<QAction*>(via)->trigger();
         } else if (via == QLatin1String("Ctrl+R")) {
             m_window->activateWindow();
@@ -279,7 +279,8 @@ class FetchReplyTest : public QObject {
         bool fetchAsked = false;
         ReplyWatch watch(*m_app, *m_window, *m_passwords, [&fetchAsked] { fetchAsked = true; });
         QCOMPARE(watch.intervalMinutes(), 5);
-        const QString caption = m_window->windowTitle();
+        // A new game, changed by its first move.
+        const QString caption = QStringLiteral("*Varnel");
         QSignalSpy checked(&watch, &ReplyWatch::checked);
 
         // One driver at a time: one whose windows are all answered closes every later one.
