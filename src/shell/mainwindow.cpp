@@ -346,8 +346,7 @@ void MainWindow::buildMenus() {
     m_mailSetup = item(file, "menu_fm", QStringLiteral("&Mail Setup"), &MainWindow::mailSetup);
     m_openMail = item(file, "menu_fl", QStringLiteral("Open Mai&l\u2026"), &MainWindow::openMail);
     m_mailSend = item(file, "menu_fe", QStringLiteral("Mail S&end"), &MainWindow::mailSend);
-    m_fetchReply =
-        item(file, "menu_ff", QStringLiteral("Fetch &Reply"), &MainWindow::fetchReply);
+    m_fetchReply = item(file, "menu_ff", QStringLiteral("Fetch &Reply"), &MainWindow::fetchReply);
     m_fetchReply->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     separator(file, "menu_fdash2");
     item(file, "menu_fx", QStringLiteral("E&xit"), &QWidget::close);

@@ -56,12 +56,12 @@ void initArtResources() {
 
 const QStringList& artNames() {
     static const QStringList names = {
-        QStringLiteral("wk"),    QStringLiteral("wq"),      QStringLiteral("wr"),
-        QStringLiteral("wb"),    QStringLiteral("wn"),      QStringLiteral("wp"),
-        QStringLiteral("bk"),    QStringLiteral("bq"),      QStringLiteral("br"),
-        QStringLiteral("bb"),    QStringLiteral("bn"),      QStringLiteral("bp"),
-        QStringLiteral("board"), QStringLiteral("icon"),    QStringLiteral("open"),
-        QStringLiteral("mail"),  QStringLiteral("options"), QStringLiteral("exit"),
+        QStringLiteral("wk"),     QStringLiteral("wq"),      QStringLiteral("wr"),
+        QStringLiteral("wb"),     QStringLiteral("wn"),      QStringLiteral("wp"),
+        QStringLiteral("bk"),     QStringLiteral("bq"),      QStringLiteral("br"),
+        QStringLiteral("bb"),     QStringLiteral("bn"),      QStringLiteral("bp"),
+        QStringLiteral("board"),  QStringLiteral("icon"),    QStringLiteral("open"),
+        QStringLiteral("mail"),   QStringLiteral("options"), QStringLiteral("exit"),
         QStringLiteral("switch"), QStringLiteral("fetch")};
     return names;
 }

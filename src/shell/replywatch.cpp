@@ -146,8 +146,8 @@ void ReplyWatch::finished(std::shared_ptr<Found> found) {
 }
 
 std::string ReplyWatch::questionText(const std::string& from, std::size_t halfMoves) {
-    return "A reply to this game has arrived from " + from + ", with " +
-           std::to_string(halfMoves) + " new half-move" + (halfMoves == 1 ? "" : "s") +
+    return "A reply to this game has arrived from " + from + ", with " + std::to_string(halfMoves) +
+           " new half-move" + (halfMoves == 1 ? "" : "s") +
            ". Play it now? (Fetch Reply plays it later too.)";
 }
 
