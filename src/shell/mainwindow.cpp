@@ -79,6 +79,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     buildMenus();
 
     Game& game = m_app.game();
+    m_moveList->setHistory(&game.history);
     game.history.setListView(m_moveList);
     m_fileCommands = std::make_unique<FileCommands>(game, *this);
     m_title->setKeyFilter([this](char32_t ch) { return m_fileCommands->titleKeyPressed(ch); });

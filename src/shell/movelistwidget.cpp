@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "record/movehistory.h"
+
 namespace varnel {
 
 namespace {
@@ -47,14 +49,101 @@ class TabStopDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-MoveListWidget::MoveListWidget(QWidget* parent) : QListWidget(parent) {
+void MoveListModel::setHistory(const MoveHistory* history) {
+    beginResetModel();
+    m_history = history;
+    m_ownLines.clear();
+    m_rows = history != nullptr ? history->lineCount() : 0;
+    m_pendingRows = 0;
+    endResetModel();
+}
+
+int MoveListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
+
+QString MoveListModel::lineText(int row) const {
+    if (row < 0 || row >= m_rows + m_pendingRows) {
+        return {};
+    }
+    if (m_history == nullptr) {
+        return QString::fromStdString(m_ownLines[static_cast<std::size_t>(row)]);
+    }
+    return QString::fromStdString(m_history->line(row));
+}
+
+QVariant MoveListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows) {
+        return {};
+    }
+    return lineText(index.row());
+}
+
+void MoveListModel::clearLines() {
+    beginResetModel();
+    m_ownLines.clear();
+    m_rows = 0;
+    m_pendingRows = 0;
+    endResetModel();
+}
+
+void MoveListModel::appendLine(const std::string& line) {
+    if (m_history == nullptr) {
+        m_ownLines.push_back(line);
+    }
+    // A redraw appends every line of the game: the views hear of them together, once the
+    // command is over, rather than line by line.
+    ++m_pendingRows;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &MoveListModel::flush, Qt::QueuedConnection);
+    }
+}
+
+void MoveListModel::flush() {
+    m_flushQueued = false;
+    if (m_pendingRows == 0) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_rows, m_rows + m_pendingRows - 1);
+    m_rows += m_pendingRows;
+    m_pendingRows = 0;
+    endInsertRows();
+}
+
+void MoveListModel::replaceLastLine(const std::string& line) {
+    if (m_history == nullptr && !m_ownLines.empty()) {
+        m_ownLines.back() = line;
+    }
+    if (m_pendingRows == 0 && m_rows > 0) {
+        const QModelIndex last = index(m_rows - 1);
+        Q_EMIT dataChanged(last, last, {Qt::DisplayRole});
+    }
+}
+
+void MoveListModel::removeLastLine() {
+    if (m_history == nullptr && !m_ownLines.empty()) {
+        m_ownLines.pop_back();
+    }
+    if (m_pendingRows > 0) {
+        --m_pendingRows;
+    } else if (m_rows > 0) {
+        beginRemoveRows(QModelIndex(), m_rows - 1, m_rows - 1);
+        --m_rows;
+        endRemoveRows();
+    }
+}
+
+MoveListWidget::MoveListWidget(QWidget* parent)
+    : QListView(parent), m_model(new MoveListModel(this)) {
     setObjectName(QStringLiteral("move_list"));
+    setModel(m_model);
     // Every move text is five characters; in a font of even widths the halves of all lines
     // reach the same tab stop and stand in two clean columns.
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setItemDelegate(new TabStopDelegate(this));
-    setSortingEnabled(false);
     setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void MoveListWidget::resizeEvent(QResizeEvent* event) {
@@ -70,7 +159,7 @@ void MoveListWidget::resizeEvent(QResizeEvent* event) {
     if (font != this->font()) {
         setFont(font);
     }
-    QListWidget::resizeEvent(event);
+    QListView::resizeEvent(event);
 }
 
 void MoveListWidget::setTabStops(int quarterCharacters) {
@@ -83,18 +172,32 @@ qreal MoveListWidget::tabStopDistance() const {
 }
 
 void MoveListWidget::clearLines() {
-    clear();
+    m_model->clearLines();
 }
 
 void MoveListWidget::appendLine(const std::string& line) {
-    addItem(QString::fromStdString(line));
+    m_model->appendLine(line);
+}
+
+void MoveListWidget::replaceLastLine(const std::string& line) {
+    m_model->replaceLastLine(line);
+}
+
+void MoveListWidget::removeLastLine() {
+    m_model->removeLastLine();
+}
+
+int MoveListWidget::count() const {
+    m_model->flush();
+    return m_model->rowCount();
 }
 
 std::vector<std::string> MoveListWidget::lines() const {
     std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(count()));
-    for (int i = 0; i < count(); ++i) {
-        out.push_back(item(i)->text().toStdString());
+    const int rows = count();
+    out.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        out.push_back(m_model->lineText(i).toStdString());
     }
     return out;
 }
@@ -104,7 +207,7 @@ void MoveListWidget::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 }  // namespace varnel
