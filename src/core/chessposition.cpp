@@ -251,9 +251,16 @@ void ChessPosition::addPseudoLegalMoves(ChessMoveList& moves) const {
             s += 7;  // past the eight cells off the board's right edge
             continue;
         }
+        addPieceMoves(s, moves);
+    }
+    addCastlings(moves);
+}
+
+void ChessPosition::addPieceMoves(int s, ChessMoveList& moves) const {
+    {
         const std::uint8_t code = m_board[static_cast<std::size_t>(s)];
         if (code == 0 || sideOf(code) != m_side) {
-            continue;
+            return;
         }
         const auto step = [&](int t) {
             const std::uint8_t target = m_board[static_cast<std::size_t>(t)];
@@ -299,7 +306,6 @@ void ChessPosition::addPseudoLegalMoves(ChessMoveList& moves) const {
                 break;
         }
     }
-    addCastlings(moves);
 }
 
 void ChessPosition::apply(const ChessMove& move) {
@@ -378,8 +384,12 @@ bool ChessPosition::isPseudoLegal(const ChessMove& move) const {
     if (code == 0 || sideOf(code) != m_side) {
         return false;
     }
+    // Only the moves of the piece that moves: a castling is the king's.
     ChessMoveList pseudo;
-    addPseudoLegalMoves(pseudo);
+    addPieceMoves(to88(move.from), pseudo);
+    if (kindOf(code) == PieceKind::King) {
+        addCastlings(pseudo);
+    }
     for (const ChessMove& candidate : pseudo) {
         if (candidate == move) {
             return true;

@@ -69,7 +69,10 @@ class ClientArea : public QWidget {
 }  // namespace
 
 MainWindow::MainWindow(Application& app, QWidget* parent)
-    : QMainWindow(parent), m_app(app), m_dpi(screenDotsPerInch()) {
+    : QMainWindow(parent),
+      m_app(app),
+      m_dpi(screenDotsPerInch()),
+      m_chess(std::make_unique<ChessReader>()) {
     setObjectName(QStringLiteral("Board"));
     setWindowTitle(QStringLiteral("Varnel"));
     initArtResources();
@@ -192,7 +195,7 @@ void MainWindow::showStatus() {
     if (m_board->askingPromotion() || m_app.game().board.hold()) {
         return;  // the end of the command shows the board again
     }
-    const QString text = fromText(gameStatusText(m_app.game()));
+    const QString text = fromText(gameStatusText(m_app.game(), *m_chess));
     if (text != m_status->text()) {
         m_status->setText(text);
         // A narrow window may cut the line; the whole of it is a pointer's rest away.

@@ -1,9 +1,11 @@
 #include "shell/movelistwidget.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include "record/movehistory.h"
@@ -13,10 +15,12 @@ namespace varnel {
 namespace {
 
 // Draws an item's text with the list's tab stops; the frame, selection and focus come from the
-// style as for any list item.
+// style as for any list item. The laid-out texts of the lines last shown are kept, so that a
+// repaint of the list after a move does not lay out every visible line again.
 class TabStopDelegate : public QStyledItemDelegate {
   public:
-    explicit TabStopDelegate(MoveListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit TabStopDelegate(MoveListWidget* list)
+        : QStyledItemDelegate(list), m_list(list), m_laidOut(KeptTexts) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -28,23 +32,50 @@ class TabStopDelegate : public QStyledItemDelegate {
         QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        if (m_list->tabStopDistance() > 0) {
-            textOption.setTabStopDistance(m_list->tabStopDistance());
-        }
+        const QRectF textRect(style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget));
+        const QStaticText* laidOut = laidOutText(text, opt.font);
         painter->save();
         painter->setFont(opt.font);
         const bool selected = (opt.state & QStyle::State_Selected) != 0;
         painter->setPen(opt.palette.color(QPalette::Normal,
                                           selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QRectF(textRect), text, textOption);
+        // Left-aligned and centred in height, cut at the text's room, as drawText lays it.
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        const qreal top = textRect.top() + (textRect.height() - laidOut->size().height()) / 2;
+        painter->drawStaticText(QPointF(textRect.left(), top), *laidOut);
         painter->restore();
     }
 
   private:
+    static constexpr int KeptTexts = 256;
+
+    const QStaticText* laidOutText(const QString& text, const QFont& font) const {
+        const qreal tabs = m_list->tabStopDistance();
+        if (font != m_font || tabs != m_tabs) {
+            m_laidOut.clear();
+            m_font = font;
+            m_tabs = tabs;
+        }
+        if (const QStaticText* kept = m_laidOut.object(text)) {
+            return kept;
+        }
+        auto* laidOut = new QStaticText(text);
+        QTextOption textOption(Qt::AlignLeft);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        if (tabs > 0) {
+            textOption.setTabStopDistance(tabs);
+        }
+        laidOut->setTextOption(textOption);
+        laidOut->setTextFormat(Qt::PlainText);
+        laidOut->prepare(QTransform(), font);
+        m_laidOut.insert(text, laidOut);
+        return laidOut;
+    }
+
     MoveListWidget* m_list;
+    mutable QCache<QString, QStaticText> m_laidOut;
+    mutable QFont m_font;
+    mutable qreal m_tabs = -1;
 };
 
 }  // namespace
@@ -60,6 +91,13 @@ void MoveListModel::setHistory(const MoveHistory* history) {
 
 int MoveListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
+}
+
+QModelIndex MoveListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || row >= m_rows || column != 0 || parent.isValid()) {
+        return {};
+    }
+    return createIndex(row, 0);
 }
 
 QString MoveListModel::lineText(int row) const {

@@ -133,6 +133,8 @@ class ChessPosition {
 
   private:
     void addPseudoLegalMoves(ChessMoveList& moves) const;
+    // The pseudo-legal moves of the side to move's piece on 0x88 square s, castlings aside.
+    void addPieceMoves(int s, ChessMoveList& moves) const;
     void addPawnMoves(int from88, ChessMoveList& moves) const;
     void addCastlings(ChessMoveList& moves) const;
     // Moves the pieces of a pseudo-legal move and updates everything else.

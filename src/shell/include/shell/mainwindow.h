@@ -24,6 +24,7 @@ namespace varnel {
 
 class Application;
 class BoardWidget;
+class ChessReader;
 class MoveListWidget;
 class ShellPgnView;
 class TitleEdit;
@@ -154,6 +155,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_license = nullptr;
     QAction* m_about = nullptr;
 
+    // The history's chess reading, kept for the status line.
+    std::unique_ptr<ChessReader> m_chess;
     std::unique_ptr<FileCommands> m_fileCommands;
     std::unique_ptr<ShellPgnView> m_pgnView;
     std::unique_ptr<PgnCommands> m_pgnCommands;

@@ -26,6 +26,10 @@ class MoveListModel : public QAbstractListModel {
     void setHistory(const MoveHistory* history);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // As the base class's, without asking rowCount and columnCount again: the list's layout
+    // asks for the index of every row.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void clearLines();
