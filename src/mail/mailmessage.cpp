@@ -1,13 +1,13 @@
 #include "mail/mailmessage.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string_view>
+
+#include "mail/smtpmodule.h"
 
 namespace varnel {
 
@@ -249,9 +249,9 @@ std::string newMessageId(const std::string& fromAddress, const std::string& doma
 }
 
 std::string mailerText() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    return std::string("Varnel Mail v") +
-           (info != nullptr && info->version != nullptr ? info->version : "");
+    // The version of the libcurl that sends it; without the sending part there is none.
+    const SmtpModule* module = smtpModule();
+    return std::string("Varnel Mail v") + (module != nullptr ? module->curlVersion() : "");
 }
 
 std::string buildMailMessage(const MailMessageParts& parts) {
