@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -72,11 +73,11 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     : QMainWindow(parent),
       m_app(app),
       m_dpi(screenDotsPerInch()),
+      m_icon(artIcon(QStringLiteral("icon"))),
       m_chess(std::make_unique<ChessReader>()) {
     setObjectName(QStringLiteral("Board"));
     setWindowTitle(QStringLiteral("Varnel"));
     initArtResources();
-    setWindowIcon(artIcon(QStringLiteral("icon")));
 
     setCentralWidget(buildClient());
     buildMenus();
@@ -308,6 +309,11 @@ void MainWindow::open() {
     centerWindow(this);
     m_moveList->setTabStops(10);
     show();
+    // The icon is drawn from its art, and the art's renderer is loaded with the first picture:
+    // given once the window is on the screen, it does not hold the window back.
+    if (windowIcon().cacheKey() != m_icon.cacheKey()) {
+        QTimer::singleShot(0, this, [this] { setWindowIcon(m_icon); });
+    }
     // Until the window is shown its frame is not known: centre the outer window once it is.
     if (frameGeometry().size() != size()) {
         centerWindow(this);

@@ -5,6 +5,7 @@
 // size is kept in the settings for the next start.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <functional>
@@ -155,6 +156,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_license = nullptr;
     QAction* m_about = nullptr;
 
+    QIcon m_icon;
     // The history's chess reading, kept for the status line.
     std::unique_ptr<ChessReader> m_chess;
     std::unique_ptr<FileCommands> m_fileCommands;
