@@ -323,7 +323,7 @@ ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::strin
         tried.push_back({from, to, record});
         result.added.push_back(copy.history.records()[record]
                                    .Half[static_cast<std::size_t>(sideIndex(mover))]
-                                   .MoveText);
+                                   .MoveText.str());
         if (chooser.asked && move.promotion == 0) {
             result.notes.push_back("The mail does not say which piece the pawn of " +
                                    mailMoveText(move) + " became: it became a queen.");

@@ -81,7 +81,7 @@ struct Candidate {
     std::string reason;  // why there is none
 };
 
-Candidate candidateOf(const ChessPosition& p, const HalfMove& h, const std::string& promotionText,
+Candidate candidateOf(const ChessPosition& p, const HalfMove& h, std::string_view promotionText,
                       Orientation orientation) {
     const std::optional<Cell> from = Cell::fromIndex(h.FromSquare);
     const std::optional<Cell> to = Cell::fromIndex(h.ToSquare);

@@ -97,10 +97,16 @@ std::string MoveText(int from, int to, Orientation orientation, bool* ok) {
 
 std::string moveListLine(int n, const MoveRecord& record) {
     // The number keeps the blank that a number-to-text conversion reserves for the sign.
-    std::string line = " " + std::to_string(n) + ". ";
-    line += record.Half[0].MoveText;
+    const std::string_view white = record.Half[0].MoveText;
+    const std::string_view black = record.Half[1].MoveText;
+    std::string line;
+    line.reserve(12 + white.size() + black.size());
+    line += ' ';
+    line += std::to_string(n);
+    line += ". ";
+    line += white;
     line += ", \t";
-    line += record.Half[1].MoveText;
+    line += black;
     return line;
 }
 
