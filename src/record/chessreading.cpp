@@ -1,5 +1,6 @@
 #include "record/chessreading.h"
 
+#include <bitset>
 #include <cstdlib>
 #include <limits>
 
@@ -20,6 +21,37 @@ class QuietErrors : public ErrorSink {
   public:
     void ReportError(const std::string&, const std::string&) override {}
 };
+
+}  // namespace
+
+// The board the reading replays on tells which cells each replayed half-move changed.
+class ChessReader::ChangedCells : public BoardView {
+  public:
+    void boardChanged(const BoardChange& change) override { cells |= change.cells; }
+    int choosePromotion(Side) override { return 0; }
+    std::bitset<CellIndexCount> cells;
+};
+
+namespace {
+
+// The squares a legal chess move changes: its two squares, a castling's rook squares, the
+// square of a pawn taken en passant.
+std::bitset<SquareCount> squaresChangedBy(const ChessPosition& p, const ChessMove& move) {
+    std::bitset<SquareCount> squares;
+    squares.set(move.from);
+    squares.set(move.to);
+    if (p.isCastling(move)) {
+        const int rank = chessRank(move.from);
+        const bool kingSide = move.to > move.from;
+        squares.set(static_cast<std::size_t>(chessSquare(kingSide ? 7 : 0, rank)));
+        squares.set(static_cast<std::size_t>(chessSquare(kingSide ? 5 : 3, rank)));
+    } else if (p.pieceAt(move.from).is(PieceKind::Pawn) &&
+               chessFile(move.from) != chessFile(move.to) && p.pieceAt(move.to).isEmpty()) {
+        squares.set(
+            static_cast<std::size_t>(chessSquare(chessFile(move.to), chessRank(move.from))));
+    }
+    return squares;
+}
 
 std::string cellText(int index, Orientation orientation) {
     if (index == SpareIndex) {
@@ -135,7 +167,39 @@ ChessPosition ChessReading::positionAfter(std::size_t count) const {
 }
 
 ChessReader::ChessReader()
-    : m_quiet(std::make_unique<QuietErrors>()), m_board(std::make_unique<GameBoard>(*m_quiet)) {}
+    : m_quiet(std::make_unique<QuietErrors>()),
+      m_changed(std::make_unique<ChangedCells>()),
+      m_board(std::make_unique<GameBoard>(*m_quiet)) {}
+
+bool ChessReader::showsChessAfter(const ChessPosition& before, const ChessMove& move,
+                                  const ChessPosition& after) {
+    const Position& board = m_board->position();
+    if (m_compareAll) {
+        // After a set-up or a step back the whole board is compared once; from then on it is
+        // known to show chess but for what the last half-move changed.
+        m_compareAll = false;
+        return boardShowsChess(board, after, m_orientation);
+    }
+    if (board.sideToMove != after.sideToMove()) {
+        return false;
+    }
+    const auto differs = [&](Cell cell) {
+        return !(board[cell] == after.pieceAt(chessSquareOfCell(cell, m_orientation)));
+    };
+    for (int i = 0; i < SquareCount; ++i) {
+        if (m_changed->cells.test(static_cast<std::size_t>(i)) && differs(Cell::square(i))) {
+            return false;
+        }
+    }
+    const std::bitset<SquareCount> chess = squaresChangedBy(before, move);
+    for (int square = 0; square < SquareCount; ++square) {
+        if (chess.test(static_cast<std::size_t>(square)) &&
+            differs(cellOfChessSquare(square, m_orientation))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 ChessReader::~ChessReader() = default;
 
@@ -146,6 +210,8 @@ void ChessReader::restart(Orientation orientation) {
     m_steps.clear();
     // The move rules replay the game beside the chess position, as opening the file would.
     m_board = std::make_unique<GameBoard>(*m_quiet);
+    m_board->setView(m_changed.get());
+    m_compareAll = true;
     new_board(*m_board);
     if (orientation.isFlipped()) {
         SwitchSides(*m_board);
@@ -172,6 +238,7 @@ bool ChessReader::rewind(int unchangedRecords) {
     }
     Step& step = m_steps.back();
     m_board->setPosition(step.board);
+    m_compareAll = true;
     m_reading.position = step.position;
     m_reading.moves.resize(step.moves);
     m_reading.rest.resize(step.rest);
@@ -219,10 +286,13 @@ void ChessReader::readSlot(const MoveRecord& record, int n, int half) {
     if (h.FromSquare == -1) {
         return;  // Black has not moved yet
     }
-    RecordedHalfMove recorded{
-        n, side, cellText(h.FromSquare, orientation) + "-" + cellText(h.ToSquare, orientation)};
+    // The half-move as the record names it is made only for the departure and the rest.
+    const auto recorded = [&] {
+        return RecordedHalfMove{
+            n, side, cellText(h.FromSquare, orientation) + "-" + cellText(h.ToSquare, orientation)};
+    };
     if (reading.departure) {
-        reading.rest.push_back(std::move(recorded));
+        reading.rest.push_back(recorded());
         return;
     }
     const ChessPosition& p = reading.position;
@@ -232,10 +302,11 @@ void ChessReader::readSlot(const MoveRecord& record, int n, int half) {
         reason = "a move out of turn";
     } else if (c.move && p.isLegal(*c.move)) {
         const RecordedPromotions promotions{record.Half[0].Promotion, record.Half[1].Promotion};
+        m_changed->cells.reset();
         replayHalfMove(*m_board, h.FromSquare, h.ToSquare, promotions);
         ChessPosition after = p;
         after.play(*c.move);
-        if (boardShowsChess(m_board->position(), after, orientation)) {
+        if (showsChessAfter(p, *c.move, after)) {
             reading.moves.push_back(*c.move);
             reading.position = after;
             return;
@@ -247,8 +318,8 @@ void ChessReader::readSlot(const MoveRecord& record, int n, int half) {
     } else {
         reason = c.move ? whyNotChess(p, *c.move) : c.reason;
     }
-    reading.departure = ChessDeparture{recorded, reason};
-    reading.rest.push_back(std::move(recorded));
+    reading.departure = ChessDeparture{recorded(), reason};
+    reading.rest.push_back(reading.departure->halfMove);
 }
 
 ChessReading readAsChess(const std::vector<MoveRecord>& records, Orientation orientation) {

@@ -91,8 +91,15 @@ class ChessReader {
     // Goes back to the last kept step that the unchanged records still hold; false for none.
     bool rewind(int unchangedRecords);
 
+    class ChangedCells;
+    // The board after the half-move just replayed shows chess's position after `move`.
+    bool showsChessAfter(const ChessPosition& before, const ChessMove& move,
+                         const ChessPosition& after);
+
     std::unique_ptr<ErrorSink> m_quiet;
+    std::unique_ptr<ChangedCells> m_changed;
     std::unique_ptr<GameBoard> m_board;
+    bool m_compareAll = true;
     ChessReading m_reading;
     Orientation m_orientation;
     int m_slots = 0;  // the slots read
