@@ -99,6 +99,7 @@ bool replayFromTrail(Game& game) {
     }
     const ReplayTrail::Step step = trail.steps.back();
     trail.steps.pop_back();
+    ++trail.takenUp;
     GameBoard::ChangeGroup oneChange(board, ReplayName);
     try {
         board.restore(step.board);

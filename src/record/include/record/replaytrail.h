@@ -30,6 +30,9 @@ struct ReplayTrail {
     Piece sparePicture;
     Orientation orientation;
 
+    // How many take backs went on from the trail instead of replaying from the start.
+    long long takenUp = 0;
+
     void clear() { steps.clear(); }
 };
 
