@@ -4,9 +4,13 @@
 #include <QCache>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 #include "record/movehistory.h"
 
@@ -173,15 +177,204 @@ void MoveListModel::removeLastLine() {
 }
 
 MoveListWidget::MoveListWidget(QWidget* parent)
-    : QListView(parent), m_model(new MoveListModel(this)) {
+    : QAbstractItemView(parent), m_model(new MoveListModel(this)) {
     setObjectName(QStringLiteral("move_list"));
     setModel(m_model);
     // Every move text is five characters; in a font of even widths the halves of all lines
     // reach the same tab stop and stand in two clean columns.
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setItemDelegate(new TabStopDelegate(this));
-    setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int) { rowsChanged(first); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(0); });
+}
+
+int MoveListWidget::lineHeight() const {
+    if (m_lineHeight == 0) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.text = QStringLiteral(" 1. e2-e4, \te7-e5");
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        const QModelIndex first = m_model->index(0);
+        m_lineHeight = std::max(1, itemDelegate()->sizeHint(option, first).height());
+    }
+    return m_lineHeight;
+}
+
+bool MoveListWidget::event(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_lineHeight = 0;
+        updateGeometries();
+        viewport()->update();
+    }
+    return QAbstractItemView::event(event);
+}
+
+int MoveListWidget::verticalOffset() const {
+    return verticalScrollBar()->value() * lineHeight();
+}
+
+int MoveListWidget::rowAt(int y) const {
+    return (y + verticalOffset()) / lineHeight();
+}
+
+QRect MoveListWidget::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != m_model) {
+        return {};
+    }
+    return {0, index.row() * lineHeight() - verticalOffset(), viewport()->width(), lineHeight()};
+}
+
+QModelIndex MoveListWidget::indexAt(const QPoint& point) const {
+    if (point.y() < 0) {
+        return {};
+    }
+    return m_model->index(rowAt(point.y()));
+}
+
+void MoveListWidget::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) {
+        return;
+    }
+    const int shown = std::max(1, viewport()->height() / lineHeight());
+    const int row = index.row();
+    const int top = verticalScrollBar()->value();
+    int wanted = top;
+    switch (hint) {
+        case PositionAtTop:
+            wanted = row;
+            break;
+        case PositionAtBottom:
+            wanted = row - shown + 1;
+            break;
+        case PositionAtCenter:
+            wanted = row - shown / 2;
+            break;
+        case EnsureVisible:
+            if (row < top) {
+                wanted = row;
+            } else if (row >= top + shown) {
+                wanted = row - shown + 1;
+            }
+            break;
+    }
+    verticalScrollBar()->setValue(wanted);
+}
+
+QModelIndex MoveListWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        return {};
+    }
+    const int shown = std::max(1, viewport()->height() / lineHeight());
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = current;
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            row = current - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            row = current + 1;
+            break;
+        case MovePageUp:
+            row = current - shown;
+            break;
+        case MovePageDown:
+            row = current + shown;
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = rows - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;
+    }
+    return m_model->index(std::clamp(row, 0, rows - 1));
+}
+
+void MoveListWidget::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        return;
+    }
+    const QRect r = rect.normalized();
+    const int first = std::clamp(rowAt(r.top()), 0, rows - 1);
+    const int last = std::clamp(rowAt(r.bottom()), 0, rows - 1);
+    selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), command);
+}
+
+QRegion MoveListWidget::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const QRect top = visualRect(m_model->index(range.top()));
+        const QRect bottom = visualRect(m_model->index(range.bottom()));
+        region += top.united(bottom);
+    }
+    return region;
+}
+
+void MoveListWidget::updateGeometries() {
+    const int shown = std::max(1, viewport()->height() / lineHeight());
+    verticalScrollBar()->setRange(0, std::max(0, m_model->rowCount() - shown));
+    verticalScrollBar()->setPageStep(shown);
+    verticalScrollBar()->setSingleStep(1);
+    QAbstractItemView::updateGeometries();
+}
+
+void MoveListWidget::scrollContentsBy(int, int dy) {
+    viewport()->scroll(0, dy * lineHeight());
+}
+
+void MoveListWidget::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    rowsChanged(start);
+}
+
+void MoveListWidget::rowsChanged(int first) {
+    updateGeometries();
+    // Only lines from the first shown on can look otherwise.
+    if (first <= rowAt(viewport()->height())) {
+        viewport()->update();
+    }
+}
+
+void MoveListWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        return;
+    }
+    const QRect area = event->rect();
+    const int first = std::clamp(rowAt(area.top()), 0, rows - 1);
+    const int last = std::clamp(rowAt(area.bottom()), 0, rows - 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row);
+        QStyleOptionViewItem line = option;
+        line.rect = visualRect(index);
+        line.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (selectionModel() != nullptr && selectionModel()->isSelected(index)) {
+            line.state |= QStyle::State_Selected;
+        }
+        if (index == current && hasFocus()) {
+            line.state |= QStyle::State_HasFocus;
+        }
+        if (!isEnabled()) {
+            line.state &= ~QStyle::State_Enabled;
+        }
+        itemDelegate()->paint(&painter, line, index);
+    }
 }
 
 void MoveListWidget::resizeEvent(QResizeEvent* event) {
@@ -197,7 +390,8 @@ void MoveListWidget::resizeEvent(QResizeEvent* event) {
     if (font != this->font()) {
         setFont(font);
     }
-    QListView::resizeEvent(event);
+    QAbstractItemView::resizeEvent(event);
+    updateGeometries();
 }
 
 void MoveListWidget::setTabStops(int quarterCharacters) {
@@ -245,7 +439,7 @@ void MoveListWidget::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 }  // namespace varnel

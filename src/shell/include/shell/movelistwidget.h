@@ -1,11 +1,13 @@
 // The move list box move_list: one line per move number, drawn with tab stops every 2.5 average
 // character widths so that Black's halves line up in a column. It is a view over the history:
 // the list keeps no text of its own, each line is made from the history's records when it is
-// shown, and a move or a take back changes the one line it changes.
+// shown, and a move or a take back changes the one line it changes. Its lines are all of one
+// height, so the view places a line by its number alone: a line added to a game of 32,767 moves
+// costs what one added to a new game costs (a QListView lays every line out again).
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
-#include <QListView>
 
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ class MoveListModel : public QAbstractListModel {
     bool m_flushQueued = false;
 };
 
-class MoveListWidget : public QListView, public MoveListView {
+class MoveListWidget : public QAbstractItemView, public MoveListView {
     Q_OBJECT
   public:
     explicit MoveListWidget(QWidget* parent = nullptr);
@@ -73,14 +75,38 @@ class MoveListWidget : public QListView, public MoveListView {
     int count() const;
     QString lineText(int row) const { return m_model->lineText(row); }
 
+    // QAbstractItemView
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
   protected:
     // A double quote typed into the list is discarded; other keys work as in any list box.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
   private:
+    // The height of every line, from the delegate and the font.
+    int lineHeight() const;
+    int rowAt(int y) const;
+    // The rows changed below the first shown: the scroll range changes, and what is shown.
+    void rowsChanged(int first);
+
     MoveListModel* m_model;
     int m_tabStops = 0;
+    mutable int m_lineHeight = 0;  // 0 until asked for the font in use
 };
 
 }  // namespace varnel
