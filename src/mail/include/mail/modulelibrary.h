@@ -1,8 +1,9 @@
 // A part of the program kept in a library of its own and loaded on its first use, so that what
 // it needs (libcurl with its TLS libraries, GMime, the keyring, printing) is not loaded at every
 // start. The libraries lie in the program's own library folder, which the program and the tools
-// name in their run path: in the build tree the "plugins" folder, once installed
-// <libdir>/varnel. Each holds one entry point, a function returning its table of functions.
+// name in their run path (asked of the program itself): in the build tree the "plugins" folder,
+// once installed <libdir>/varnel. Each holds one entry point, a function returning its table of
+// functions.
 #pragma once
 
 #include <mutex>
