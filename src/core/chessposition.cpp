@@ -178,7 +178,8 @@ bool ChessPosition::inCheck() const {
     return king >= 0 && isAttacked(to64(king), opposite(m_side));
 }
 
-void ChessPosition::addPawnMoves(int from88, ChessMoveList& moves) const {
+template <typename List>
+void ChessPosition::addPawnMoves(int from88, List& moves) const {
     const int forward = m_side == Side::White ? 16 : -16;
     const int startRank = m_side == Side::White ? 1 : 6;
     const int lastRank = m_side == Side::White ? 7 : 0;
@@ -216,7 +217,8 @@ void ChessPosition::addPawnMoves(int from88, ChessMoveList& moves) const {
     }
 }
 
-void ChessPosition::addCastlings(ChessMoveList& moves) const {
+template <typename List>
+void ChessPosition::addCastlings(List& moves) const {
     const bool white = m_side == Side::White;
     const int king = white ? E1 : E8;
     const Side enemy = opposite(m_side);
@@ -256,7 +258,8 @@ void ChessPosition::addPseudoLegalMoves(ChessMoveList& moves) const {
     addCastlings(moves);
 }
 
-void ChessPosition::addPieceMoves(int s, ChessMoveList& moves) const {
+template <typename List>
+void ChessPosition::addPieceMoves(int s, List& moves) const {
     {
         const std::uint8_t code = m_board[static_cast<std::size_t>(s)];
         if (code == 0 || sideOf(code) != m_side) {
@@ -385,7 +388,7 @@ bool ChessPosition::isPseudoLegal(const ChessMove& move) const {
         return false;
     }
     // Only the moves of the piece that moves: a castling is the king's.
-    ChessMoveList pseudo;
+    PieceMoveList pseudo;
     addPieceMoves(to88(move.from), pseudo);
     if (kindOf(code) == PieceKind::King) {
         addCastlings(pseudo);

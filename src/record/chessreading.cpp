@@ -1,5 +1,6 @@
 #include "record/chessreading.h"
 
+#include <bit>
 #include <bitset>
 #include <cstdlib>
 #include <limits>
@@ -186,15 +187,18 @@ bool ChessReader::showsChessAfter(const ChessPosition& before, const ChessMove& 
     const auto differs = [&](Cell cell) {
         return !(board[cell] == after.pieceAt(chessSquareOfCell(cell, m_orientation)));
     };
-    for (int i = 0; i < SquareCount; ++i) {
-        if (m_changed->cells.test(static_cast<std::size_t>(i)) && differs(Cell::square(i))) {
+    // The squares by their bits: those the move rules changed, then those chess changed.
+    std::bitset<CellIndexCount> ruleCells = m_changed->cells;
+    ruleCells.reset(HandIndex);
+    ruleCells.reset(SpareIndex);
+    for (std::uint64_t bits = ruleCells.to_ullong(); bits != 0; bits &= bits - 1) {
+        if (differs(Cell::square(std::countr_zero(bits)))) {
             return false;
         }
     }
-    const std::bitset<SquareCount> chess = squaresChangedBy(before, move);
-    for (int square = 0; square < SquareCount; ++square) {
-        if (chess.test(static_cast<std::size_t>(square)) &&
-            differs(cellOfChessSquare(square, m_orientation))) {
+    for (std::uint64_t bits = squaresChangedBy(before, move).to_ullong(); bits != 0;
+         bits &= bits - 1) {
+        if (differs(cellOfChessSquare(std::countr_zero(bits), m_orientation))) {
             return false;
         }
     }

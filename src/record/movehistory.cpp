@@ -99,11 +99,11 @@ std::string moveListLine(int n, const MoveRecord& record) {
     // The number keeps the blank that a number-to-text conversion reserves for the sign.
     const std::string_view white = record.Half[0].MoveText;
     const std::string_view black = record.Half[1].MoveText;
+    char number[16];
+    const int digits = std::snprintf(number, sizeof number, " %d. ", n);
     std::string line;
-    line.reserve(12 + white.size() + black.size());
-    line += ' ';
-    line += std::to_string(n);
-    line += ". ";
+    line.reserve(static_cast<std::size_t>(digits) + 3 + white.size() + black.size());
+    line.append(number, static_cast<std::size_t>(digits));
     line += white;
     line += ", \t";
     line += black;
