@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <QStyle>
 
 #include <exception>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "shell/mainwindow.h"
 #include "shell/messageboxes.h"
 #include "shell/passwordstore.h"
+#include "shell/startupstyle.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
     QApplication::setDesktopFileName(QStringLiteral("varnel"));
+    QApplication::setStyle(new varnel::StartupStyle(QApplication::style()->name()));
 
     // Declared in this order so that the window goes first and the state it uses last.
     std::unique_ptr<varnel::Application> state;
