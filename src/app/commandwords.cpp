@@ -1,6 +1,19 @@
 #include "app/commandwords.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace varnel {
+
+namespace {
+
+// Characters that stand for themselves in a shell word wherever they stand.
+bool plainWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("_/.+,:@%=-").find(c) != std::string_view::npos;
+}
+
+}  // namespace
 
 std::optional<std::vector<std::string>> splitCommandWords(const std::string& text) {
     std::vector<std::string> words;
@@ -74,6 +87,22 @@ std::optional<std::vector<std::string>> splitCommandWords(const std::string& tex
         words.push_back(std::move(word));
     }
     return words;
+}
+
+std::string quoteCommandWord(const std::string& word) {
+    if (!word.empty() && std::all_of(word.begin(), word.end(), plainWordCharacter)) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '\'';
+    return quoted;
 }
 
 }  // namespace varnel

@@ -104,7 +104,9 @@ void FileCommands::Open() {
     if (!chosen) {
         return;
     }
-    LoadGame(m_game, m_view, *chosen);
+    if (LoadGame(m_game, m_view, *chosen)) {
+        m_view.gameFileUsed(m_game.GamePath);
+    }
 }
 
 void FileCommands::openPath(const std::string& path) {
@@ -125,7 +127,9 @@ void FileCommands::openPath(const std::string& path) {
             name = file.filename().string();
         }
     }
-    LoadGame(m_game, m_view, name);
+    if (LoadGame(m_game, m_view, name)) {
+        m_view.gameFileUsed(m_game.GamePath);
+    }
 }
 
 void FileCommands::Save() {
@@ -134,7 +138,9 @@ void FileCommands::Save() {
         SaveAs();
         return;
     }
-    SaveGame(m_game, m_view, m_game.GamePath);
+    if (SaveGame(m_game, m_view, m_game.GamePath)) {
+        m_view.gameFileUsed(m_game.GamePath);
+    }
 }
 
 void FileCommands::SaveAs() {
@@ -142,7 +148,9 @@ void FileCommands::SaveAs() {
     if (!chosen) {
         return;
     }
-    SaveGame(m_game, m_view, *chosen);
+    if (SaveGame(m_game, m_view, *chosen)) {
+        m_view.gameFileUsed(m_game.GamePath);
+    }
 }
 
 bool FileCommands::close() {

@@ -64,4 +64,18 @@ void storeMailAccount(SettingsFile& settings, const MailAccount& fields, MailAcc
     account.SendTimeout = typed.SendTimeout;
 }
 
+std::optional<std::string> loginInClearWarning(const MailAccount& account) {
+    if (account.Login.empty() || account.Security != MailSecurity::None) {
+        return std::nullopt;
+    }
+    return "The mail setup logs in as \"" + account.Login + "\" with the security None: its " +
+           "password would cross the network unencrypted, where anyone on the way can read " +
+           "it. Choose STARTTLS or SSL/TLS if the server offers them.";
+}
+
+std::string loginInClearQuestion(const MailAccount& account) {
+    return loginInClearWarning(account).value_or(std::string()) +
+           " Send the mail this way all the same?";
+}
+
 }  // namespace varnel

@@ -48,8 +48,11 @@ char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Names are matched without regard to case, as the Windows settings service matches them.
+// Names are matched without regard to case, as the Windows settings service matches them, and
+// without blanks at their ends, since the file's own names are read without them.
 bool sameName(std::string_view a, std::string_view b) {
+    a = trimmed(a);
+    b = trimmed(b);
     if (a.size() != b.size()) {
         return false;
     }
@@ -444,7 +447,8 @@ void SettingsFile::writeValue(const std::string& section, const std::string& key
         out.append(keyLine->name).append("=").append(stored);
         out.append(content.substr(keyLine->textEnd));
     } else {
-        const std::string keyText = key + "=" + stored + lineEnd;
+        // Written as the file will read the names back: without blanks at their ends.
+        const std::string keyText = std::string(trimmed(key)) + "=" + stored + lineEnd;
         out.reserve(content.size() + keyText.size() + section.size() + 8);
         out.append(content);
         // A last line without a line end gets one before anything follows it.
@@ -459,7 +463,7 @@ void SettingsFile::writeValue(const std::string& section, const std::string& key
             if (lastLine && !lastLine->blank) {
                 out.append(lineEnd);
             }
-            out.append("[").append(section).append("]").append(lineEnd).append(keyText);
+            out.append("[").append(trimmed(section)).append("]").append(lineEnd).append(keyText);
         }
     }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/filecommands.h"
+#include "app/version.h"
 #include "arguments.h"
 #include "clisession.h"
 #include "core/moveinput.h"
@@ -99,6 +100,8 @@ std::string usageText() {
         text += "  varnel-cli " + std::string(c.name) + " " + std::string(c.usage) + "\n      " +
                 std::string(c.summary) + "\n";
     }
+    text += "  varnel-cli --help\n      print this text\n";
+    text += "  varnel-cli --version\n      print the name and version of the tool\n";
     text +=
         "exit status: 0 done, 1 refused, 2 bad input or a file that cannot be read or written\n";
     return text;
@@ -247,10 +250,15 @@ int runCommandLine(const Arguments& args, std::ostream& out, std::ostream& err) 
         out << usageText();
         return Accepted;
     }
+    if (name == "--version" || name == "-v") {
+        out << "varnel-cli " << VersionText << '\n';
+        return Accepted;
+    }
     const auto it = std::find_if(std::begin(Table), std::end(Table),
                                  [&name](const Subcommand& c) { return c.name == name; });
     if (it == std::end(Table)) {
-        err << "varnel-cli: unknown subcommand " << name << " (try varnel-cli --help)\n";
+        const char* what = name.starts_with('-') ? "option" : "subcommand";
+        err << "varnel-cli: unknown " << what << " " << name << " (try varnel-cli --help)\n";
         return BadInput;
     }
     return it->run(Arguments(args.begin() + 1, args.end()), out, err);

@@ -16,6 +16,7 @@
 #include "arguments.h"
 #include "clisession.h"
 #include "commands.h"
+#include "mail/mailaddress.h"
 #include "mail/sendinternetmail.h"
 #include "mail/smtpui.h"
 
@@ -76,6 +77,14 @@ class HeadlessMailSendUi : public MailSendUi {
     }
     void setBusyPointer(bool) override {}
     std::optional<std::string> password(const MailAccount&) override { return m_password; }
+    // Nobody is here to answer the question, and whoever runs the tool has given the password
+    // for this very send: the warning is told, and the send goes on.
+    bool allowLoginInClear(const MailAccount& account) override {
+        if (const std::optional<std::string> warning = loginInClearWarning(account)) {
+            showWarning(*warning);
+        }
+        return true;
+    }
     SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
         struct Progress : SmtpProgress {
             void step(SmtpStep) override {}
@@ -152,6 +161,13 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> password;
     switch (options.SendMethod) {
         case 0:
+            // An address that is none is bad input, told before anything else is asked.
+            if (const std::optional<SmtpResult> problem =
+                    envelopeProblem(account.UserAddress, options.Recipient)) {
+                err << problem->message << '\n';
+                err.flush();
+                return BadInput;
+            }
             if (!account.Login.empty()) {
                 if (!a.has("--password-stdin")) {
                     session.tell(path,

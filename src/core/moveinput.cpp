@@ -52,17 +52,22 @@ void GameBoard::record(Call call) {
     }
 }
 
-void GameBoard::pickUp(Cell cell) {
-    const Piece piece = m_position[cell];
+bool canPickUp(const Position& position, Cell cell) {
+    const Piece& piece = position[cell];
     if (piece.isEmpty()) {
+        return false;
+    }
+    const bool ownPiece = piece.isBlack() == (position.sideToMove == Side::Black);
+    return cell.isSpare() || ownPiece;
+}
+
+void GameBoard::pickUp(Cell cell) {
+    if (!canPickUp(m_position, cell)) {
         return;
     }
-    const bool ownPiece = piece.isBlack() == (m_position.sideToMove == Side::Black);
-    if (!cell.isSpare() && !ownPiece) {
-        return;
-    }
-    // The hand holds one piece at a time: one still held (released off the board a moment
-    // ago) goes back to its origin rather than vanishing.
+    const Piece piece = m_position[cell];
+    // The hand holds one piece at a time: one still held (chosen by a click, or one whose
+    // release never reached the board) goes back to its origin rather than vanishing.
     putBack();
     m_hold = Hold{cell, piece, picture(cell)};
     place(cell, Piece());

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "mail/smtpmodule.h"
 
@@ -14,9 +16,12 @@ namespace varnel {
 namespace {
 
 constexpr std::size_t HeaderLineLimit = 998;
-// Encoded words are at most 75 characters: "=?UTF-8?B?" and "?=" leave room for 60 characters
-// of base64, which carry 45 bytes.
-constexpr std::size_t EncodedWordBytes = 45;
+// Header lines are folded to stay within this many characters where they can.
+constexpr std::size_t FoldWidth = 78;
+// An encoded word is "=?UTF-8?B?", base64 and "?=", at most 75 characters.
+constexpr std::size_t EncodedWordLimit = 75;
+constexpr std::size_t EncodedWordFrame = 12;
+constexpr std::size_t BodyLineLimit = 998;
 
 bool printableAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
@@ -36,7 +41,7 @@ bool atext(char c) {
 // Words of atext separated by single blanks: a display name that needs no quotes.
 bool plainPhrase(std::string_view text) {
     if (text.empty() || text.front() == ' ' || text.back() == ' ' ||
-        text.find("  ") != std::string_view::npos || text.find("=?") != std::string_view::npos) {
+        text.find("  ") != std::string_view::npos) {
         return false;
     }
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || atext(c); });
@@ -81,13 +86,21 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
+// How many bytes an encoded word of at most `room` characters carries.
+std::size_t encodedWordBytes(std::size_t room) {
+    const std::size_t characters = std::min(room, EncodedWordLimit);
+    return characters <= EncodedWordFrame ? 3 : (characters - EncodedWordFrame) / 4 * 3;
+}
+
 // Encoded words for `text`, split between characters (never inside a UTF-8 sequence, since a
-// word must decode on its own) and joined by folds.
-std::string encodedWords(std::string_view text) {
-    std::string out;
+// word must decode on its own): the first fits in `firstRoom` characters, every later one in a
+// line of its own after the blank of a fold.
+std::vector<std::string> encodedWords(std::string_view text, std::size_t firstRoom) {
+    std::vector<std::string> words;
     std::size_t start = 0;
     do {
-        std::size_t end = std::min(text.size(), start + EncodedWordBytes);
+        const std::size_t room = words.empty() ? firstRoom : FoldWidth - 1;
+        std::size_t end = std::min(text.size(), start + encodedWordBytes(room));
         if (end < text.size()) {
             std::size_t back = end;
             // Step back over continuation bytes to the start of the character cut in two.
@@ -98,15 +111,62 @@ std::string encodedWords(std::string_view text) {
                 end = back;
             }
         }
-        if (!out.empty()) {
-            out += "\r\n ";
-        }
-        out += "=?UTF-8?B?";
-        out += base64(text.substr(start, end - start));
-        out += "?=";
+        words.push_back("=?UTF-8?B?" + base64(text.substr(start, end - start)) + "?=");
         start = end;
     } while (start < text.size());
-    return out;
+    return words;
+}
+
+// A header value built piece by piece: each piece after the first follows a blank, and the
+// value is folded before that blank when the line would pass the fold width.
+class FoldedValue {
+  public:
+    // `used`: the characters the header name and ": " take on the first line.
+    explicit FoldedValue(std::size_t used) : m_column(used) {}
+
+    void add(std::string_view piece) {
+        if (m_value.empty() && !m_started) {
+            m_value = piece;
+            m_column += piece.size();
+            m_started = true;
+            return;
+        }
+        // Only a blank followed by something can be a fold: a line of blanks alone may not
+        // continue a header.
+        if (!piece.empty() && m_column + 1 + piece.size() > FoldWidth) {
+            m_value += "\r\n";
+            m_column = 0;
+        }
+        m_value += ' ';
+        m_value += piece;
+        m_column += 1 + piece.size();
+    }
+
+    const std::string& value() const { return m_value; }
+
+  private:
+    std::string m_value;
+    std::size_t m_column;
+    bool m_started = false;
+};
+
+// A plain text folded at its blanks, or nullopt when one of its words cannot fit in a line.
+std::optional<std::string> foldedAtBlanks(std::string_view text, std::size_t used) {
+    FoldedValue value(used);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t blank = text.find(' ', start);
+        const std::string_view word = text.substr(start, blank - start);
+        const std::size_t column = start == 0 ? used : 1;
+        if (column + word.size() > FoldWidth) {
+            return std::nullopt;
+        }
+        value.add(word);
+        if (blank == std::string_view::npos) {
+            return value.value();
+        }
+        start = blank + 1;
+    }
 }
 
 std::string quotedString(std::string_view text) {
@@ -121,10 +181,11 @@ std::string quotedString(std::string_view text) {
     return out;
 }
 
-// An address as it can stand in a header: control characters cannot, so they are dropped.
-std::string headerAddress(std::string_view address) {
+// A text that stands in a header as it is (an address, the date, the message id): control
+// characters cannot stand there, a line break least of all, so they are dropped.
+std::string headerText(std::string_view text) {
     std::string out;
-    for (const char c : address) {
+    for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 32 && u != 127) {
             out += c;
@@ -133,34 +194,77 @@ std::string headerAddress(std::string_view address) {
     return out;
 }
 
+bool startsWithFrom(std::string_view text, std::size_t at) {
+    return text.substr(at, 5) == "From ";
+}
+
 }  // namespace
 
 std::string mailboxHeaderValue(const std::string& name, const std::string& address) {
-    const std::string angle = "<" + headerAddress(address) + ">";
+    // "From: " is the longest name this value follows.
+    constexpr std::size_t Used = 6;
+    const std::string angle = "<" + headerText(address) + ">";
     if (name.empty()) {
         return angle;
     }
+    // A name with "=?" in it would be read as encoded words by some programs even inside
+    // quotes, so it is encoded like a name outside ASCII.
+    const bool encode = !printableAscii(name) || name.find("=?") != std::string::npos;
     std::string phrase;
-    if (plainPhrase(name)) {
-        phrase = name;
-    } else if (printableAscii(name)) {
-        phrase = quotedString(name);
+    if (!encode) {
+        phrase = plainPhrase(name) ? name : quotedString(name);
     }
-    // "From: " and the address must fit on the line too.
-    if (phrase.empty() || phrase.size() + angle.size() + 7 > HeaderLineLimit) {
-        phrase = encodedWords(name);
+    FoldedValue value(Used);
+    if (!phrase.empty() && Used + phrase.size() <= FoldWidth) {
+        value.add(phrase);
+    } else {
+        for (const std::string& word : encodedWords(name, FoldWidth - Used)) {
+            value.add(word);
+        }
     }
-    return phrase + " " + angle;
+    value.add(angle);
+    return value.value();
 }
 
 std::string unstructuredHeaderValue(const std::string& text, std::size_t nameLength) {
+    const std::size_t used = nameLength + 2;
     const bool plain = printableAscii(text) && text.find("=?") == std::string::npos &&
                        (text.empty() || (text.front() != ' ' && text.back() != ' ')) &&
-                       nameLength + 2 + text.size() <= HeaderLineLimit;
+                       used + text.size() <= HeaderLineLimit;
     if (plain) {
-        return text;
+        if (std::optional<std::string> folded = foldedAtBlanks(text, used)) {
+            return *folded;
+        }
     }
-    return encodedWords(text);
+    FoldedValue value(used);
+    for (const std::string& word : encodedWords(text, FoldWidth - used)) {
+        value.add(word);
+    }
+    return value.value();
+}
+
+BodyEncoding bodyEncoding(const std::string& body) {
+    const std::size_t n = body.size();
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(body[i]);
+        if (i == lineStart && startsWithFrom(body, i)) {
+            return BodyEncoding::QuotedPrintable;
+        }
+        if (body[i] == '\r' && i + 1 < n && body[i + 1] == '\n') {
+            if (i - lineStart > BodyLineLimit) {
+                return BodyEncoding::QuotedPrintable;
+            }
+            ++i;
+            lineStart = i + 1;
+            continue;
+        }
+        if ((u < 32 && body[i] != '\t') || u > 126) {
+            return BodyEncoding::QuotedPrintable;
+        }
+    }
+    // A last line without its line end would get one on the way.
+    return lineStart == n ? BodyEncoding::SevenBit : BodyEncoding::QuotedPrintable;
 }
 
 std::string quotedPrintable(const std::string& body) {
@@ -189,8 +293,12 @@ std::string quotedPrintable(const std::string& body) {
         }
         const bool lineEndsHere =
             i + 1 == n || (body[i + 1] == '\r' && i + 2 < n && body[i + 2] == '\n');
-        const bool literal =
-            (u >= 33 && u <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEndsHere);
+        // "From " at the start of an encoded line, after a hard or a soft break, would be
+        // changed by mailbox files on the way.
+        const bool fromAtLineStart =
+            c == 'F' && (lineLength == 0 || lineLength + 1 > 75) && startsWithFrom(body, i);
+        const bool literal = !fromAtLineStart && ((u >= 33 && u <= 126 && c != '=') ||
+                                                  ((c == ' ' || c == '\t') && !lineEndsHere));
         if (literal) {
             put(std::string_view(&c, 1));
         } else {
@@ -257,17 +365,19 @@ std::string mailerText() {
 std::string buildMailMessage(const MailMessageParts& parts) {
     std::string out;
     out.reserve(parts.body.size() + parts.body.size() / 8 + 512);
-    out += "Date: " + parts.date + "\r\n";
+    out += "Date: " + headerText(parts.date) + "\r\n";
     out += "From: " + mailboxHeaderValue(parts.fromName, parts.fromAddress) + "\r\n";
-    out += "To: <" + headerAddress(parts.to) + ">\r\n";
+    out += "To: <" + headerText(parts.to) + ">\r\n";
     out += "Subject: " + unstructuredHeaderValue(parts.subject, 7) + "\r\n";
-    out += "Message-ID: " + headerAddress(parts.messageId) + "\r\n";
+    out += "Message-ID: " + headerText(parts.messageId) + "\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: text/plain; charset=UTF-8\r\n";
-    out += "Content-Transfer-Encoding: quoted-printable\r\n";
+    const bool sevenBit = bodyEncoding(parts.body) == BodyEncoding::SevenBit;
+    out += sevenBit ? "Content-Transfer-Encoding: 7bit\r\n"
+                    : "Content-Transfer-Encoding: quoted-printable\r\n";
     out += "X-Mailer: " + unstructuredHeaderValue(parts.mailer, 8) + "\r\n";
     out += "\r\n";
-    out += quotedPrintable(parts.body);
+    out += sevenBit ? parts.body : quotedPrintable(parts.body);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mail/hostlookup.h"
+#include "mail/mailaddress.h"
 #include "mail/mailerrors.h"
 #include "mail/mailmessage.h"
 #include "mail/smtpclient.h"
@@ -115,13 +116,18 @@ bool SendInternetMail(const std::string& body, const MailAccount& account,
                       (!connectLimit ? account.ConnectTimeout : account.SendTimeout) +
                       "\" of the mail setup is not a number of seconds from 1 to 86400, so the "
                       "mail was not sent.";
+        } else if (std::optional<SmtpResult> problem =
+                       envelopeProblem(account.UserAddress, recipient)) {
+            warning = problem->message;
         } else {
             request.server = account.Server;
             request.port = *port;
             request.security = account.Security;
             request.domain = account.Domain;
-            request.sender = account.UserAddress;
-            request.recipient = recipient;
+            // The envelope and the headers carry the addresses with a non-ASCII domain turned
+            // into its IDNA form.
+            request.sender = readMailAddress(account.UserAddress).address->text();
+            request.recipient = readMailAddress(recipient).address->text();
             request.login = account.Login;
             request.caFile = account.CAFile;
             request.connectTimeoutSeconds = *connectLimit;
@@ -129,6 +135,11 @@ bool SendInternetMail(const std::string& body, const MailAccount& account,
         }
     });
     ready = ready && !warning;
+
+    bool declined = false;
+    if (ready && !account.Login.empty() && account.Security == MailSecurity::None) {
+        ready = attempt([&] { declined = !ui.allowLoginInClear(account); }) && !declined;
+    }
 
     if (ready && !account.Login.empty()) {
         // Asked here, on the window thread, before the send starts: the send cannot ask.
@@ -149,12 +160,12 @@ bool SendInternetMail(const std::string& body, const MailAccount& account,
         ready = attempt([&] {
             MailMessageParts parts;
             parts.fromName = account.UserName;
-            parts.fromAddress = account.UserAddress;
-            parts.to = recipient;
+            parts.fromAddress = request.sender;
+            parts.to = request.recipient;
             parts.subject = subject;
             parts.body = body;
             parts.date = mailDate(std::chrono::system_clock::now());
-            parts.messageId = newMessageId(account.UserAddress, account.Domain);
+            parts.messageId = newMessageId(request.sender, account.Domain);
             parts.mailer = mailerText();
             request.message = buildMailMessage(parts);
         });
@@ -181,6 +192,8 @@ bool SendInternetMail(const std::string& body, const MailAccount& account,
         }
     } else if (warning) {
         attempt([&] { ui.showWarning(*warning); });
+    } else if (declined) {
+        attempt([&] { ui.showInformation(LoginInClearRefusedText); });
     }
     wipe(request.password);
 

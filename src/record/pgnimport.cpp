@@ -49,7 +49,7 @@ int chooserImageOf(PieceKind kind) {
 
 std::string titleOf(const PgnGame& game) {
     const std::string* event = game.tag("Event");
-    if (event == nullptr || *event == "?") {
+    if (event == nullptr) {
         return {};
     }
     std::string title;
@@ -59,7 +59,9 @@ std::string titleOf(const PgnGame& game) {
             title += c;
         }
     }
-    return title;
+    // "?" is PGN's unknown event, also when it was left once the rest was taken out: a title
+    // of "?" would be exported as no title at all.
+    return title == "?" ? std::string() : title;
 }
 
 std::string dateOf(const PgnGame& game) {

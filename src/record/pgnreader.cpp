@@ -9,6 +9,7 @@ namespace {
 constexpr std::size_t BlockSize = 64 * 1024;
 constexpr std::size_t MaxTagName = 255;
 constexpr std::size_t MaxWord = 64;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -28,13 +29,19 @@ bool isResult(std::string_view word) {
     return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
 }
 
-// A tag value's text in UTF-8: files of older programs are in Windows-1252.
+// A tag value's text in UTF-8: files of older programs are in Windows-1252. A character of
+// Windows-1252 takes up to three bytes in UTF-8, so the text is cut again to the value's bound.
 std::string decoded(const std::string& raw, bool cut) {
     const std::string_view text = cut ? withoutCutSequence(raw) : std::string_view(raw);
     if (isValidUtf8(text)) {
         return std::string(text);
     }
-    return windows1252ToUtf8(raw);
+    std::string utf8 = windows1252ToUtf8(raw);
+    if (utf8.size() > PgnReader::MaxTagValue) {
+        utf8.resize(
+            withoutCutSequence(std::string_view(utf8).substr(0, PgnReader::MaxTagValue)).size());
+    }
+    return utf8;
 }
 
 }  // namespace
@@ -62,9 +69,19 @@ void PgnReader::fill() {
     }
     if (!m_started) {
         m_started = true;
-        // A byte order mark before the first game says UTF-8 and is no part of the text.
-        if (m_end >= 3 && m_buffer[0] == '\xEF' && m_buffer[1] == '\xBB' && m_buffer[2] == '\xBF') {
-            m_pos = 3;
+        // A byte order mark before the first game says UTF-8 and is no part of the text. A
+        // source may hand out fewer bytes at a time than the mark has, so the first block is
+        // read on until it holds as many.
+        while (m_end < ByteOrderMark.size()) {
+            const std::size_t more = m_in.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (more == 0) {
+                break;
+            }
+            m_end += more;
+        }
+        if (std::string_view(m_buffer.data(), m_end).substr(0, ByteOrderMark.size()) ==
+            ByteOrderMark) {
+            m_pos = ByteOrderMark.size();
         }
     }
 }

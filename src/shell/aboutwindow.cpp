@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/settingsfile.h"
+#include "app/version.h"
 #include "shell/centerwindow.h"
 #include "shell/piecepictures.h"
 #include "shell/windowlayout.h"
@@ -77,7 +78,9 @@ AboutWindow::AboutWindow(const QString& holder, QWidget* parent)
     picture->setObjectName(QStringLiteral("Picture1"));
     picture->setGeometry(layout::toPixels(PictureRect, dpi));
 
-    m_version = new QLabel(QStringLiteral("Varnel 2.0"), this);
+    m_version = new QLabel(
+        QStringLiteral("Varnel ") + QString::fromUtf8(VersionText.data(), VersionText.size()),
+        this);
     m_version->setObjectName(QStringLiteral("Label1"));
     m_version->setTextFormat(Qt::PlainText);
     QPalette black = m_version->palette();

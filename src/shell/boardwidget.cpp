@@ -1,12 +1,17 @@
 #include "shell/boardwidget.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cassert>
 
 #include "core/moveinput.h"
+#include "core/moverules.h"
 #include "shell/pieceimage.h"
 #include "shell/piecepictures.h"
 #include "shell/promotiondialog.h"
@@ -16,7 +21,23 @@ namespace varnel {
 
 namespace {
 
-constexpr int DragTimeoutMs = 5000;
+// The marks: a frame inside the square, narrow enough to leave the piece and the square's own
+// picture as they are, for the last half-move and the piece in the hand; a dot on an empty
+// target and a ring round a piece that may be taken.
+constexpr int MarkWidth = 2;
+const QColor LastMoveColour(232, 178, 24);
+const QColor HeldColour(36, 112, 224);
+const QColor HintColour(24, 112, 48, 170);
+// A past position: a frame round the board picture, on its border, clear of the squares.
+const QColor PastFrameColour(200, 40, 40);
+
+void paintFrame(QPainter& painter, const QRect& r, const QColor& colour, int width) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+    painter.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), colour);
+    painter.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
+                     colour);
+}
 
 // Should the art not load: a frame and plain light and dark squares, the top-left one light.
 void paintPlainBoard(QPainter& painter, const QRectF& area) {
@@ -86,21 +107,20 @@ class DragPicture : public QWidget {
 BoardWidget::BoardWidget(GameBoard& board, QWidget* parent) : QWidget(parent), m_board(board) {
     assert(parent != nullptr);
     setObjectName(QStringLiteral("board"));
+    // A click gives the board the keys: Escape, the arrows through the game, typing a move.
+    setFocusPolicy(Qt::ClickFocus);
     m_dragPicture = new DragPicture(parent);
 
     m_dragTimer = new QTimer(this);
     m_dragTimer->setObjectName(QStringLiteral("DragTimer"));
     m_dragTimer->setSingleShot(true);
     m_dragTimer->setInterval(DragTimeoutMs);
-    connect(m_dragTimer, &QTimer::timeout, this, [this] {
-        // The gesture ends first, so nothing the release brings later counts as a drop.
-        endGesture();
-        DragTimeout(m_board);
-    });
+    connect(m_dragTimer, &QTimer::timeout, this, [this] { onDragTimeout(); });
     m_board.setView(this);
 }
 
 BoardWidget::~BoardWidget() {
+    setChoosing(false);
     m_board.setView(nullptr);
 }
 
@@ -117,9 +137,17 @@ QRect BoardWidget::designRect(int left, int top, int width, int height) const {
     return inParent.translated(-layout::boardPixels(layout::BoardArea, m_scale, m_dpi).topLeft());
 }
 
-QRect BoardWidget::cellRect(int cell) const {
-    const layout::TwipsRect r = layout::cellRect(cell);
+int BoardWidget::drawnPlace(int cell) const {
+    return m_viewTurned && cell >= 0 && cell < SquareCount ? SquareCount - 1 - cell : cell;
+}
+
+QRect BoardWidget::placeRect(int place) const {
+    const layout::TwipsRect r = layout::cellRect(place);
     return designRect(r.left, r.top, r.width, r.height);
+}
+
+QRect BoardWidget::cellRect(int cell) const {
+    return placeRect(drawnPlace(cell));
 }
 
 QRect BoardWidget::rankLabelRect(int row) const {
@@ -137,23 +165,27 @@ QRect BoardWidget::boardPictureRect() const {
     return designRect(r.left, r.top, r.width, r.height);
 }
 
+bool BoardWidget::labelsTurned() const {
+    return shownBoard().position().turned != m_viewTurned;
+}
+
 QString BoardWidget::rankLabelText(int row) const {
-    return varnel::rankLabelText(row, m_board.position().turned);
+    return varnel::rankLabelText(row, labelsTurned());
 }
 
 QString BoardWidget::fileLabelText() const {
-    return varnel::fileLabelText(m_board.position().turned);
+    return varnel::fileLabelText(labelsTurned());
 }
 
 int BoardWidget::cellAt(QPoint pos) const {
-    // The SpareCell, then the squares from the last: where neighbours overlap, the later one
+    // The SpareCell, then the places from the last: where neighbours overlap, the later one
     // lies above.
-    if (cellRect(SpareIndex).contains(pos)) {
+    if (placeRect(SpareIndex).contains(pos)) {
         return SpareIndex;
     }
-    for (int i = SquareCount - 1; i >= 0; --i) {
-        if (cellRect(i).contains(pos)) {
-            return i;
+    for (int place = SquareCount - 1; place >= 0; --place) {
+        if (placeRect(place).contains(pos)) {
+            return drawnPlace(place);
         }
     }
     return -1;
@@ -163,24 +195,138 @@ QRect BoardWidget::dragPictureRect() const {
     return m_dragPicture->where();
 }
 
+void BoardWidget::setViewTurned(bool turned) {
+    if (turned == m_viewTurned) {
+        return;
+    }
+    // A piece under the pointer would land on the square the pointer no longer means.
+    putBack();
+    m_viewTurned = turned;
+    update();
+}
+
+void BoardWidget::setHintsShown(bool shown) {
+    m_hintsShown = shown;
+    refreshHints();
+}
+
+std::bitset<CellIndexCount> BoardWidget::hintCells() const {
+    return m_hints;
+}
+
+void BoardWidget::refreshHints() {
+    std::bitset<CellIndexCount> hints;
+    const std::optional<Hold>& hold = m_board.hold();
+    if (m_hintsShown && hold && !hold->from.isSpare() && m_past == nullptr) {
+        // The board's position while the piece is held is the one the drop is judged in.
+        const Position& position = m_board.position();
+        for (int i = 0; i < CellIndexCount; ++i) {
+            const std::optional<Cell> target = Cell::fromIndex(i);
+            if (target && *target != hold->from && judgeDrop(position, *hold, *target).accepted) {
+                hints.set(static_cast<std::size_t>(i));
+            }
+        }
+    }
+    if (hints != m_hints) {
+        m_hints = hints;
+        update();
+    }
+}
+
+void BoardWidget::setLastMove(int from, int to) {
+    if (from == m_lastFrom && to == m_lastTo) {
+        return;
+    }
+    m_lastFrom = from;
+    m_lastTo = to;
+    update();
+}
+
+int BoardWidget::lastMoveFrom() const {
+    return m_past != nullptr ? m_pastFrom : m_lastFrom;
+}
+
+int BoardWidget::lastMoveTo() const {
+    return m_past != nullptr ? m_pastTo : m_lastTo;
+}
+
+void BoardWidget::showPast(const GameBoard* past, int lastFrom, int lastTo) {
+    if (past != nullptr) {
+        putBack();
+    }
+    m_past = past;
+    m_pastFrom = lastFrom;
+    m_pastTo = lastTo;
+    refreshHints();
+    update();
+}
+
+void BoardWidget::playMove(int from, int to, std::optional<int> promotion) {
+    putBack();
+    m_promotionAnswer = promotion;
+    glbMouseDown(m_board, from);
+    const std::optional<Hold>& hold = m_board.hold();
+    if (hold && hold->from.index() == from) {
+        glbDragDrop(m_board, to);
+    }
+    m_promotionAnswer.reset();
+}
+
+void BoardWidget::putBack() {
+    m_press = Press::Nothing;
+    endGesture();
+    setChoosing(false);
+    if (m_board.hold()) {
+        DragTimeout(m_board);
+    }
+}
+
+void BoardWidget::onDragTimeout() {
+    if (!m_board.hold()) {
+        return;
+    }
+    // The time-out is for a piece whose release the board never saw (a window took the mouse);
+    // it never takes a piece from under a button that is still held.
+    const bool buttonHeld = m_pressActive && (QGuiApplication::mouseButtons() & m_pressButton) != 0;
+    if (buttonHeld || m_choosing) {
+        if (buttonHeld) {
+            m_dragTimer->start();
+        }
+        return;
+    }
+    // The gesture ends first, so nothing the release brings later counts as a drop.
+    m_pressActive = false;
+    m_press = Press::Nothing;
+    endGesture();
+    DragTimeout(m_board);
+}
+
 void BoardWidget::boardChanged(const BoardChange& change) {
     update();
     if (change.switchOffered) {
         Q_EMIT switchOfferChanged(m_board.switchOffered());
     }
     if (change.hold) {
-        // The timer runs from every pick-up until the hold ends, by whatever ended it.
-        if (m_board.hold()) {
+        const std::optional<Hold>& hold = m_board.hold();
+        if (hold) {
+            // A new pick-up: any earlier choice is over, and the timer watches the new hold.
+            setChoosing(false);
             m_dragTimer->start();
         } else {
             m_dragTimer->stop();
+            m_press = Press::Nothing;
             endGesture();
+            setChoosing(false);
         }
     }
+    refreshHints();
     Q_EMIT boardShown();
 }
 
 int BoardWidget::choosePromotion(Side pieces) {
+    if (m_promotionAnswer) {
+        return *m_promotionAnswer;
+    }
     PromotionDialog dialog(pieces == Side::White, window());
     m_askingPromotion = true;
     const int choice = dialog.choose();
@@ -203,13 +349,70 @@ void BoardWidget::paintEvent(QPaintEvent*) {
         painter.drawPixmap(picture.topLeft(), art);
     }
 
-    for (int i = 0; i < SquareCount; ++i) {
-        paintPiece(painter, QRectF(cellRect(i)), artLetter(m_board.picture(Cell::square(i))));
+    const GameBoard& shown = shownBoard();
+    for (int place = 0; place < SquareCount; ++place) {
+        const int cell = drawnPlace(place);
+        paintPiece(painter, QRectF(placeRect(place)), artLetter(shown.picture(Cell::square(cell))));
     }
-    paintPiece(painter, QRectF(cellRect(SpareIndex)), artLetter(m_board.picture(Cell::spare())));
+    paintPiece(painter, QRectF(cellRect(SpareIndex)), artLetter(shown.picture(Cell::spare())));
+    // A piece chosen by a click waits on its own square.
+    const std::optional<Hold>& hold = m_board.hold();
+    if (m_choosing && hold && m_past == nullptr) {
+        paintPiece(painter, QRectF(cellRect(hold->from.index())), artLetter(hold->picture));
+    }
+    paintMarks(painter);
+    paintHints(painter);
 
+    if (m_past != nullptr) {
+        paintFrame(painter, picture, PastFrameColour,
+                   std::max(3, static_cast<int>(std::lround(4 * m_scale))));
+    }
+    paintLabels(painter);
+}
+
+void BoardWidget::paintMarks(QPainter& painter) const {
+    for (const int cell : {lastMoveFrom(), lastMoveTo()}) {
+        if (Cell::fromIndex(cell)) {
+            paintFrame(painter, cellRect(cell), LastMoveColour, MarkWidth);
+        }
+    }
+    const std::optional<Hold>& hold = m_board.hold();
+    if (hold && m_past == nullptr) {
+        paintFrame(painter, cellRect(hold->from.index()), HeldColour, MarkWidth);
+    }
+}
+
+void BoardWidget::paintHints(QPainter& painter) const {
+    if (m_hints.none()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < CellIndexCount; ++i) {
+        if (!m_hints.test(static_cast<std::size_t>(i))) {
+            continue;
+        }
+        const QRectF square(cellRect(i));
+        const qreal side = std::min(square.width(), square.height());
+        if (m_board.position()[*Cell::fromIndex(i)].isEmpty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(HintColour);
+            const qreal r = side * 0.14;
+            painter.drawEllipse(square.center(), r, r);
+        } else {
+            const qreal width = std::max(2.0, side * 0.07);
+            painter.setPen(QPen(HintColour, width));
+            painter.setBrush(Qt::NoBrush);
+            const qreal r = side / 2 - width / 2 - MarkWidth;
+            painter.drawEllipse(square.center(), r, r);
+        }
+    }
+    painter.restore();
+}
+
+void BoardWidget::paintLabels(QPainter& painter) {
     QFont labelFont = font();
-    if (m_scale > 1.0) {
+    if (m_scale != 1.0) {
         labelFont.setPointSizeF(labelFont.pointSizeF() * m_scale);
     }
     painter.setFont(labelFont);
@@ -220,8 +423,8 @@ void BoardWidget::paintEvent(QPaintEvent*) {
     // Each file letter centred under its column, whatever the font.
     const QRect files = fileLabelRect();
     const QStringList letters = fileLabelText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QRect firstColumn = cellRect(0);
-    const int pitch = cellRect(1).left() - firstColumn.left();
+    const QRect firstColumn = placeRect(0);
+    const int pitch = placeRect(1).left() - firstColumn.left();
     for (int k = 0; k < letters.size(); ++k) {
         const QRect column(files.left() + k * pitch, files.top(), pitch, files.height());
         painter.drawText(column, Qt::AlignHCenter | Qt::AlignTop, letters[k]);
@@ -234,12 +437,46 @@ void BoardWidget::placeDragPicture() {
     m_dragPicture->setPicture(hold ? hold->picture : Piece(), where);
 }
 
+void BoardWidget::startDrag(QPoint pos, int cell) {
+    m_grabOffset = pos - cellRect(cell).topLeft();
+    m_pointer = pos;
+    m_dragging = true;
+    m_dragPicture->setGeometry(parentWidget()->rect());
+    m_dragPicture->raise();
+    placeDragPicture();
+    m_dragPicture->show();
+    update();
+}
+
 void BoardWidget::endGesture() {
     if (!m_dragging) {
         return;
     }
     m_dragging = false;
     m_dragPicture->hide();
+    update();
+}
+
+void BoardWidget::setChoosing(bool choosing) {
+    if (choosing == m_choosing) {
+        return;
+    }
+    m_choosing = choosing;
+    if (choosing) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+    update();
+}
+
+bool BoardWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (m_choosing && event->type() == QEvent::MouseButtonPress && watched != this &&
+        watched->isWidgetType()) {
+        // A click anywhere else puts the piece back; the click itself goes on to its target.
+        putBack();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BoardWidget::mousePressEvent(QMouseEvent* event) {
@@ -248,24 +485,48 @@ void BoardWidget::mousePressEvent(QMouseEvent* event) {
     // press whose release never reached us (a message box took the mouse) no longer counts.
     const bool earlierButtonHeld = m_pressActive && event->button() != m_pressButton &&
                                    (event->buttons() & m_pressButton) != 0;
-    const QPoint pos = event->position().toPoint();
-    const int cell = cellAt(pos);
-    if (earlierButtonHeld || cell < 0) {
+    if (earlierButtonHeld) {
         return;
     }
+    const QPoint pos = event->position().toPoint();
+    const int cell = cellAt(pos);
     m_pressActive = true;
-    m_pressCell = cell;
     m_pressButton = event->button();
-    m_grabOffset = pos - cellRect(cell).topLeft();
     m_pointer = pos;
-    glbMouseDown(m_board, cell);
+    m_press = Press::Nothing;
+    if (m_past != nullptr) {
+        // A past position takes no move: the press asks for the game as it stands.
+        Q_EMIT backToCurrentAsked();
+        return;
+    }
     const std::optional<Hold>& hold = m_board.hold();
-    if (hold && hold->from.index() == cell) {
-        m_dragging = true;
-        m_dragPicture->setGeometry(parentWidget()->rect());
-        m_dragPicture->raise();
-        placeDragPicture();
-        m_dragPicture->show();
+    if (m_choosing && hold) {
+        if (cell < 0) {
+            putBack();  // a click beside the squares
+            return;
+        }
+        if (cell == hold->from.index()) {
+            // The chosen piece again: dragged from here, or a second click that puts it back.
+            setChoosing(false);
+            m_press = Press::Again;
+            m_dragTimer->start();
+            startDrag(pos, cell);
+            return;
+        }
+        if (!canPickUp(m_board.position(), *Cell::fromIndex(cell))) {
+            m_press = Press::Target;  // where the chosen piece goes, once the button comes up
+            return;
+        }
+        // Another piece of the side to move: it is picked up instead, as a press always does.
+    }
+    if (cell < 0) {
+        return;
+    }
+    glbMouseDown(m_board, cell);
+    const std::optional<Hold>& picked = m_board.hold();
+    if (picked && picked->from.index() == cell) {
+        m_press = Press::PickUp;
+        startDrag(pos, cell);
     }
 }
 
@@ -284,20 +545,43 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
     m_pressActive = false;
     m_pointer = event->position().toPoint();
-    if (!m_dragging) {
-        // The press picked nothing up (an empty square, the other side's piece), or the drag
-        // timer has already put the piece back: the release drops nothing.
-        glbMouseUp(m_pressCell);
+    const Press press = m_press;
+    m_press = Press::Nothing;
+    const int target = cellAt(m_pointer);
+    const std::optional<Hold>& hold = m_board.hold();
+    if (press == Press::Nothing || !hold) {
+        // The press picked nothing up (an empty square, the other side's piece), or its hold
+        // ended while the button was down (Escape): the release drops nothing.
+        glbMouseUp(target);
         return;
     }
-    const int target = cellAt(m_pointer);
     // The gesture ends before the drop is judged, so the picture under the pointer is gone
-    // when the promotion chooser opens. Released off the board, nothing is dropped and the
-    // piece stays in the hand until the drag timer puts it back.
+    // when the promotion chooser opens.
     glbMouseUp(target);
-    if (target >= 0) {
-        glbDragDrop(m_board, target);
+    if (target < 0) {
+        // Released off the board: the piece goes back at once.
+        putBack();
+        return;
     }
+    if (press == Press::PickUp && target == hold->from.index()) {
+        // A click on a piece chooses it; the next click names its target.
+        m_dragTimer->stop();
+        setChoosing(true);
+        return;
+    }
+    // A drag, or the second click, on another cell or back on the chosen piece's own: the drop
+    // the drag there would make.
+    glbDragDrop(m_board, target);
+}
+
+void BoardWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_board.hold()) {
+        putBack();
+        event->accept();
+        return;
+    }
+    // Everything else is the window's: the arrows through the game, a typed move.
+    event->ignore();
 }
 
 void BoardWidget::glbMouseUp(int) {

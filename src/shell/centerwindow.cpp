@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -19,13 +20,19 @@ void centerWindow(QWidget* window) {
         return;  // no screen at all: there is nothing to centre on
     }
     const QRect area = screen->geometry();
+    const QRect room = screen->availableGeometry();
     // The outer size: before the window is first shown the frame is not known yet, and the
     // frame geometry then equals the client geometry.
     const QSize outer = window->frameGeometry().size();
     const double left = area.width() / 2.0 - outer.width() / 2.0;
     const double top = area.height() / 2.0 - outer.height() / 2.0;
-    window->move(area.x() + static_cast<int>(std::lround(left)),
-                 area.y() + static_cast<int>(std::lround(top)));
+    int x = area.x() + static_cast<int>(std::lround(left));
+    int y = area.y() + static_cast<int>(std::lround(top));
+    // Right and bottom edges first, so that a window larger than the room keeps its top left
+    // corner in it.
+    x = std::max(std::min(x, room.x() + room.width() - outer.width()), room.x());
+    y = std::max(std::min(y, room.y() + room.height() - outer.height()), room.y());
+    window->move(x, y);
 }
 
 }  // namespace varnel

@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -202,13 +201,7 @@ void MailOptionsWindow::makeDefault() {
 }
 
 QString MailOptionsWindow::commandWordFor(const QString& path) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_/.+,:@%=-]+$"));
-    if (plain.match(path).hasMatch()) {
-        return path;
-    }
-    QString quoted = path;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return QString::fromStdString(quoteCommandWord(path.toStdString()));
 }
 
 void MailOptionsWindow::browse() {

@@ -11,6 +11,7 @@
 
 #include <cassert>
 
+#include "app/mailsetup.h"
 #include "shell/mailoptionswindow.h"
 #include "shell/mailprogresswindow.h"
 #include "shell/notewindow.h"
@@ -88,6 +89,25 @@ std::optional<std::string> ShellMailSendUi::password(const MailAccount& account)
     const QString typed = prompt.textValue();
     m_passwords.remember(account, typed);
     return typed.toStdString();
+}
+
+bool ShellMailSendUi::allowLoginInClear(const MailAccount& account) {
+    if (m_passwords.mayGoInClear(account)) {
+        return true;
+    }
+    QMessageBox question(QMessageBox::Warning, AppTitle, text(loginInClearQuestion(account)),
+                         QMessageBox::Yes | QMessageBox::No, m_parent);
+    question.setObjectName(QStringLiteral("frmLoginInClear"));
+    question.setDefaultButton(QMessageBox::No);
+    // Asked in the middle of a send; the pointer must not look busy over it.
+    const bool wasBusy = m_busy;
+    setBusyPointer(false);
+    const bool yes = question.exec() == QMessageBox::Yes;
+    setBusyPointer(wasBusy);
+    if (yes) {
+        m_passwords.letGoInClear(account);
+    }
+    return yes;
 }
 
 SmtpResult ShellMailSendUi::runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) {

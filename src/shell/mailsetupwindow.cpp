@@ -214,6 +214,9 @@ void MailSetupWindow::accept() {
     if (!readControls(fields)) {
         return;
     }
+    if (const std::optional<std::string> warning = loginInClearWarning(fields)) {
+        QMessageBox::warning(this, QStringLiteral("Varnel"), QString::fromStdString(*warning));
+    }
     storeMailAccount(m_settings, fields, m_account);
 
     if (!fields.Login.empty()) {

@@ -1,17 +1,21 @@
 // The program: prepares the game state, reads the mail account, shows the main window and then
 // lives on the window's events. `varnel FILE` opens that game file at start.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFile>
 #include <QStringList>
 #include <QStyle>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/mailsetup.h"
 #include "app/supportcontacts.h"
+#include "app/version.h"
 #include "core/errorlog.h"
 #include "shell/application.h"
 #include "shell/mailcommands.h"
@@ -33,13 +37,71 @@ void reportStartFailure(varnel::Application* state, const std::string& descripti
     reporter.ReportError(description, "main");
 }
 
+// Help and the version need no window: asked for alone, they are answered on Qt's "minimal"
+// platform, so that they work without a display too (over ssh, in a package check).
+bool asksForTextOnly(int argc, char* argv[]) {
+    if (argc != 2) {
+        return false;
+    }
+    const std::string_view word = argv[1];
+    return word == "-h" || word == "--help" || word == "--help-all" || word == "-v" ||
+           word == "--version";
+}
+
+// The answer to the command line when it is not a start (help, the version, or a mistake) as the
+// exit status; otherwise nothing, and file holds the game file to open, if one was named. Qt's
+// own options are gone from the arguments by now: QApplication took them.
+std::optional<int> answerCommandLine(QString& file) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Varnel plays correspondence chess by e-mail. It opens FILE, a game file "
+                       "(.vrn), at start, or else a new game."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The game file to open."),
+                                 QStringLiteral("[FILE]"));
+    const QStringList arguments = QApplication::arguments();
+    const bool parsed = parser.parse(arguments);
+    if (parsed && (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))) {
+        // Qt lists its own options, which varnel takes too, only with --help-all; --help shows
+        // them as well. process() prints the text and ends the program with status 0.
+        parser.process(QStringList{arguments.constFirst(), QStringLiteral("--help-all")});
+    }
+    QString problem = parser.errorText();
+    if (parsed && parser.positionalArguments().size() > 1) {
+        problem = QStringLiteral("More than one file given.");
+    }
+    if (!parsed || !problem.isEmpty()) {
+        std::fprintf(stderr, "varnel: %s (try varnel --help)\n",
+                     problem.simplified().toLocal8Bit().constData());
+        return 2;
+    }
+    if (parser.isSet(version)) {
+        std::printf("varnel %.*s\n", static_cast<int>(varnel::VersionText.size()),
+                    varnel::VersionText.data());
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        file = parser.positionalArguments().constFirst();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (asksForTextOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "minimal");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(varnel::VersionText.data(), varnel::VersionText.size()));
     QApplication::setDesktopFileName(QStringLiteral("varnel"));
+    QString file;
+    if (const std::optional<int> status = answerCommandLine(file)) {
+        return *status;
+    }
     QApplication::setStyle(new varnel::StartupStyle(QApplication::style()->name()));
 
     // Declared in this order so that the window goes first and the state it uses last.
@@ -63,9 +125,8 @@ int main(int argc, char* argv[]) {
         startUp.reset();
         // LineBreak, the line end of every mail text, is a constant of the mail layer.
 
-        const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1) {
-            window->fileCommands().openPath(QFile::encodeName(arguments.at(1)).toStdString());
+        if (!file.isEmpty()) {
+            window->fileCommands().openPath(QFile::encodeName(file).toStdString());
         }
     } catch (const std::exception& failure) {
         reportStartFailure(state.get(), failure.what());

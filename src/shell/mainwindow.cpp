@@ -5,32 +5,43 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "app/gamestatus.h"
 #include "app/settingsfile.h"
+#include "app/typedmove.h"
 #include "core/orientation.h"
 #include "record/game.h"
 #include "record/replay.h"
+#include "record/replaycopy.h"
 #include "shell/aboutwindow.h"
 #include "shell/application.h"
 #include "shell/boardwidget.h"
 #include "shell/centerwindow.h"
 #include "shell/filedialogs.h"
+#include "shell/gamestepper.h"
 #include "shell/helpwindow.h"
 #include "shell/licensewindow.h"
 #include "shell/messageboxes.h"
 #include "shell/movelistwidget.h"
 #include "shell/pgndialogs.h"
 #include "shell/piecepictures.h"
+#include "shell/recentgamesmenu.h"
 #include "shell/titleedit.h"
 #include "shell/windowlayout.h"
 
@@ -41,6 +52,18 @@ namespace {
 constexpr const char* WindowSection = "window";
 constexpr const char* WidthKey = "ClientWidth";
 constexpr const char* HeightKey = "ClientHeight";
+constexpr const char* ViewSection = "view";
+constexpr const char* HintsKey = "MoveHints";
+
+// The characters a typed move can begin with: a file letter, a SAN piece letter, a castling.
+bool startsAMove(const QString& text) {
+    if (text.size() != 1) {
+        return false;
+    }
+    const QChar c = text.at(0);
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('h')) ||
+           QStringLiteral("KQRBNO0").contains(c);
+}
 
 double screenDotsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -86,10 +109,17 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     m_moveList->setHistory(&game.history);
     game.history.setListView(m_moveList);
     m_fileCommands = std::make_unique<FileCommands>(game, *this);
-    m_title->setKeyFilter([this](char32_t ch) { return m_fileCommands->titleKeyPressed(ch); });
+    m_title->setKeyFilter([this](char32_t ch) {
+        const bool kept = m_fileCommands->titleKeyPressed(ch);
+        refreshCaption();
+        return kept;
+    });
     // A title changed without a key press (the context menu's Paste, a drop) is a change too:
     // otherwise closing would ask nothing and the new title would be lost.
-    connect(m_title, &QLineEdit::textEdited, this, [this] { m_app.game().board.setDirty(true); });
+    connect(m_title, &QLineEdit::textEdited, this, [this] {
+        m_app.game().board.setDirty(true);
+        refreshCaption();
+    });
     connect(m_board, &BoardWidget::switchOfferChanged, this, [this] { showSwitch(); });
     showSwitch();
     m_pgnView = std::make_unique<ShellPgnView>(this);
@@ -104,10 +134,24 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     // Queued: the history a command changes is complete only once the command has returned.
     connect(m_board, &BoardWidget::boardShown, this, &MainWindow::showStatus, Qt::QueuedConnection);
 
-    // Resizable, never smaller than the design; maximised the board grows with it.
-    const QSize design(layout::toPixels(layout::ClientWidth, m_dpi),
-                       layout::toPixels(layout::ClientHeight, m_dpi));
-    m_client->setMinimumSize(design);
+    m_stepper = new GameStepper(game, *m_board, *m_moveList, this);
+    // Whatever changes the game's board ends the stepping at once: the copy shows another game.
+    connect(m_board, &BoardWidget::boardShown, m_stepper, &GameStepper::gameChanged);
+    connect(m_stepper, &GameStepper::shownChanged, this, &MainWindow::showStatus);
+    connect(m_moveList, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        m_stepper->showLine(index.row());
+        // The last line is the game as it stands, which the list shows with no line chosen.
+        showCurrentLine();
+    });
+    m_moveList->installEventFilter(this);
+    // The list settles its lines' layout (and its font, for the room its scroll bar leaves)
+    // after it is told of them: the current line is brought into sight again once it has.
+    connect(m_moveList->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
+            [this] { showCurrentLine(); });
+
+    // Resizable, never smaller than the design unless the screen is; maximised the board grows
+    // with it.
+    m_client->setMinimumSize(layout::designSize(1.0, m_dpi));
     resize(sizeHint());
     placeClient();
 }
@@ -135,6 +179,9 @@ QToolButton* MainWindow::toolButton(QWidget* strip, int index, const char* name,
     button->setIconSize(button->size() * 4 / 5);
     button->setToolTip(tip);
     button->setFocusPolicy(Qt::NoFocus);
+    m_toolButtons[index] = button;
+    // A command may change the game without touching its board (Mail Options).
+    connect(button, &QToolButton::clicked, this, &MainWindow::refreshCaption, Qt::QueuedConnection);
     return button;
 }
 
@@ -155,6 +202,23 @@ QWidget* MainWindow::buildClient() {
     connect(m_cmdMail, &QToolButton::clicked, this, &MainWindow::mailSend);
     connect(m_cmdOptions, &QToolButton::clicked, this, &MainWindow::mailOptions);
     connect(exit, &QToolButton::clicked, this, &QWidget::close);
+
+    m_moveBoxLabel = new QLabel(QStringLiteral("&Move:"), strip);
+    m_moveBoxLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_moveBox = new QLineEdit(strip);
+    m_moveBox->setObjectName(QStringLiteral("move_box"));
+    m_moveBox->setPlaceholderText(QStringLiteral("e2e4 or Nf3"));
+    m_moveBox->setToolTip(
+        QStringLiteral("Type a move (e2e4, e2-e4, e7e8q, or SAN such as Nf3 or O-O) and press "
+                       "Enter"));
+    m_moveBoxLabel->setBuddy(m_moveBox);
+    connect(m_moveBox, &QLineEdit::returnPressed, this, &MainWindow::playTypedMove);
+    connect(m_moveBox, &QLineEdit::textEdited, this, [this] {
+        if (m_refusalAt >= 0) {
+            m_refusalAt = -1;
+            statusBar()->clearMessage();
+        }
+    });
 
     m_titleLabel = new QLabel(QStringLiteral("Title:"), client);
     m_title = new TitleEdit(client);
@@ -179,6 +243,12 @@ QWidget* MainWindow::buildClient() {
 void MainWindow::placeClient() {
     const layout::ClientPlacement p = layout::placeClient(m_client->size(), m_dpi);
     m_strip->setGeometry(p.toolbarStrip);
+    for (int i = 0; i < 4; ++i) {
+        m_toolButtons[i]->setGeometry(p.toolButtons[i]);
+        m_toolButtons[i]->setIconSize(p.toolButtons[i].size() * 4 / 5);
+    }
+    m_moveBoxLabel->setGeometry(p.moveBoxLabel);
+    m_moveBox->setGeometry(p.moveBox);
     m_titleLabel->setGeometry(p.titleLabel);
     m_title->setGeometry(p.titleBox);
     m_listLabel->setGeometry(p.moveListLabel);
@@ -193,14 +263,51 @@ void MainWindow::showSwitch() {
 }
 
 void MainWindow::showStatus() {
+    refreshCaption();
     if (m_board->askingPromotion() || m_app.game().board.hold()) {
         return;  // the end of the command shows the board again
     }
-    const QString text = fromText(gameStatusText(m_app.game(), *m_chess));
+    const Game& game = m_app.game();
+    int from = -1;
+    int to = -1;
+    if (const std::optional<HalfMoveIndex> last = lastHalfMove(game.history)) {
+        const HalfMove& h = game.history.records()[static_cast<std::size_t>(last->number)]
+                                .Half[static_cast<std::size_t>(last->half)];
+        from = h.FromSquare;
+        to = h.ToSquare;
+    }
+    m_board->setLastMove(from, to);
+    showCurrentLine();
+    // A refusal of the move box is told until a move is made or taken back.
+    if (m_refusalAt >= 0 && m_refusalAt != halfMoveCount(game.history)) {
+        m_refusalAt = -1;
+        statusBar()->clearMessage();
+    }
+    const QString text =
+        m_stepper->stepping() ? m_stepper->description() : fromText(gameStatusText(game, *m_chess));
     if (text != m_status->text()) {
         m_status->setText(text);
         // A narrow window may cut the line; the whole of it is a pointer's rest away.
         m_status->setToolTip(text);
+    }
+}
+
+void MainWindow::refreshCaption() {
+    const QString caption =
+        m_app.game().board.dirty() ? QStringLiteral("*") + m_caption : m_caption;
+    if (caption != windowTitle()) {
+        setWindowTitle(caption);
+    }
+}
+
+void MainWindow::showCurrentLine() {
+    if (m_stepper->stepping()) {
+        return;  // the stepper keeps its own line selected
+    }
+    m_moveList->clearSelection();
+    const int lines = m_moveList->model()->rowCount();
+    if (lines > 0) {
+        m_moveList->scrollTo(m_moveList->model()->index(lines - 1, 0));
     }
 }
 
@@ -214,6 +321,8 @@ void MainWindow::buildMenus() {
         QAction* a = m->addAction(caption);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
+        // A command may change the game without touching its board (a save, Mail Options).
+        connect(a, &QAction::triggered, this, &MainWindow::refreshCaption);
         // Also on the window itself, so that shortcuts work wherever the focus is.
         addAction(a);
         return a;
@@ -225,6 +334,9 @@ void MainWindow::buildMenus() {
     QMenu* file = menu("menu_f", QStringLiteral("&File"));
     item(file, "menu_fn", QStringLiteral("&New"), &MainWindow::newGame);
     item(file, "menu_fo", QStringLiteral("&Open"), &MainWindow::openGame);
+    m_recent = new RecentGamesMenu(m_app.settings(), file);
+    file->addMenu(m_recent);
+    connect(m_recent, &RecentGamesMenu::chosen, this, &MainWindow::openRecentGame);
     m_save = item(file, "menu_fs", QStringLiteral("&Save"), &MainWindow::saveGame);
     m_save->setEnabled(false);
     item(file, "menu_fa", QStringLiteral("Save &as"), &MainWindow::saveGameAs);
@@ -246,6 +358,18 @@ void MainWindow::buildMenus() {
     m_mailOptions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_pasteMail = item(edit, "menu_ep", QStringLiteral("&Paste Mail"), &MainWindow::pasteMail);
     item(edit, "menu_ec", QStringLiteral("&Copy PGN"), &MainWindow::copyPgn);
+
+    QMenu* view = menu("menu_v", QStringLiteral("&View"));
+    m_turnView = item(view, "menu_vt", QStringLiteral("Turn &Board"), &MainWindow::turnView);
+    m_turnView->setCheckable(true);
+    m_hints = item(view, "menu_vh", QStringLiteral("Move &Hints"), &MainWindow::showHints);
+    m_hints->setCheckable(true);
+    {
+        const std::string kept = m_app.settings().GetProfile(ViewSection, HintsKey);
+        const bool shown = kept.empty() || profileNumber(kept) != 0;
+        m_hints->setChecked(shown);
+        m_board->setHintsShown(shown);
+    }
 
     QMenu* help = menu("menu_h", QStringLiteral("&Help"));
     m_helpContents = item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);
@@ -302,9 +426,29 @@ void MainWindow::keepClientSize() {
     settings.WriteProfile(WindowSection, HeightKey, profileNumberText(twips(size.height())));
 }
 
+void MainWindow::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    // What the screen leaves for the client once the frame, the menu bar and the status line
+    // have theirs.
+    const QSize chrome = frameGeometry().size() - m_client->size();
+    const double scale = layout::fittingScale(screen->availableSize() - chrome, m_dpi);
+    m_client->setMinimumSize(layout::designSize(scale, m_dpi));
+    // The window's own smallest size follows at once, not at the next layout pass, so that the
+    // resize that comes next is not held to the old one.
+    layout()->invalidate();
+    layout()->activate();
+}
+
 void MainWindow::open() {
     m_ended = false;
     m_fileCommands->New();
+    fitToScreen();
     resize(size() - m_client->size() + keptClientSize());
     centerWindow(this);
     m_moveList->setTabStops(10);
@@ -314,10 +458,32 @@ void MainWindow::open() {
     if (windowIcon().cacheKey() != m_icon.cacheKey()) {
         QTimer::singleShot(0, this, [this] { setWindowIcon(m_icon); });
     }
-    // Until the window is shown its frame is not known: centre the outer window once it is.
+    // Until the window is shown its frame is not known: fit and centre the outer window once it
+    // is.
     if (frameGeometry().size() != size()) {
+        fitToScreen();
+        resize(size() - m_client->size() + keptClientSize());
         centerWindow(this);
     }
+}
+
+void MainWindow::openRecentGame(const std::string& path) {
+    // Only a file known to be gone leaves the list; one that cannot be reached now (a folder
+    // without permission) is opened as any other, and the open says why it cannot be read.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) {
+        // A file on the list that has gone (moved, deleted, on a disk no longer there) leaves
+        // the list, and the player is told why it went; the open game stays.
+        m_recent->remove(path);
+        showWarning("The game file \"" + path +
+                    "\" is no longer there. It has been taken off the list of recent games.");
+        return;
+    }
+    if (m_fileCommands->saveFirst()) {
+        backToCurrent();
+        m_fileCommands->openPath(path);
+    }
+    refreshCaption();
 }
 
 // --- commands ---
@@ -326,6 +492,10 @@ void MainWindow::runCommand(const std::function<void()>& command) {
     if (command) {
         command();
     }
+}
+
+void MainWindow::backToCurrent() {
+    m_stepper->toEnd();
 }
 
 void MainWindow::newGame() {
@@ -350,6 +520,7 @@ void MainWindow::copyPgn() {
     m_pgnCommands->CopyPgn();
 }
 void MainWindow::takeBack() {
+    backToCurrent();
     setBusy(true);
     TakeBack(game());
     setBusy(false);
@@ -379,7 +550,116 @@ void MainWindow::about() {
     runCommand(m_commands.about);
 }
 void MainWindow::switchSides() {
+    backToCurrent();
     SwitchSides(game().board);
+}
+
+void MainWindow::turnView(bool turned) {
+    m_board->setViewTurned(turned);
+    if (m_turnView->isChecked() != turned) {
+        m_turnView->setChecked(turned);
+    }
+}
+
+void MainWindow::showHints(bool shown) {
+    m_board->setHintsShown(shown);
+    if (m_hints->isChecked() != shown) {
+        m_hints->setChecked(shown);
+    }
+    m_app.settings().WriteProfile(ViewSection, HintsKey, profileNumberText(shown ? 1 : 0));
+}
+
+void MainWindow::playTypedMove() {
+    backToCurrent();
+    const TypedMove move = readTypedMove(game(), m_moveBox->text().toStdString());
+    if (move.play) {
+        m_board->playMove(move.from, move.to, move.promotion);
+    }
+    if (move.problem.empty()) {
+        m_moveBox->clear();
+        m_refusalAt = -1;
+        statusBar()->clearMessage();
+        return;
+    }
+    // The text stays, chosen, so that the next key replaces it; why it was refused is told
+    // under the board until the player types again or a move is made.
+    m_moveBox->selectAll();
+    m_refusalAt = halfMoveCount(game().history);
+    statusBar()->showMessage(fromText(move.problem));
+}
+
+void MainWindow::startTypedMove(const QString& text) {
+    backToCurrent();
+    m_moveBox->setFocus(Qt::ShortcutFocusReason);
+    m_moveBox->setText(text);
+}
+
+bool MainWindow::stepOrType(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier) {
+        return false;
+    }
+    switch (event->key()) {
+        case Qt::Key_Left:
+            m_stepper->back();
+            return true;
+        case Qt::Key_Right:
+            m_stepper->forward();
+            return true;
+        case Qt::Key_Home:
+            m_stepper->toStart();
+            return true;
+        case Qt::Key_End:
+            m_stepper->toEnd();
+            return true;
+        case Qt::Key_Up:
+            m_stepper->lineUp();
+            return true;
+        case Qt::Key_Down:
+            m_stepper->lineDown();
+            return true;
+        case Qt::Key_Escape:
+            if (m_app.game().board.hold()) {
+                m_board->putBack();
+                return true;
+            }
+            if (m_stepper->stepping()) {
+                m_stepper->toEnd();
+                return true;
+            }
+            return false;
+        default:
+            break;
+    }
+    if (startsAMove(event->text())) {
+        startTypedMove(event->text());
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape in the move box gives the board its keys back.
+    if (event->key() == Qt::Key_Escape && focusWidget() == m_moveBox) {
+        m_moveBox->clear();
+        m_board->setFocus(Qt::OtherFocusReason);
+        event->accept();
+        return;
+    }
+    if (stepOrType(event)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_moveList && event->type() == QEvent::KeyPress &&
+        stepOrType(static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -402,7 +682,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // --- FileCommandsView ---
 
 void MainWindow::setCaption(const std::string& caption) {
-    setWindowTitle(fromText(caption));
+    m_caption = fromText(caption);
+    refreshCaption();
 }
 void MainWindow::setSaveEnabled(bool enabled) {
     m_save->setEnabled(enabled);
@@ -440,6 +721,16 @@ std::optional<std::string> MainWindow::chooseOpenFile() {
 
 std::optional<std::string> MainWindow::chooseSaveFile(const std::string& initialName) {
     return chooseGameFileToSave(this, initialName);
+}
+
+void MainWindow::gameFileUsed(const std::string& path) {
+    // The working folder follows the file dialogs, so the name is made whole while it is known.
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    if (!ec) {
+        m_recent->add(whole.lexically_normal().string());
+    }
+    refreshCaption();
 }
 
 }  // namespace varnel

@@ -94,6 +94,14 @@ void PasswordStore::remember(const MailAccount& account, const QString& password
     }
 }
 
+bool PasswordStore::mayGoInClear(const MailAccount& account) const {
+    return m_inClear.count(keyFor(account)) != 0;
+}
+
+void PasswordStore::letGoInClear(const MailAccount& account) {
+    m_inClear.insert(keyFor(account));
+}
+
 void PasswordStore::forget(const MailAccount& account) {
     if (account.Login.empty()) {
         return;

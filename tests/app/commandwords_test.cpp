@@ -77,5 +77,29 @@ TEST(CommandWords, RefusesWhatAShellCouldNotEnd) {
     }
 }
 
+TEST(CommandWords, QuotesAWordSoThatItSplitsBackAlone) {
+    struct Row {
+        const char* name;
+        std::string word;
+        std::string quoted;
+    };
+    const std::vector<Row> rows = {
+        {"a plain path stays as it is", "/usr/bin/mutt", "/usr/bin/mutt"},
+        {"a blank", "/opt/My Mail/run", "'/opt/My Mail/run'"},
+        {"a single quote", "/opt/bo's/run", "'/opt/bo'\\''s/run'"},
+        {"the empty word", "", "''"},
+        {"a line feed and a tab", "a\nb\tc", "'a\nb\tc'"},
+        {"a backslash and double quotes", "a\\b\"c", "'a\\b\"c'"},
+        {"shell characters stay characters", "/tmp/a;b$(c)", "'/tmp/a;b$(c)'"},
+        {"UTF-8", "/home/jörg/Post", "'/home/jörg/Post'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(quoteCommandWord(row.word), row.quoted);
+        EXPECT_EQ(splitCommandWords(quoteCommandWord(row.word) + " next"),
+                  (Words{row.word, "next"}));
+    }
+}
+
 }  // namespace
 }  // namespace varnel

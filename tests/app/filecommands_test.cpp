@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -475,6 +476,70 @@ TEST(FileCommands, OpenPathOfWhatIsNoReadableFileSaysWhy) {
         EXPECT_FALSE(t.files.saveEnabled);
         EXPECT_EQ(fs::current_path(), fs::canonical(folder.path() / "elsewhere"));
         fs::permissions(folder.file("locked.vrn"), fs::perms::owner_all);
+    }
+}
+
+TEST(FileCommands, TellTheFilesTheyReadAndWrite) {
+    struct Row {
+        const char* name;
+        std::function<void(TestGame&)> command;
+        std::vector<std::string> used;
+    };
+    const std::vector<Row> rows = {
+        {"Open",
+         [](TestGame& t) {
+             t.files.openChoices = {"other.vrn"};
+             t.commands.Open();
+         },
+         {"other.vrn"}},
+        {"Open cancelled", [](TestGame& t) { t.commands.Open(); }, {}},
+        {"Open of a file that is not a game",
+         [](TestGame& t) {
+             t.files.openChoices = {"bad.vrn"};
+             t.commands.Open();
+         },
+         {}},
+        {"openPath", [](TestGame& t) { t.commands.openPath("other.vrn"); }, {"other.vrn"}},
+        {"openPath of a missing file", [](TestGame& t) { t.commands.openPath("gone.vrn"); }, {}},
+        {"Save as",
+         [](TestGame& t) {
+             t.files.saveChoices = {"club.vrn"};
+             t.commands.SaveAs();
+         },
+         {"club.vrn"}},
+        {"Save as cancelled", [](TestGame& t) { t.commands.SaveAs(); }, {}},
+        {"Save as into a folder that is not there",
+         [](TestGame& t) {
+             t.files.saveChoices = {"nowhere/club.vrn"};
+             t.commands.SaveAs();
+         },
+         {}},
+        {"Save after Save as",
+         [](TestGame& t) {
+             t.files.saveChoices = {"club.vrn"};
+             t.commands.SaveAs();
+             t.playAll({{"e2", "e4"}});
+             t.commands.Save();
+         },
+         {"club.vrn", "club.vrn"}},
+        {"Yes to the save question before New",
+         [](TestGame& t) {
+             t.playAll({{"e2", "e4"}});
+             t.files.saveAnswers = {SaveAnswer::Yes};
+             t.files.saveChoices = {"before.vrn"};
+             t.commands.New();
+         },
+         {"before.vrn"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder folder;
+        writeBytes("other.vrn", OtherGame);
+        writeBytes("bad.vrn", "not a game\r\n");
+        TestGame t;
+        t.errors.reports.clear();
+        row.command(t);
+        EXPECT_EQ(t.files.usedFiles, row.used);
     }
 }
 

@@ -130,5 +130,36 @@ TEST(MailSetup, LoadShowsWhatTheFileHolds) {
     EXPECT_EQ(a.Domain, "");
 }
 
+TEST(MailSetup, ALoginWithoutEncryptionIsWarnedAbout) {
+    struct Row {
+        const char* name;
+        MailSecurity security;
+        const char* login;
+        bool warned;
+    };
+    const Row rows[] = {
+        {"none with a login", MailSecurity::None, "ann", true},
+        {"none without a login", MailSecurity::None, "", false},
+        {"STARTTLS with a login", MailSecurity::StartTls, "ann", false},
+        {"SSL/TLS with a login", MailSecurity::SslTls, "ann", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailAccount account;
+        account.Security = row.security;
+        account.Login = row.login;
+        const std::optional<std::string> warning = loginInClearWarning(account);
+        ASSERT_EQ(warning.has_value(), row.warned);
+        if (row.warned) {
+            EXPECT_EQ(*warning,
+                      "The mail setup logs in as \"ann\" with the security None: its password "
+                      "would cross the network unencrypted, where anyone on the way can read it. "
+                      "Choose STARTTLS or SSL/TLS if the server offers them.");
+            EXPECT_EQ(loginInClearQuestion(account),
+                      *warning + " Send the mail this way all the same?");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnel

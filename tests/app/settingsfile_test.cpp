@@ -135,6 +135,12 @@ TEST(SettingsFile, WritesAnExistingFile) {
          "txtServer", "t", "[mail]\n;txtServer=s\ntxtServer=t\n"},
         {"a byte order mark stays in front", "\xEF\xBB\xBF[mail]\na=1\n", "mail", "a", "2",
          "\xEF\xBB\xBF[mail]\na=2\n"},
+        {"names with blanks at their ends are the names without them", mixed, " mail\t",
+         " txtServer ", "x",
+         "; Varnel settings\n[mail]\ntxtUserName=Ann\ntxtServer=x\n\n"
+         "[default]\noptMail= 1\n\n[other]\nkeep=this\n"},
+        {"new names are written without blanks at their ends", "", " trusted ", "\tprogram1 ",
+         "mutt", "[trusted]\nprogram1=mutt\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -280,6 +286,22 @@ TEST(SettingsFile, AFailedWriteLeavesTheFileAsItWas) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"varnel.ini"});
+}
+
+// The file's names are read without blanks at their ends, so the names a caller gives are
+// matched the same way: a value written under a name reads back under that name.
+TEST(SettingsFile, ReadsBackUnderNamesWithBlanksAtTheirEnds) {
+    TempSettings temp;
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    settings.WriteProfile(" h", " w", "1");
+    settings.WriteProfile(" h", " w", "2");
+    EXPECT_EQ(settings.GetProfile(" h", " w"), "2");
+    EXPECT_EQ(settings.GetProfile("h", "w"), "2");
+    EXPECT_EQ(settings.sectionEntries("h "),
+              (std::vector<std::pair<std::string, std::string>>{{"w", "2"}}));
+    EXPECT_EQ(temp.ini(), "[h]\nw=2\n");
+    EXPECT_TRUE(errors.lines.empty());
 }
 
 TEST(SettingsFile, NamesTheFileCannotHoldAreRefused) {

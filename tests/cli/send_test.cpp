@@ -238,8 +238,48 @@ TEST_F(SendBySmtpTest, ARefusedRecipientFails) {
     writeAccount(server, " 2", "", "");
     const RunResult r = run({"send", "game.vrn"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "212 - Destination e-mail address is invalid.\n");
+    EXPECT_EQ(r.err,
+              "212 - Destination e-mail address is invalid. The server's reply, a permanent "
+              "refusal: 550 5.1.1 No such user here\n");
     EXPECT_TRUE(server.events("message").empty());
+}
+
+TEST_F(SendBySmtpTest, AnAddressThatIsNoneIsBadInputToldBeforeAnything) {
+    varnel::testing::SmtpTestServer server({}, m_root);
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    putBytes(ini(),
+             "[mail]\ntxtUserAddress=Ann Lee <ann@example.org>\ntxtServer=127.0.0.1\n"
+             "txtPort=" +
+                 server.portText() + "\noptSecurity= 2\ntxtLogin=ann\n");
+    // Not even the password is read for it.
+    const RunResult r = run({"send", "game.vrn", "--password-stdin"}, "s3cret\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "211 - Originating e-mail address is invalid. The sender address \"Ann Lee "
+              "<ann@example.org>\" of the mail setup is not one mail address: it holds a name, "
+              "angle brackets, quotes or a comment besides the address; give the address alone, "
+              "such as name@example.org.\n");
+    EXPECT_TRUE(server.events().empty());
+}
+
+TEST_F(SendBySmtpTest, ALoginWithoutEncryptionIsWarnedAboutAndSent) {
+    varnel::testing::SmtpServerOptions options;
+    options.login = "ann";
+    options.password = "s3cret";
+    options.authInClear = true;
+    varnel::testing::SmtpTestServer server(options, m_root);
+    copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
+    writeAccount(server, " 2", "ann", "");
+    const RunResult r = run({"send", "game.vrn", "--password-stdin"}, "s3cret\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Mail Sent Successfully\n");
+    EXPECT_EQ(r.err,
+              "The mail setup logs in as \"ann\" with the security None: its password would cross "
+              "the network unencrypted, where anyone on the way can read it. Choose STARTTLS or "
+              "SSL/TLS if the server offers them.\n");
+    ASSERT_EQ(server.events("message").size(), 1u);
+    EXPECT_TRUE(server.events("message")[0].flag.at("authenticated"));
 }
 
 TEST_F(SendBySmtpTest, AClosedPortFails) {

@@ -88,6 +88,8 @@ TEST(PickUp, OnlyAPieceOfTheSideToMoveOrFromTheSpareCell) {
         b.edit([&](Position& p) { p.sideToMove = row.side; });
         const Piece piece = b.position()[cell];
         const std::string before = stateOf(b.board);
+        // The window asks beforehand what the press would do; the answer is the press's own.
+        EXPECT_EQ(canPickUp(b.position(), cell), row.picksUp);
 
         glbMouseDown(b.board, row.cell);
 

@@ -6,7 +6,9 @@ working folder in a temporary folder, types a title, drags e2-e4 and e7-e5 with 
 the last half-move back with Ctrl+T, saves through the Save As dialog by typing a name (the File
 menu opened from the keyboard), compares the saved game file with the expected bytes and leaves
 through File > Exit. Then it starts varnel with that file named on the command line and finds
-the game opened.
+the game opened. Last it plays a game with the other two ways to move: a click on a piece and a
+click on its target, and a move typed on the keyboard straight onto the board (as squares and
+as SAN), sees the caption mark the changed game, and saves it.
 """
 
 import argparse
@@ -129,6 +131,54 @@ def drag(board, origin, target):
     pause(0.4)
 
 
+def click(board, cell):
+    """A click on a square, without moving between the press and the release."""
+    x, y = board.square(cell)
+    xdotool("mousemove", str(x), str(y))
+    pause(0.2)
+    xdotool("click", "1")
+    pause(0.4)
+
+
+def type_keys(text):
+    """Types text on the keyboard of the window that has the focus, then Enter."""
+    xdotool("type", "--delay", "60", text)
+    pause(0.2)
+    xdotool("key", "Return")
+    pause(0.4)
+
+
+def save_as(window, work, name):
+    """File > Save as from the keyboard, the name typed into the dialog; returns the file."""
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "alt+f")
+    pause(0.4)
+    xdotool("key", "a")
+    dialog = find_window("^Save As$")
+    xdotool("windowfocus", "--sync", dialog)
+    pause(0.5)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "40", name)
+    pause(0.2)
+    xdotool("key", "Return")
+    saved = os.path.join(work, name + ".vrn")
+    wait_for_file(saved)
+    return saved
+
+
+def exit_program(program, window, what):
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "alt+f")
+    pause(0.4)
+    xdotool("key", "x")
+    try:
+        status = program.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what} did not end after File > Exit")
+    if status != 0:
+        raise Failure(f"{what} ended with status {status}")
+
+
 def wait_for_file(path, timeout=15):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -143,9 +193,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--varnel", required=True)
     parser.add_argument("--expected", required=True)
+    parser.add_argument("--expected-clicks", required=True)
     options = parser.parse_args()
     with open(options.expected, "rb") as f:
         expected = f.read()
+    with open(options.expected_clicks, "rb") as f:
+        expected_clicks = f.read()
 
     with tempfile.TemporaryDirectory(prefix="varnel-e2e-") as root:
         for folder in ("home", "config", "work", "runtime"):
@@ -248,6 +301,41 @@ def main():
                 if f.read() != expected:
                     raise Failure("opening the game changed its file")
             print("the game opened at start")
+
+            # A game by clicks and keys: 1. e2-e4 (two clicks) e7-e5 (typed as squares)
+            # 2. g1-f3 (two clicks) Nc6 (typed in SAN). The keys go to the board, which was
+            # clicked last; the first of them opens the move box.
+            program = subprocess.Popen([options.varnel], cwd=work, env=ENV,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            window = find_window("^Varnel$")
+            pause(0.5)
+            board = Board(window)
+            xdotool("windowfocus", "--sync", window)
+            x, y = board.title_box()
+            xdotool("mousemove", str(x), str(y))
+            xdotool("click", "1")
+            pause(0.2)
+            xdotool("type", "--delay", "40", "By clicks and keys")
+            click(board, 52)
+            click(board, 36)
+            type_keys("e7e5")
+            click(board, 62)
+            click(board, 45)
+            type_keys("Nc6")
+            # The caption marks the game changed and not saved.
+            window = find_window("^\\*Varnel$")
+            saved = save_as(window, work, "clicked")
+            with open(saved, "rb") as f:
+                actual = f.read()
+            if actual != expected_clicks:
+                raise Failure(f"the game by clicks and keys differs:\n{actual!r}\n"
+                              f"expected:\n{expected_clicks!r}")
+            window = find_window("^Varnel \\(clicked\\.vrn\\)$")
+            exit_program(program, window, "the program played by clicks and keys")
+            if os.path.exists(error_log):
+                with open(error_log, "rb") as f:
+                    raise Failure(f"errors were reported: {f.read()!r}")
+            print("the game by clicks and keys is saved as expected")
         finally:
             if program is not None and program.poll() is None:
                 program.kill()

@@ -339,7 +339,7 @@ TEST(GameBlock, FieldsOfALaterVersionAreSkipped) {
 
 TEST(GameBlock, FindsEveryBlockAndNothingAfterAnEnd) {
     GameBlockContent older = clubGame();
-    older.moves.resize(2);
+    older.moves.erase(older.moves.begin() + 2, older.moves.end());
     const std::string text = "Here is my move.\r\n" + gameBlockText(clubGame()) +
                              "VARNEL-GAME-END and more after it\r\n\r\nOn Monday Ann wrote:\r\n" +
                              eachLine(gameBlockText(older), [](std::string l) { return "> " + l; });

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace varnel {
 namespace {
@@ -33,6 +34,11 @@ TEST(QuotedPrintable, KeepsLinesAndEncodesWhatCannotTravel) {
         {"an encoded byte is never split", std::string(74, 'a') + "=\r\n",
          std::string(74, 'a') + "=\r\n=3D\r\n"},
         {"empty lines stay", "\r\n\r\nx\r\n", "\r\n\r\nx\r\n"},
+        {"From at the start of the body", "From me\r\n", "=46rom me\r\n"},
+        {"From at the start of a later line", "x\r\nFrom me\r\n", "x\r\n=46rom me\r\n"},
+        {"From inside a line and Fromage stay", "x From\r\nFromage\r\n", "x From\r\nFromage\r\n"},
+        {"From after a soft break", std::string(75, 'a') + "From me\r\n",
+         std::string(75, 'a') + "=\r\n=46rom me\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -65,7 +71,13 @@ TEST(MailboxHeader, DisplayNameAsItNeeds) {
         {"quote and backslash escaped", "Al \"Bo\" \\x", "a@x.org",
          "\"Al \\\"Bo\\\" \\\\x\" <a@x.org>"},
         {"double blank needs quotes", "Anna  Lund", "a@x.org", "\"Anna  Lund\" <a@x.org>"},
-        {"what looks encoded is quoted", "=?x?=", "a@x.org", "\"=?x?=\" <a@x.org>"},
+        {"what looks encoded is encoded, never quoted", "=?x?=", "a@x.org",
+         "=?UTF-8?B?PT94Pz0=?= <a@x.org>"},
+        {"non-ASCII with a comma is encoded, never quoted", "Lund, \xC3\x85sa", "a@x.org",
+         "=?UTF-8?B?THVuZCwgw4VzYQ==?= <a@x.org>"},
+        {"a long name folds before the address", std::string(60, 'a') + " " + std::string(8, 'b'),
+         "anna@example.org",
+         std::string(60, 'a') + " " + std::string(8, 'b') + "\r\n <anna@example.org>"},
         {"non-ASCII encoded", "\xC3\x85sa", "a@x.org", "=?UTF-8?B?w4VzYQ==?= <a@x.org>"},
         {"a line end cannot start a header", "A\r\nBcc: x", "a@x.org",
          "=?UTF-8?B?QQ0KQmNjOiB4?= <a@x.org>"},
@@ -96,9 +108,16 @@ TEST(UnstructuredHeader, PlainOrEncodedAndFolded) {
         {"non-ASCII", "Partie \xE2\x80\x93 e4", "=?UTF-8?B?UGFydGllIOKAkyBlNA==?="},
         {"leading blank would be lost", " x", "=?UTF-8?B?IHg=?="},
         {"line end cannot split the header", "A\r\nBcc: x", "=?UTF-8?B?QQ0KQmNjOiB4?="},
-        {"long text folds between characters", e40,
-         "=?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6k=?=\r\n "
-         "=?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOp?="},
+        {"long text folds between characters, the first line within 78 with its name", e40,
+         "=?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOp?=\r\n "
+         "=?UTF-8?B?w6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6nDqcOpw6k=?="},
+        {"long plain text folds at its blanks",
+         "Club championship 2025, round 4: Anna Lund against Bob Berg, game 2 of 2, the decider",
+         "Club championship 2025, round 4: Anna Lund against Bob Berg, game 2\r\n"
+         " of 2, the decider"},
+        {"double blanks stay where the fold is", std::string(68, 'a') + "  b",
+         std::string(68, 'a') + " \r\n b"},
+        {"what looks encoded is encoded", "=?x?=", "=?UTF-8?B?PT94Pz0=?="},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -122,6 +141,7 @@ TEST(UnstructuredHeader, TextTooLongForOneLineIsFoldedIntoShortWords) {
         }
         EXPECT_TRUE(line.starts_with("=?UTF-8?B?") && line.ends_with("?=")) << line;
         EXPECT_LE(line.size(), 75u);
+        EXPECT_LE(line.size() + (count == 1 ? 9 : 1), 78u) << "with \"Subject: \" or the fold";
     }
     EXPECT_GT(count, 1);
 }
@@ -201,10 +221,72 @@ TEST(BuildMailMessage, HeadersInOrderThenBody) {
               "Message-ID: <1.2@example.org>\r\n"
               "MIME-Version: 1.0\r\n"
               "Content-Type: text/plain; charset=UTF-8\r\n"
-              "Content-Transfer-Encoding: quoted-printable\r\n"
+              "Content-Transfer-Encoding: 7bit\r\n"
               "X-Mailer: Varnel Mail v7\r\n"
               "\r\n"
               "Your move.\r\n.\r\n1. e4\r\n");
+
+    SCOPED_TRACE("a body that cannot go as it is");
+    parts.body = "L\xC3\xA4ufer=Bauer\r\n";
+    const std::string message = buildMailMessage(parts);
+    EXPECT_NE(message.find("\r\nContent-Transfer-Encoding: quoted-printable\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(message.ends_with("\r\n\r\nL=C3=A4ufer=3DBauer\r\n"));
+}
+
+TEST(BodyEncoding, SevenBitOnlyWhatTravelsAsItIs) {
+    struct Row {
+        const char* name;
+        std::string body;
+        BodyEncoding encoding;
+    };
+    const Row rows[] = {
+        {"board picture", " 7 | p p p p = p p p | 7\r\n 6 | - = - = - = - = | 6\r\n",
+         BodyEncoding::SevenBit},
+        {"tabs and blanks at line ends", "1. e2-e4,\te7-e5 \r\n", BodyEncoding::SevenBit},
+        {"empty", "", BodyEncoding::SevenBit},
+        {"a line of 998", std::string(998, 'x') + "\r\n", BodyEncoding::SevenBit},
+        {"a line of 999", std::string(999, 'x') + "\r\n", BodyEncoding::QuotedPrintable},
+        {"UTF-8", "L\xC3\xA4ufer\r\n", BodyEncoding::QuotedPrintable},
+        {"no last line end", "x\r\ny", BodyEncoding::QuotedPrintable},
+        {"bare line feed", "x\ny\r\n", BodyEncoding::QuotedPrintable},
+        {"bare carriage return", "x\ry\r\n", BodyEncoding::QuotedPrintable},
+        {"control character", "x\x1By\r\n", BodyEncoding::QuotedPrintable},
+        {"From at the start", "From me\r\n", BodyEncoding::QuotedPrintable},
+        {"From at a later line start", "x\r\nFrom me\r\n", BodyEncoding::QuotedPrintable},
+        {"From inside a line", "x From me\r\nFromage\r\n", BodyEncoding::SevenBit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(bodyEncoding(row.body), row.encoding);
+    }
+}
+
+// The parts that stand in the header as they are cannot end a header line early either.
+TEST(BuildMailMessage, NoPartAddsAHeader) {
+    struct Row {
+        const char* name;
+        std::string MailMessageParts::*part;
+        std::string header;  // the header line the part makes
+    };
+    const std::vector<Row> rows = {
+        {"the date", &MailMessageParts::date, "Date: Tue, 01 Jul 2025Bcc: eve@example.org\r\n"},
+        {"the recipient", &MailMessageParts::to, "To: <Tue, 01 Jul 2025Bcc: eve@example.org>\r\n"},
+        {"the message id", &MailMessageParts::messageId,
+         "Message-ID: Tue, 01 Jul 2025Bcc: eve@example.org\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailMessageParts parts;
+        parts.fromAddress = "asa@example.org";
+        parts.to = "bob@example.net";
+        parts.date = "Tue, 01 Jul 2025 09:05:03 +0200";
+        parts.messageId = "<1.2@example.org>";
+        parts.*row.part = "Tue, 01 Jul 2025\r\nBcc: eve@example.org";
+        const std::string message = buildMailMessage(parts);
+        EXPECT_NE(message.find(row.header), std::string::npos) << message;
+        EXPECT_EQ(message.find("\r\nBcc:"), std::string::npos) << message;
+    }
 }
 
 }  // namespace

@@ -87,24 +87,41 @@ TEST_F(SendInternetMailTest, PlainSendDeliversEnvelopeHeadersAndBodyExactly) {
         e120 += "\xC3\xA9";
     }
     const std::string longLine(1500, 'x');
+    const std::string board =
+        "\r\n 1. e2-e4, \te7-e5\r\n\r\n"
+        "     a b c d e f g h\r\n"
+        "   +-----------------+\r\n"
+        " 8 | r n b q k b n r | 8\r\n"
+        " 7 | p p p p = p p p | 7\r\n"
+        " 6 | - = - = - = - = | 6\r\n";
+    const char* const SevenBit = "7bit";
+    const char* const Qp = "quoted-printable";
     struct Row {
         const char* name;
         std::string userName;
         std::string subject;
         std::string body;
+        const char* encoding;
     };
     const Row rows[] = {
         {"ASCII name and subject, a point line and a long line", "Anna Lund", "Game 12 vs Bob",
-         "Your move.\r\n.\r\n" + longLine + "\r\n1. e4 e5\r\n"},
-        {"name that needs quotes", "Lund, Anna (club)", "Game 12", "x\r\n"},
+         "Your move.\r\n.\r\n" + longLine + "\r\n1. e4 e5\r\n", Qp},
+        {"name that needs quotes", "Lund, Anna (club)", "Game 12", "x\r\n", SevenBit},
         {"non-ASCII name and subject",
          "\xC3\x85sa \xC3\x96"
          "berg",
-         "Partie \xE2\x80\x93 \xC3\x85sa \xE2\x99\x9E", "L\xC3\xA4uferzug.\r\n"},
-        {"long non-ASCII subject", "Anna Lund", e120, "x\r\n"},
-        {"no last line end, blank at a line end, bare LF", "Anna Lund", "G", "a \r\nb\nc"},
-        {"points at line starts", "Anna Lund", "G", ".\r\n..\r\n.x\r\n."},
-        {"no user name", "", "Game", "x\r\n"},
+         "Partie \xE2\x80\x93 \xC3\x85sa \xE2\x99\x9E", "L\xC3\xA4uferzug.\r\n", Qp},
+        {"long non-ASCII subject", "Anna Lund", e120, "x\r\n", SevenBit},
+        {"long ASCII subject folded at its blanks", "Anna Lund",
+         "Club championship 2025, round 4: Anna Lund against Bob Berg, game 2 of 2, the decider",
+         "x\r\n", SevenBit},
+        {"no last line end, blank at a line end, bare LF", "Anna Lund", "G", "a \r\nb\nc", Qp},
+        {"points at line starts", "Anna Lund", "G", ".\r\n..\r\n.x\r\n.", Qp},
+        {"no user name", "", "Game", "x\r\n", SevenBit},
+        {"the board picture stays readable", "Anna Lund", "Game", "Your move.\r\n" + board,
+         SevenBit},
+        {"a line starting with From", "Anna Lund", "Game", "From my side: e4\r\n", Qp},
+        {"a name that looks encoded", "=?UTF-8?B?QQ==?= Lund", "Game", "x\r\n", SevenBit},
     };
     const std::regex date(
         "Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|"
@@ -142,12 +159,20 @@ TEST_F(SendInternetMailTest, PlainSendDeliversEnvelopeHeadersAndBodyExactly) {
         const auto lines = rawLines(data);
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(std::regex_match(lines[0], date)) << lines[0];
+        bool inHeader = true;
         for (const auto& line : lines) {
             EXPECT_LT(line.size(), 998u);
+            inHeader = inHeader && !line.empty();
+            if (inHeader) {
+                EXPECT_LE(line.size(), 78u) << line;
+            }
         }
         EXPECT_NE(data.find("\r\nContent-Type: text/plain; charset=UTF-8\r\n"), std::string::npos);
-        EXPECT_NE(data.find("\r\nContent-Transfer-Encoding: quoted-printable\r\n"),
+        EXPECT_NE(data.find("\r\nContent-Transfer-Encoding: " + std::string(row.encoding) + "\r\n"),
                   std::string::npos);
+        if (row.encoding == SevenBit) {
+            EXPECT_TRUE(data.ends_with("\r\n\r\n" + row.body)) << "the body as it is";
+        }
         EXPECT_NE(data.find("\r\nX-Mailer: " + mailerText() + "\r\n"), std::string::npos);
     }
     // The line of one point reached the server as one point (the client stuffed it, the server
@@ -187,8 +212,9 @@ TEST_F(SendInternetMailTest, EncryptionAndCertificates) {
          "The mail was not sent: the file of trusted certificates \""},
         {"no security to a server that wants STARTTLS", "starttls", MailSecurity::None, "localhost",
          "", false,
-         "The mail was not sent: the server asks for a login or for encryption first, which the "
-         "mail setup does not give. The server's reply: 530"},
+         "The mail was not sent: the server asks for encryption first, and it offers it by "
+         "STARTTLS: choose STARTTLS as the security in Mail Setup. The server's reply, a "
+         "permanent refusal: 530"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -260,8 +286,8 @@ TEST_F(SendInternetMailTest, Logins) {
         {"login over SSL/TLS", "smtps", MailSecurity::SslTls, false, false, "s3cret", true, "",
          true},
         {"refused login", "starttls", MailSecurity::StartTls, false, false, "wrong", false,
-         "The mail was not sent: the server refused the login \"bob\". The server's reply: 535 "
-         "5.7.8 Authentication credentials invalid",
+         "The mail was not sent: the server refused the login \"bob\". The server's reply, a "
+         "permanent refusal: 535 5.7.8 Authentication credentials invalid",
          true},
         {"server offers no AUTH", "starttls", MailSecurity::StartTls, false, true, "s3cret", false,
          "The mail was not sent: the server offers no login (AUTH), so the login \"bob\" could not "
@@ -273,6 +299,12 @@ TEST_F(SendInternetMailTest, Logins) {
          false, "s3cret", false,
          "The mail was not sent: the server offers no login (AUTH), so the login \"bob\" could not "
          "be used. The server's reply: 250 HELP",
+         false},
+        {"no security chosen, server offers AUTH after STARTTLS", "starttls", MailSecurity::None,
+         false, false, "s3cret", false,
+         "The mail was not sent: the server offers a login only over an encrypted connection, and "
+         "it offers one by STARTTLS: choose STARTTLS as the security in Mail Setup, so that the "
+         "login \"bob\" can be used.",
          false},
     };
     for (const auto& row : rows) {
@@ -294,6 +326,10 @@ TEST_F(SendInternetMailTest, Logins) {
 
         Calls expected = row.sent ? sentCalls() : failedCalls(row.warning);
         expected.insert(expected.begin() + 1, "password for bob");
+        if (row.security == MailSecurity::None) {
+            // Asked first: the password is not even fetched for a send the user turns down.
+            expected.insert(expected.begin() + 1, "login in clear for bob");
+        }
         if (!row.sent) {
             // The login is settled before the envelope: the send never got to its last step.
             EXPECT_EQ(std::count(expected.begin(), expected.end(), "step: sending"), 0);
@@ -336,6 +372,35 @@ TEST_F(SendInternetMailTest, DeclinedPasswordSendsNothing) {
     EXPECT_TRUE(server.events().empty());
 }
 
+TEST_F(SendInternetMailTest, ALoginInClearTurnedDownSendsNothing) {
+    SmtpServerOptions options;
+    options.login = "bob";
+    options.password = "s3cret";
+    options.authInClear = true;
+    SmtpTestServer server(options, folder());
+    MailAccount account = accountFor(server, MailSecurity::None);
+    account.Login = "bob";
+    RecordingSmtpUi ui;
+    ui.passwordAnswer = "s3cret";
+    ui.loginInClearAnswer = false;
+    EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
+    EXPECT_EQ(ui.calls(),
+              (Calls{"busy on", "login in clear for bob",
+                     std::string("information: ") + LoginInClearRefusedText, "busy off"}));
+    EXPECT_TRUE(server.events().empty());
+
+    SCOPED_TRACE("no question without a login, nor with encryption");
+    for (const MailSecurity security : {MailSecurity::None, MailSecurity::StartTls}) {
+        MailAccount other = accountFor(server, security);
+        other.Login = security == MailSecurity::None ? "" : "bob";
+        RecordingSmtpUi quiet;
+        quiet.passwordAnswer = std::nullopt;
+        SendInternetMail("x\r\n", other, Recipient, "Game", quiet);
+        const Calls calls = quiet.calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "login in clear for bob"), 0);
+    }
+}
+
 TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
     struct Row {
         const char* name;
@@ -346,22 +411,33 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
     };
     const auto unchanged = [](MailAccount&, std::string&) {};
     const std::string refused = "212 - Destination e-mail address is invalid.";
+    const std::string badSender = "211 - Originating e-mail address is invalid.";
+    // A check of the addresses comes before anything else: no progress window, no server.
+    const auto beforeSending = [](const std::string& warning) {
+        return Calls{"busy on", "warning: " + warning, "busy off"};
+    };
     const Row rows[] = {
         {"sender refused by the server",
          unchanged,
          "mail",
          {"busy on", "progress window", "step: looking up", "step: connecting", "step: sending",
-          "warning: 211 - Originating e-mail address is invalid.", "busy off"}},
+          "warning: " + badSender +
+              " The server's reply, a permanent refusal: 553 5.7.1 Sender address rejected",
+          "busy off"}},
         {"recipient refused with 550",
          unchanged,
          "rcpt",
          {"busy on", "progress window", "step: looking up", "step: connecting", "step: sending",
-          "warning: " + refused, "busy off"}},
+          "warning: " + refused +
+              " The server's reply, a permanent refusal: 550 5.1.1 No such user here",
+          "busy off"}},
         {"mail data refused",
          unchanged,
          "data",
          {"busy on", "progress window", "step: looking up", "step: connecting", "step: sending",
-          "warning: 214 - Cannot send e-mail data.", "busy off"}},
+          "warning: 214 - Cannot send e-mail data. The server's reply, a permanent refusal: 554 "
+          "5.6.0 Message content rejected",
+          "busy off"}},
         {"closed port",
          [](MailAccount& a, std::string&) { a.Port = std::to_string(testing::freeLoopbackPort()); },
          "", failedCalls("61 - The requested connection has been refused by the remote host.")},
@@ -385,17 +461,31 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
              a.UserAddress = "anna@example.org>\r\nRCPT TO:<eve@example.net";
          },
          "",
-         {"busy on", "progress window", "step: looking up",
-          "warning: 211 - Originating e-mail address is invalid.", "busy off"}},
-        {"empty sender",
-         [](MailAccount& a, std::string&) { a.UserAddress = ""; },
+         beforeSending(badSender +
+                       " The sender address \"anna@example.org>  RCPT TO:<eve@example.net\" of "
+                       "the mail setup is not one mail address: it holds a name, angle brackets, "
+                       "quotes or a comment besides the address; give the address alone, such as "
+                       "name@example.org.")},
+        {"empty sender", [](MailAccount& a, std::string&) { a.UserAddress = ""; }, "",
+         beforeSending(badSender + " The mail setup gives no sender address.")},
+        {"sender without a domain", [](MailAccount& a, std::string&) { a.UserAddress = "anna@"; },
          "",
-         {"busy on", "progress window", "step: looking up",
-          "warning: 211 - Originating e-mail address is invalid.", "busy off"}},
-        {"empty recipient",
-         [](MailAccount&, std::string& r) { r.clear(); },
+         beforeSending(badSender +
+                       " The sender address \"anna@\" of the mail setup is not one mail address: "
+                       "nothing follows the @.")},
+        {"empty recipient", [](MailAccount&, std::string& r) { r.clear(); }, "",
+         beforeSending(refused + " The mail options give no recipient.")},
+        {"two recipients",
+         [](MailAccount&, std::string& r) { r = "bob@example.net, eve@example.net"; }, "",
+         beforeSending(refused +
+                       " The recipient \"bob@example.net, eve@example.net\" of the mail options "
+                       "is not one mail address: it holds more than one address; give one.")},
+        {"recipient with a name", [](MailAccount&, std::string& r) { r = "Bob <bob@example.net>"; },
          "",
-         {"busy on", "progress window", "step: looking up", "warning: " + refused, "busy off"}},
+         beforeSending(refused +
+                       " The recipient \"Bob <bob@example.net>\" of the mail options is not one "
+                       "mail address: it holds a name, angle brackets, quotes or a comment "
+                       "besides the address; give the address alone, such as name@example.org.")},
         {"domain with a line end",
          [](MailAccount& a, std::string&) { a.Domain = "x\r\nQUIT"; },
          "",
@@ -454,7 +544,7 @@ TEST_F(SendInternetMailTest, StalledServerTimesOut) {
     };
     const Row rows[] = {
         {"server that never greets, connection limit", "greeting", "1", "60", false},
-        {"server that never answers the data, overall limit", "data", "10", "2", true},
+        {"server that never answers the end of the data, overall limit", "data", "10", "2", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -469,6 +559,10 @@ TEST_F(SendInternetMailTest, StalledServerTimesOut) {
         Calls expected = failedCalls("60 - The current connection has timed-out.");
         if (row.reachedSending) {
             expected.insert(expected.begin() + 4, "step: sending");
+            // The whole mail was out: the user must not send it again blindly.
+            expected[5] +=
+                " The whole mail had been sent, but the server did not confirm it: it may have "
+                "arrived all the same, so ask the recipient before sending it again.";
         }
         EXPECT_EQ(ui.calls(), expected);
         EXPECT_TRUE(server.events("message").empty());
@@ -483,7 +577,7 @@ TEST_F(SendInternetMailTest, CancelStopsAStalledSend) {
     };
     const Row rows[] = {
         {"while the server keeps silent after the connection", "greeting", false},
-        {"while the server holds the data", "data", true},
+        {"while the server keeps the reply to the end of the data", "data", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -513,6 +607,10 @@ TEST_F(SendInternetMailTest, CancelStopsAStalledSend) {
                           "busy off"};
         if (row.reachedSending) {
             expected.insert(expected.begin() + 4, "step: sending");
+            expected[5] =
+                "information: Sending was cancelled after the whole mail had been sent, before "
+                "the server confirmed it: it may have arrived all the same, so ask the recipient "
+                "before sending it again.";
         }
         EXPECT_EQ(ui.calls(), expected);
         EXPECT_TRUE(server.events("message").empty());

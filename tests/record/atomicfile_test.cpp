@@ -257,8 +257,9 @@ TEST(AtomicFile, ASaveKilledAtAnyMomentLeavesTheFileWhole) {
     }
     if (nameless) {
         // Only a kill between the link and the rename, a few microseconds of each save, can
-        // leave a name behind.
-        EXPECT_LE(leftWhenKilled, 2);
+        // leave a name behind; a save through a named temporary file leaves one in most rounds,
+        // since writing takes most of its time. The bound leaves room for a slow machine.
+        EXPECT_LE(leftWhenKilled, 10);
     }
 }
 

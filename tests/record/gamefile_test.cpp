@@ -820,6 +820,27 @@ TEST(LoadGame, KeepsMemoryBoundedWhateverTheFileHolds) {
     EXPECT_TRUE(t.errors.reports.empty());
 }
 
+// A Windows letter can take three bytes in UTF-8: a converted text is cut to its field's limit
+// again, so that what is saved reads back as it was saved.
+TEST(GameFileFormat, AConvertedTextKeepsItsFieldsLimit) {
+    const std::string euros(200, '\x80');  // the euro sign in Windows-1252
+    std::string bytes = replaceAll(ClubGame, "\"g1-f3\"", "\"" + euros + "\"");
+    bytes = replaceAll(bytes, "\"Club game\"", "\"" + std::string(40000, '\xe9') + "\"");
+    const GameFileReading reading = readText(bytes);
+    ASSERT_TRUE(reading.valid);
+    const std::string text = reading.records[2].Half[0].MoveText.str();
+    EXPECT_LE(text.size(), 256u);
+    EXPECT_GE(text.size(), 256u - 2u);
+    EXPECT_TRUE(isValidUtf8(text));
+    EXPECT_EQ(text.substr(0, 3), "€");
+    EXPECT_LE(reading.title->size(), 64u * 1024u);
+    EXPECT_GE(reading.title->size(), 64u * 1024u - 1u);
+    EXPECT_TRUE(isValidUtf8(*reading.title));
+
+    const std::string saved = gameFileText(contentOf(reading));
+    EXPECT_EQ(gameFileText(contentOf(readText(saved))), saved);
+}
+
 // Every game file the tests keep, read as it lies in the data folder. A file in the folder that
 // is missing here fails the test, so that a new one gets a row.
 struct FixtureCase {
@@ -839,6 +860,7 @@ const std::map<std::string, FixtureCase>& fixtureCases() {
         {"cli-not-a-game.vrn", {false, 0, false}},
         {"cli-promotion-ready.vrn", {true, 0, true}},
         {"cli-spare-knight.vrn", {true, 0, true}},
+        {"fuzz-gamefile-windows-text-longer-in-utf8.vrn", {true, 2, false, true}},
         {"mailsend-cli-by-smtp.vrn", {true, 0, true}},
         {"mailsend-cli-method-seven.vrn", {true, 0, true}},
         {"mailsend-cli-to-clipboard.vrn", {true, 0, true}},
@@ -855,6 +877,7 @@ const std::map<std::string, FixtureCase>& fixtureCases() {
         {"record-windows-1252-move-text-past-its-limit.vrn", {true, 0, false, true}},
         {"record-windows-1252.vrn", {true, 0, false}},
         {"shell-e2e-after-takeback.vrn", {true, 0, true}},
+        {"shell-e2e-clicks-and-typed.vrn", {true, 0, true}},
     };
     return cases;
 }

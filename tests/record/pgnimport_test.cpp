@@ -75,6 +75,9 @@ TEST(PgnImport, titleAndDateFromTheTags) {
         {"an unknown event and date", "[Event \"?\"][Date \"????.??.??\"]", "", ""},
         {"a date with unknown day", "[Event \"x\"][Date \"2024.03.??\"]", "x", ""},
         {"double quotes dropped", "[Event \"The \\\"big\\\" one\"]", "The big one", ""},
+        {"an unknown event in double quotes", "[Event \"\\\"?\\\"\"]", "", ""},
+        {"an unknown event behind a control character", "[Event \"\x01?\"]", "", ""},
+        {"a question mark beside other text", "[Event \"? open\"]", "? open", ""},
         {"no tags at all", "", "", ""},
     };
     for (const auto& row : rows) {

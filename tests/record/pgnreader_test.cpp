@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "record/textencoding.h"
+#include "scratchfolder.h"
 #include "stringsource.h"
 
 namespace varnel {
@@ -99,6 +101,26 @@ TEST(PgnReader, tagsWithEscapesAndTheirEncodings) {
     EXPECT_EQ(g.result, "*");
 }
 
+TEST(PgnReader, aByteOrderMarkIsNoTextHoweverTheBytesCome) {
+    // The file the fuzzer found: the mark's three bytes handed out one or two at a time.
+    const std::string marked = testing::readBytes(
+        std::string(VARNEL_TEST_DATA_DIR) + "/fuzz-pgnreader-byte-order-mark-in-small-blocks.pgn");
+    ASSERT_EQ(marked.rfind("\xEF\xBB\xBF[Event", 0), 0u);
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+        SCOPED_TRACE("blocks of " + std::to_string(chunk));
+        const std::vector<PgnGame> games = gamesOf(marked, chunk);
+        ASSERT_EQ(games.size(), 1u);
+        ASSERT_EQ(games[0].tags.size(), 1u);
+        EXPECT_EQ(*games[0].tag("Event"), "Marked as UTF-8!");
+        EXPECT_EQ(games[0].moves, (Moves{"e4", "e5", "Nf3"}));
+        EXPECT_EQ(games[0].problem, "");
+        // A mark alone, or cut short, is nothing to read or is read as text.
+        EXPECT_TRUE(gamesOf("\xEF\xBB\xBF", chunk).empty());
+        EXPECT_EQ(gamesOf("\xEF\xBB", chunk).size(), 1u);
+    }
+}
+
 TEST(PgnReader, gamesOneAfterTheOther) {
     const std::string text =
         "[Event \"One\"]\n\n1. e4 e5 1-0\n\n[Event \"Two\"]\n[Site \"?\"]\n\n1. d4 *\n"
@@ -172,6 +194,26 @@ TEST(PgnReader, keepsBoundedAmountsOfAnyInput) {
     ASSERT_EQ(games[0].moves.size(), 1u);
     EXPECT_EQ(games[0].moves[0].size(), PgnReader::MaxMoveText);
     EXPECT_EQ(games[0].result, "*");
+}
+
+TEST(PgnReader, aTagInWindows1252KeepsItsBoundInUtf8) {
+    // Under three thousand bytes of Windows-1252 that take over 8 KiB in UTF-8, where most of
+    // its characters take three bytes.
+    const std::string text = testing::readBytes(
+        std::string(VARNEL_TEST_DATA_DIR) + "/fuzz-pgnreader-windows-1252-tag-longer-in-utf8.pgn");
+    ASSERT_LT(text.size(), PgnReader::MaxTagValue);
+    const std::vector<PgnGame> games = gamesOf(text);
+    ASSERT_EQ(games.size(), 1u);
+    const std::string* value = games[0].tag("Annotator");
+    ASSERT_NE(value, nullptr);
+    EXPECT_LE(value->size(), PgnReader::MaxTagValue);
+    EXPECT_GT(value->size(), PgnReader::MaxTagValue - 3);
+    EXPECT_TRUE(isValidUtf8(*value));
+    // What is kept is the beginning of the whole value.
+    const std::size_t open = text.find("[Annotator \"") + 12;
+    const std::string whole = windows1252ToUtf8(text.substr(open, text.find('"', open) - open));
+    EXPECT_EQ(whole.compare(0, value->size(), *value), 0);
+    EXPECT_EQ(games[0].moves, Moves{"d4"});
 }
 
 TEST(PgnReader, aGameLongerThanAGameFileHolds) {

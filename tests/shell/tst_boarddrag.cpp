@@ -1,7 +1,9 @@
 // Moves made with the mouse on the real board: the drag, the drop, refused moves, a release off
-// the board, the drag timer and the promotion chooser.
+// the board, the drag timer (which never takes a piece from under a held button) and the
+// promotion chooser.
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -78,8 +80,6 @@ class BoardDragTest : public QObject {
                                                                       << "" << QStringList{} << 0;
         QTest::newRow("an empty square lifts nothing") << 36 << 28 << ""
                                                        << "" << QStringList{} << 0;
-        QTest::newRow("a click without moving keeps the piece") << 52 << 52 << "P"
-                                                                << "P" << QStringList{} << 0;
     }
 
     void dropOnSquare() {
@@ -111,7 +111,7 @@ class BoardDragTest : public QObject {
         QTest::addColumn<bool>("switchShown");
         QTest::newRow("accepted move") << 52 << 36 << false;
         QTest::newRow("refused move") << 52 << 20 << false;
-        QTest::newRow("click on own piece") << 52 << 52 << false;
+        QTest::newRow("a click on own piece chooses it and drops nothing") << 52 << 52 << true;
         QTest::newRow("press on an empty square") << 36 << 28 << true;
     }
 
@@ -227,13 +227,13 @@ class BoardDragTest : public QObject {
         QCOMPARE(boardWidget().cellAt(spare.bottomLeft() + QPoint(0, 1)), -1);
     }
 
-    void aReleaseOffTheBoardPutsThePieceBackAfterTheTimer_data() {
+    void aReleaseOffTheBoardPutsThePieceBackAtOnce_data() {
         QTest::addColumn<QString>("where");
         QTest::newRow("over the move list") << QStringLiteral("move_list");
         QTest::newRow("over the title box") << QStringLiteral("Title");
     }
 
-    void aReleaseOffTheBoardPutsThePieceBackAfterTheTimer() {
+    void aReleaseOffTheBoardPutsThePieceBackAtOnce() {
         QFETCH(QString, where);
         const QWidget* target = board().findChild<QWidget*>(where);
         QVERIFY(target != nullptr);
@@ -242,42 +242,65 @@ class BoardDragTest : public QObject {
         m_mouse->moveTo(m_mouse->widgetCentre(target));
         m_mouse->release();
 
-        // Nothing was dropped: the square stays empty and the picture is gone, until the drag
-        // timer puts the piece back 5000 ms after the pick-up.
+        // Nothing was dropped, and nothing waits for the drag timer: the piece is home.
         QVERIFY(!boardWidget().dragging());
-        QCOMPARE(shown(board(), 51), QString());
-        QCOMPARE(paintedLetter(boardWidget(), 51), QString());
-        QVERIFY(game().board.hold().has_value());
-        QVERIFY(boardWidget().dragTimer()->isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 51), QStringLiteral("P"), 8000);
+        QCOMPARE(shown(board(), 51), QStringLiteral("P"));
         QCOMPARE(pieceOn(51), QStringLiteral("P"));
         QCOMPARE(paintedLetter(boardWidget(), 51), QStringLiteral("P"));
         QVERIFY(!game().board.hold());
+        QVERIFY(!boardWidget().dragTimer()->isActive());
         QCOMPARE(listLines(board()), QStringList());
         QCOMPARE(sideToMove(), 0);
-        QVERIFY(!boardWidget().dragTimer()->isActive());
     }
 
-    void theTimerEndsAHoldThatLastsTooLong() {
-        // Held over a square for longer than the drag timer: the piece goes back, and the
-        // release that follows drops nothing.
+    void theTimerNeverTakesAPieceFromAHeldButton() {
+        // Held over a square for longer than the drag timer: the piece stays in the hand, and
+        // the release plays the move.
         m_mouse->press(m_mouse->cellCentre(52));
         m_mouse->moveTo(m_mouse->cellCentre(36));
         QVERIFY(boardWidget().dragging());
-        QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 52), QStringLiteral("P"), 8000);
-        QVERIFY(!boardWidget().dragging());
+        QTest::qWait(BoardWidget::DragTimeoutMs + 1500);
+        QVERIFY(boardWidget().dragging());
+        QVERIFY(game().board.hold().has_value());
+        QCOMPARE(shown(board(), 52), QString());
         m_mouse->release();
-        QCOMPARE(shown(board(), 36), QString());
-        QCOMPARE(shown(board(), 52), QStringLiteral("P"));
+        QCOMPARE(shown(board(), 36), QStringLiteral("P"));
+        QCOMPARE(shown(board(), 52), QString());
+        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
+        QCOMPARE(sideToMove(), 1);
+        QVERIFY(!boardWidget().dragTimer()->isActive());
+    }
+
+    void theTimerEndsAHoldWhoseReleaseTheBoardNeverSaw() {
+        // A message box opens while the piece is held and the button comes up over it: the
+        // board never sees the release, and the drag timer puts the piece back.
+        m_mouse->press(m_mouse->cellCentre(52));
+        m_mouse->moveTo(m_mouse->cellCentre(44));
+        QVERIFY(boardWidget().dragging());
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Varnel"),
+                        QStringLiteral("Something else"), QMessageBox::Ok, &board());
+        box.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QPoint onBox = box.rect().center();
+        QTest::mouseMove(box.windowHandle(), onBox);
+        QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, onBox);
+        box.close();
+        QVERIFY(game().board.hold().has_value());
+        QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 52), QStringLiteral("P"), 8000);
+        QVERIFY(!game().board.hold());
+        QVERIFY(!boardWidget().dragging());
+        QCOMPARE(shown(board(), 44), QString());
         QCOMPARE(listLines(board()), QStringList());
         QCOMPARE(sideToMove(), 0);
+        // The next press is a gesture of its own.
+        m_mouse->drag(52, 36);
+        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
     }
 
     void aSecondPickUpPutsTheFirstPieceBack() {
-        // e2 released off the board, so still in the hand; then d2-d4 is played at once.
-        m_mouse->press(m_mouse->cellCentre(52));
-        m_mouse->moveTo(m_mouse->widgetCentre(board().moveList()));
-        m_mouse->release();
+        // e2 chosen by a click, so still in the hand; then d2-d4 is played at once.
+        m_mouse->drag(52, 52);
+        QVERIFY(boardWidget().choosing());
         QCOMPARE(shown(board(), 52), QString());
         m_mouse->drag(51, 35);
         QCOMPARE(shown(board(), 52), QStringLiteral("P"));

@@ -85,7 +85,10 @@ class BoardSharpnessTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
         QCOMPARE(window().devicePixelRatioF(), 2.0);
         QCOMPARE(board().devicePixelRatioF(), 2.0);
-        m_design = window().centralWidget()->size();
+        // The test screen is smaller than the design at this scale, so the window opened
+        // smaller; the design size is still one it may be given.
+        m_design = QSize(layout::toPixels(layout::ClientWidth, window().dotsPerInch()),
+                         layout::toPixels(layout::ClientHeight, window().dotsPerInch()));
     }
 
     void cleanupTestCase() { m_open.reset(); }

@@ -128,7 +128,9 @@ class FileCommandsTest : public QObject {
         QCOMPARE(board().moveList()->count(), newGame ? 0 : 1);
         QCOMPARE(shown(board(), 52), QString(newGame ? "P" : ""));
         QCOMPARE(paintedLetter(board().board(), 52), QString(newGame ? "P" : ""));
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        // A game kept with its changes says so in the caption.
+        QCOMPARE(board().windowTitle(),
+                 newGame ? QStringLiteral("Varnel") : QStringLiteral("*Varnel"));
         if (!savedFile.isEmpty()) {
             QVERIFY(fileBytes(savedFile).startsWith("\"varnel file starts here:\"\r\n"));
             QVERIFY(fileBytes(savedFile).contains("\"e2-e4\""));
@@ -303,7 +305,8 @@ class FileCommandsTest : public QObject {
         QCOMPARE(answerer.seen, (QStringList{SaveFirst, OpenDialog,
                                              QStringLiteral("message warning [Varnel]: Data file "
                                                             "is not valid.")}));
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        // The game played on stays as it was: changed, without a file.
+        QCOMPARE(board().windowTitle(), QStringLiteral("*Varnel"));
         QCOMPARE(board().moveList()->count(), 1);
         QCOMPARE(shown(board(), 36), QStringLiteral("P"));
         QCOMPARE(paintedLetter(board().board(), 36), QStringLiteral("P"));

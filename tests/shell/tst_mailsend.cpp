@@ -518,10 +518,13 @@ class MailSendTest : public QObject {
             typeIn(w, "txtPort", QString::number(port));
             tickIn(w, "optSecurity2");
             typeIn(w, "txtLogin", QStringLiteral("bo"));
-            QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+            clickLater(child<QPushButton>(w, "cmdOK"));
         });
+        // A login without encryption is warned about on OK.
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
         m_board->findChild<QAction*>(QStringLiteral("menu_fm"))->trigger();
         QVERIFY(driver.allAnswered());
+        QVERIFY(driver.seen().back().text.contains(QStringLiteral("unencrypted")));
         QCOMPARE(m_app->MailAccount.Server, std::string("127.0.0.1"));
 
         driver.expect("frmOptions", [](QWidget* w) {
@@ -535,6 +538,8 @@ class MailSendTest : public QObject {
 
         driver.allow(QStringLiteral("frmMailProgress"));
         driver.expect("frmNote", noteAnswer(QStringLiteral("Over the wire")));
+        // And asked about before the first such send.
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Yes); });
         driver.expect("frmPassword", [](QWidget* w) {
             QTest::keyClicks(w->findChild<QLineEdit*>(), "pa55");
             QTest::keyClick(w->findChild<QLineEdit*>(), Qt::Key_Return);
@@ -548,6 +553,67 @@ class MailSendTest : public QObject {
                                 "host."));
         QCOMPARE(driver.seen().back().icon, QMessageBox::Warning);
         QTRY_VERIFY(QFile::exists(inWork(QStringLiteral("launched-after-error"))));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A login with the security None is asked about before the first such send of the run, No
+    // the default; No sends nothing and asks for no password, Yes is not asked again.
+    void loginInClearIsAskedOncePerRun() {
+        const quint16 port = closedPort();
+        m_app->MailAccount.UserAddress = "bo@example.com";
+        m_app->MailAccount.Server = "127.0.0.1";
+        m_app->MailAccount.Port = std::to_string(port);
+        m_app->MailAccount.Security = MailSecurity::None;
+        m_app->MailAccount.Login = "bo";
+        m_passwords->remember(m_app->MailAccount, QStringLiteral("pa55"));
+        game().MailOptions.SendMethod = 0;
+        game().MailOptions.Recipient = "al@example.org";
+        game().MailOptionsSet = true;
+
+        ModalDriver driver;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        driver.expect("frmNote", noteAnswer(QStringLiteral("One")));
+        driver.expect("QMessageBox", [&](QWidget* w) {
+            auto* box = static_cast<QMessageBox*>(w);
+            defaultButton = box->standardButton(box->defaultButton());
+            press(w, QMessageBox::No);
+        });
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
+        sendFromMenu();
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(driver.unexpected(), QStringList());
+        QCOMPARE(defaultButton, QMessageBox::No);
+        const std::vector<ModalSeen> first = driver.seen();
+        QCOMPARE(first.size(), std::size_t(3));
+        QCOMPARE(first[1].text,
+                 QStringLiteral("The mail setup logs in as \"bo\" with the security None: its "
+                                "password would cross the network unencrypted, where anyone on "
+                                "the way can read it. Choose STARTTLS or SSL/TLS if the server "
+                                "offers them. Send the mail this way all the same?"));
+        QCOMPARE(first[2].text,
+                 QStringLiteral("The mail was not sent, since the password of its login would "
+                                "have crossed the network unencrypted."));
+        QCOMPARE(first[2].icon, QMessageBox::Information);
+
+        driver.allow(QStringLiteral("frmMailProgress"));
+        driver.expect("frmNote", noteAnswer(QStringLiteral("Two")));
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Yes); });
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
+        sendFromMenu();
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(driver.seen().back().text,
+                 QStringLiteral("61 - The requested connection has been refused by the remote "
+                                "host."));
+
+        // The Yes holds for the rest of the run: straight to the send.
+        driver.expect("frmNote", noteAnswer(QStringLiteral("Three")));
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
+        sendFromMenu();
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(driver.unexpected(), QStringList());
+        QCOMPARE(driver.seen().back().text,
+                 QStringLiteral("61 - The requested connection has been refused by the remote "
+                                "host."));
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 

@@ -425,6 +425,54 @@ class MailSetupWindowTest : public QObject {
         QVERIFY(!m_passwords->find(login));
     }
 
+    // A login with the security None: OK warns that the password would cross the network in
+    // clear, and then keeps what was typed.
+    void loginInClearIsWarnedAbout_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("None with a login") << "optSecurity2"
+                                           << "bo" << true;
+        QTest::newRow("None without a login") << "optSecurity2" << QString() << false;
+        QTest::newRow("STARTTLS with a login") << "optSecurity0"
+                                               << "bo" << false;
+        QTest::newRow("SSL/TLS with a login") << "optSecurity1"
+                                              << "bo" << false;
+    }
+    void loginInClearIsWarnedAbout() {
+        QFETCH(QString, option);
+        QFETCH(QString, login);
+        QFETCH(bool, warned);
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClicks(field(window, "txtServer"), "smtp.example.com");
+        QTest::keyClicks(field(window, "txtLogin"), login);
+        tick(child<QRadioButton>(&window, qPrintable(option)));
+        ModalDriver driver;
+        if (warned) {
+            driver.expect("QMessageBox",
+                          [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
+        }
+        // No password was typed, so no keyring question follows.
+        QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(driver.unexpected(), QStringList());
+        QCOMPARE(driver.seen().size(), std::size_t(warned ? 1 : 0));
+        if (warned) {
+            QCOMPARE(driver.seen()[0].text,
+                     QStringLiteral("The mail setup logs in as \"bo\" with the security None: its "
+                                    "password would cross the network unencrypted, where anyone "
+                                    "on the way can read it. Choose STARTTLS or SSL/TLS if the "
+                                    "server offers them."));
+            QCOMPARE(driver.seen()[0].icon, QMessageBox::Warning);
+            QCOMPARE(driver.seen()[0].title, QStringLiteral("Varnel"));
+        }
+        QVERIFY(!window.isVisible());
+        QCOMPARE(m_account.Login, login.toStdString());
+        QCOMPARE(loadMailAccount(*m_settings).Login, login.toStdString());
+    }
+
     void browseCertificates_data() {
         QTest::addColumn<bool>("choose");
         QTest::addColumn<QString>("before");

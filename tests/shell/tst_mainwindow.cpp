@@ -100,12 +100,13 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<QStringList>("captions");
         QTest::newRow("File") << "menu_f"
-                              << QStringList{"menu_fn",       "menu_fo", "menu_fs", "menu_fa",
-                                             "menu_fdashpgn", "menu_fi", "menu_fp", "menu_fdash1",
-                                             "menu_fm",       "menu_fl", "menu_fe", "menu_fdash2",
-                                             "menu_fx"}
+                              << QStringList{"menu_fn",     "menu_fo",       "menu_fr", "menu_fs",
+                                             "menu_fa",     "menu_fdashpgn", "menu_fi", "menu_fp",
+                                             "menu_fdash1", "menu_fm",       "menu_fl", "menu_fe",
+                                             "menu_fdash2", "menu_fx"}
                               << QStringList{"&New",
                                              "&Open",
+                                             "Recent &Games",
                                              "&Save",
                                              "Save &as",
                                              "-",
@@ -120,6 +121,8 @@ class MainWindowTest : public QObject {
         QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ep", "menu_ec"}
                               << QStringList{"&Take back", "Mail &Options", "&Paste Mail",
                                              "&Copy PGN"};
+        QTest::newRow("View") << "menu_v" << QStringList{"menu_vt", "menu_vh"}
+                              << QStringList{"Turn &Board", "Move &Hints"};
         QTest::newRow("Help") << "menu_h"
                               << QStringList{"menu_hc", "menu_hl", "menu_hdash1", "menu_ha"}
                               << QStringList{"&Contents", "&License Information", "-", "&About"};
@@ -146,7 +149,7 @@ class MainWindowTest : public QObject {
         for (QAction* a : board().menuBar()->actions()) {
             titles.append(a->text());
         }
-        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
     }
 
     void shortcuts_data() {
@@ -206,13 +209,14 @@ class MainWindowTest : public QObject {
         QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
     }
 
-    void centringHasNoClamping() {
-        // A window larger than the screen gets a negative left and top.
+    void aWindowLargerThanTheScreenKeepsItsTitleBarOnIt() {
+        // Centred, it would stand off the screen's top and left edges, and its title bar with
+        // it: it goes to the top left corner of the room the screen leaves for windows.
         QWidget big;
-        const QRect screen = big.screen()->geometry();
-        big.resize(screen.width() + 200, screen.height() + 100);
+        const QRect room = big.screen()->availableGeometry();
+        big.resize(room.width() + 200, room.height() + 100);
         centerWindow(&big);
-        QCOMPARE(big.pos(), QPoint(screen.x() - 100, screen.y() - 50));
+        QCOMPARE(big.frameGeometry().topLeft(), room.topLeft());
     }
 
     void controlsStandWhereTheLayoutPutsThem_data() {
@@ -414,7 +418,8 @@ class MainWindowTest : public QObject {
         QTest::newRow("e2-e4 at once") << QList<int>{11, 27} << 0;
         QTest::newRow("e2-e4 after a pause") << QList<int>{11, 27} << 50;
         QTest::newRow("a refused drop, then e2-e4") << QList<int>{11, 43, 11, 27} << 0;
-        QTest::newRow("a drop on the origin") << QList<int>{11, 11} << 0;
+        // A click chooses the piece; the second click on it drops it back on its square.
+        QTest::newRow("a drop on the origin") << QList<int>{11, 11, 11, 11} << 0;
         QTest::newRow("the knight g1-f3") << QList<int>{1, 18} << 0;
     }
     void theSwitchButtonGoesAfterTheFirstMoveOnATurnedBoard() {

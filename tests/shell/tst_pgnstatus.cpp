@@ -189,7 +189,8 @@ class PgnStatusTest : public QObject {
                                       QString::fromUtf8("M\xC3\xBCller, J\xC3\xB6rg"),
                                       QStringLiteral("Novak, Ivo")}));
         QCOMPARE(window().titleBox()->text(), QString::fromUtf8("Caf\xC3\xA9 blitz"));
-        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel"));
+        // An imported game is a new game not saved yet.
+        QCOMPARE(window().windowTitle(), QStringLiteral("*Varnel"));
         QCOMPARE(window().board().fileLabelText(),
                  QStringLiteral("   H      G      F      E      D      C      B      A"));
         QCOMPARE(listLines(window()).size(), 6);

@@ -22,6 +22,8 @@ class ScriptedFileView : public FileCommandsView {
     std::string title;
     std::vector<std::string> warnings;
     bool busy = false;
+    // The game files the commands told of as read or written, in order.
+    std::vector<std::string> usedFiles;
 
     // Taken one per call, front first. When a script runs out, the question is answered
     // Cancel and a dialog is cancelled, and unscripted() tells so.
@@ -43,6 +45,7 @@ class ScriptedFileView : public FileCommandsView {
     SaveAnswer askSave(const std::string& question) override;
     std::optional<std::string> chooseOpenFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& initialName) override;
+    void gameFileUsed(const std::string& path) override { usedFiles.push_back(path); }
 
   private:
     std::vector<std::string> m_unscripted;

@@ -353,6 +353,8 @@ class RecordingSmtpUi : public SmtpUi {
     std::function<bool()> cancelWhen;
     // Makes runWithProgress throw instead of running the task.
     bool failToRun = false;
+    // What allowLoginInClear() answers.
+    bool loginInClearAnswer = true;
 
     void showInformation(const std::string& text) override { record("information: " + text); }
     void showWarning(const std::string& text) override { record("warning: " + text); }
@@ -360,6 +362,10 @@ class RecordingSmtpUi : public SmtpUi {
     std::optional<std::string> password(const MailAccount& account) override {
         record("password for " + account.Login);
         return passwordAnswer;
+    }
+    bool allowLoginInClear(const MailAccount& account) override {
+        record("login in clear for " + account.Login);
+        return loginInClearAnswer;
     }
 
     SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {

@@ -237,6 +237,16 @@ class BoardMouse {
         moveTo(cellCentre(to));
         release();
     }
+    // A press and a release on the same spot of a cell, without moving.
+    void click(int cell) {
+        press(cellCentre(cell));
+        release();
+    }
+    // The same on any widget of the window: the window system sends it to that widget.
+    void clickOn(const QWidget* widget) {
+        press(widgetCentre(widget));
+        release();
+    }
     void releaseHeld() { release(); }
 
   private:
@@ -244,6 +254,14 @@ class BoardMouse {
     Qt::MouseButton m_held = Qt::NoButton;
     QPoint m_at;
 };
+
+// Types text on the keyboard of window: each character goes to whichever control has the
+// focus at that moment, as a typist's keys do.
+inline void typeOnKeyboard(QWindow* window, const QString& text) {
+    for (const QChar c : text) {
+        QTest::keyClick(window, c.toLatin1());
+    }
+}
 
 // Answers the modal windows that appear, in order, and notes what each one was. A modal window
 // that no step expects is noted and closed, so that a test fails instead of hanging.

@@ -16,4 +16,9 @@ namespace varnel {
 // A text of blanks only gives no words.
 std::optional<std::vector<std::string>> splitCommandWords(const std::string& text);
 
+// The word written so that splitCommandWords reads it back as that one word: as it is when it
+// holds only characters that no shell treats specially, else in single quotes, a single quote
+// inside written as '\''. The empty word is ''.
+std::string quoteCommandWord(const std::string& word);
+
 }  // namespace varnel

@@ -19,6 +19,10 @@ class FileCommandsView : public GameFileView {
     virtual std::optional<std::string> chooseOpenFile() = 0;
     // The save dialog with an initial file name; a name without extension gets ".vrn".
     virtual std::optional<std::string> chooseSaveFile(const std::string& initialName) = 0;
+    // A game file was read or written by one of the File commands: path as the game now names
+    // it (GamePath), relative to the working folder of the moment. For the list of recent
+    // games; nothing by default.
+    virtual void gameFileUsed(const std::string& path) { (void)path; }
 };
 
 }  // namespace varnel

@@ -1,6 +1,9 @@
 // The Mail Setup window's logic: the account fields and their keys in section "mail".
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/settingsfile.h"
 #include "mail/mailaccount.h"
 
@@ -13,5 +16,11 @@ MailAccount loadMailAccount(const SettingsFile& settings);
 // OK of the window: writes the fields to section "mail" in key order, then sets `account` from
 // them (Domain, UserName, UserAddress, Server, then the added fields).
 void storeMailAccount(SettingsFile& settings, const MailAccount& fields, MailAccount& account);
+
+// For an account that logs in with the security None: the warning that its password would
+// cross the network unencrypted. nullopt for any other account.
+std::optional<std::string> loginInClearWarning(const MailAccount& account);
+// The question asked before the first such send: the warning and whether to send all the same.
+std::string loginInClearQuestion(const MailAccount& account);
 
 }  // namespace varnel

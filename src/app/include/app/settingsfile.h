@@ -18,6 +18,17 @@ std::string settingsFilePath();
 // Reports a failure of the settings file (description, procedure name).
 using SettingsErrorSink = std::function<void(const std::string&, const std::string&)>;
 
+namespace detail {
+// One reading of the settings file: its bytes, or why there are none. Outside the class, so that
+// it is complete wherever the class's members use it.
+enum class SettingsFileState { Read, Missing, Failed };
+struct SettingsFileReading {
+    SettingsFileState state = SettingsFileState::Missing;
+    std::string content;
+    std::string error;
+};
+}  // namespace detail
+
 class SettingsFile {
   public:
     explicit SettingsFile(std::string path = settingsFilePath(), SettingsErrorSink onError = {});
@@ -41,6 +52,9 @@ class SettingsFile {
         const SettingsFile& m_settings;
     };
 
+    // Section and key names are matched without regard to ASCII case or to blanks at their ends,
+    // as the file's own names are read.
+    //
     // The stored value without blanks at either end, or "" when the file, the section or the
     // key does not exist. Never fails towards the caller; failures go to the error sink under
     // "GetProfile".
@@ -61,13 +75,8 @@ class SettingsFile {
     const std::string& path() const { return m_path; }
 
   private:
-    enum class State { Read, Missing, Failed };
-    // One reading of the file: its bytes, or why there are none.
-    struct Reading {
-        State state = State::Missing;
-        std::string content;
-        std::string error;
-    };
+    using State = detail::SettingsFileState;
+    using Reading = detail::SettingsFileReading;
 
     // The reading of the command under way, or a fresh one when there is none.
     const Reading& reading(Reading& fresh) const;

@@ -27,8 +27,13 @@ void glbMouseDown(GameBoard& board, int i);
 void glbDragDrop(GameBoard& board, int p);
 
 // The drag time-out: the piece in the hand goes back to its origin. Nothing when the drop came
-// first.
+// first. The window also calls it for every hold it ends without a drop: a release off the
+// board, Escape, a click elsewhere.
 void DragTimeout(GameBoard& board);
+
+// A press on cell would pick its piece up: it holds a piece of the side to move, or any piece
+// on the SpareCell. Changes nothing.
+bool canPickUp(const Position& position, Cell cell);
 
 // The promotion texts of the record a half-move is replayed from, White's half and Black's.
 struct RecordedPromotions {

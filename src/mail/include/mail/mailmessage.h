@@ -23,10 +23,20 @@ struct MailMessageParts {
     std::string mailer;
 };
 
-// The whole message: header lines, an empty line and the body in quoted-printable, every line
+// The whole message: header lines, an empty line and the body (see bodyEncoding), every line
 // ended by CR LF and no line longer than 998 octets. Header texts outside printable ASCII are
-// encoded (RFC 2047) and folded, so no header can be split or added through the parts.
+// encoded (RFC 2047), header lines are folded at 78 characters where they can be, and control
+// characters are dropped from the parts that stand as they are (the addresses, the date, the
+// message id), so no header can be split or added through the parts. Those parts cannot be
+// folded: the line limit holds while each is at most 900 octets, as they are in any mail that can
+// be sent (SMTP takes addresses of at most 254).
 std::string buildMailMessage(const MailMessageParts& parts);
+
+// How the body travels. 7bit keeps it readable as it is in every mail program (the board's "="
+// squares above all): printable ASCII and tabs in CR LF lines of at most 998 octets, the last
+// line ended, no line starting with "From ". Anything else goes quoted-printable.
+enum class BodyEncoding { SevenBit, QuotedPrintable };
+BodyEncoding bodyEncoding(const std::string& body);
 
 // "Tue, 01 Jul 2025 09:05:03 +0200": English names whatever the locale, offset from UTC.
 std::string formatMailDate(const std::tm& local, long utcOffsetSeconds);
@@ -38,17 +48,20 @@ std::string mailDate(std::chrono::system_clock::time_point when);
 std::string newMessageId(const std::string& fromAddress, const std::string& domain);
 
 // The value of a mailbox header: `address` alone in angle brackets, or after the display name,
-// which is left as it is, quoted or encoded as it needs.
+// which is left as it is, quoted or encoded as it needs: a name outside printable ASCII or with
+// "=?" in it is always encoded, never put between quotes.
 std::string mailboxHeaderValue(const std::string& name, const std::string& address);
 
 // The value of an unstructured header (such as Subject) after a header name of `nameLength`
-// characters: left as it is when it is plain printable ASCII that fits, otherwise encoded words
-// of at most 75 characters joined by folds (CR LF and a blank).
+// characters: plain printable ASCII folded at its blanks to lines of at most 78 characters,
+// otherwise (or when a word is too long for a line) encoded words of at most 75 characters
+// joined by folds (CR LF and a blank), each line within 78 characters.
 std::string unstructuredHeaderValue(const std::string& text, std::size_t nameLength);
 
 // Quoted-printable (RFC 2045) of `body`: its CR LF pairs stay line breaks, every other byte
-// outside printable ASCII is encoded, lines are at most 76 characters, and a body without a
-// last line end ends in a soft line break so that decoding gives back exactly `body`.
+// outside printable ASCII is encoded, lines are at most 76 characters, an "F" that would start
+// an encoded line with "From " is encoded, and a body without a last line end ends in a soft
+// line break so that decoding gives back exactly `body`.
 std::string quotedPrintable(const std::string& body);
 
 // "Varnel Mail v" followed by the version text of the SMTP library.

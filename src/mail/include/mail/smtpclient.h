@@ -20,7 +20,7 @@ struct SmtpRequest {
     MailSecurity security = MailSecurity::StartTls;
     // The name given in EHLO.
     std::string domain;
-    // MAIL FROM and RCPT TO.
+    // MAIL FROM and RCPT TO: one mail address each (readMailAddress).
     std::string sender;
     std::string recipient;
     // Empty: no login. The password is only ever handed to libcurl.
@@ -35,13 +35,23 @@ struct SmtpRequest {
 };
 
 // Runs the session on the calling thread (any thread; it touches no window). Reports
-// SmtpStep::Connecting when it starts and SmtpStep::Sending once the server has taken the
-// greeting, encryption and login, and stops soon after progress.cancelled() turns true unless
-// the server has already accepted the message. The result holds 0 and "Mail Sent Successfully",
-// an error number of the table with its message, -1 with a message naming the cause and the
-// server's reply, or `cancelled`. A login is sent only over an encrypted connection unless
-// security is None, and only when the server offers one: a server that offers no AUTH is
-// left before the mail is sent.
+// SmtpStep::Connecting when it starts and SmtpStep::Sending when the envelope begins (the
+// greeting, encryption and login done). Whether the mail went out is libcurl's verdict on the
+// server's final reply; the session's own reading of the replies (by the same rule: a line ends
+// a reply only when its fourth character is a blank, or it is three digits alone) only explains
+// a failure, and a line that is no reply at all ends the session at once.
+//
+// It stops soon after progress.cancelled() turns true, at any stage; once the server has
+// accepted the message the send is a success, and the reply to QUIT is waited for a few seconds
+// at most, after a refusal too. A server that keeps silent after the connection is tried with
+// TLS, so that a port expecting TLS from the first byte is named as such at once. The result
+// holds 0 and "Mail Sent Successfully", an error number of the table with its message (the
+// server's reply and whether its refusal is temporary or permanent beside it), -1 with a
+// message naming the cause, or `cancelled`. A time-out, a cancel or a closed connection after
+// the whole mail was sent and before the server confirmed it says that the mail may have
+// arrived. A login is sent only over an encrypted connection unless security is None, and only
+// when the server offers one: a server that offers no AUTH (or no SMTPUTF8 for an address that
+// needs it) is left before the mail is sent.
 SmtpResult sendSmtp(const SmtpRequest& request, SmtpProgress& progress);
 
 // The port of the account: its Port as a number from 1 to 65535, or for an empty Port the usual

@@ -16,7 +16,8 @@ struct PgnImport {
     // Why the game was refused, naming the move and its number where a move is to blame;
     // empty when it was imported.
     std::string problem;
-    // The Event tag without double quotes and control characters; "" for "?" or none.
+    // The Event tag without double quotes and control characters; "" for none, and for "?"
+    // (PGN's unknown event), also when that is what is left of it.
     std::string title;
     // The history, record 0 first, as the game file stores it.
     std::vector<MoveRecord> records = std::vector<MoveRecord>(1);

@@ -1,13 +1,18 @@
 // The board of the main window, painted by one widget from the game's board: the board picture,
-// the pieces of the 64 squares and the SpareCell, the rank and file labels, and the piece in the
-// hand under the pointer. It turns presses, moves and releases into the game's pick-up and drop,
-// and owns the gesture and the 5000 ms drag timer; the board owns everything else.
+// the pieces of the 64 squares and the SpareCell, the rank and file labels, the piece in the
+// hand under the pointer, and the marks that help the player: the last half-move's two squares,
+// the square of the piece in the hand and the squares the move rules would take it to. It turns
+// presses, moves and releases into the game's pick-up and drop, by a drag or by two clicks, and
+// owns the gesture and the drag timer; the board owns everything else.
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <bitset>
+#include <optional>
 
 #include "core/boardview.h"
 #include "core/gameboard.h"
@@ -27,6 +32,10 @@ QString fileLabelText(bool turned);
 class BoardWidget : public QWidget, public BoardView {
     Q_OBJECT
   public:
+    // The drag timer's interval: how long a piece may be held after its button came up where
+    // the board could not see it, before it goes back.
+    static constexpr int DragTimeoutMs = 5000;
+
     // Shows board, which must outlive the widget. The drag picture is painted on parent, above
     // its other children.
     BoardWidget(GameBoard& board, QWidget* parent);
@@ -47,13 +56,55 @@ class BoardWidget : public QWidget, public BoardView {
     QRect rankLabelRect(int row) const;
     QRect fileLabelRect() const;
     QRect boardPictureRect() const;
+    // The labels as drawn.
     QString rankLabelText(int row) const;
     QString fileLabelText() const;
 
-    // The one-shot drag timer (objectName "DragTimer"), whose expiry calls DragTimeout.
+    // The view turned by half a turn (View > Turn Board): every square is drawn, and pressed,
+    // at the place diagonally opposite, and the labels run the other way. Only the drawing
+    // changes: the game, its orientation and its cells stay as they are. The SpareCell keeps
+    // its place.
+    void setViewTurned(bool turned);
+    bool viewTurned() const { return m_viewTurned; }
+
+    // The squares the move rules would accept for the piece in the hand are marked while it is
+    // held (on by default).
+    void setHintsShown(bool shown);
+    bool hintsShown() const { return m_hintsShown; }
+    // The cells marked as the piece in the hand's possible targets: the drops the move tests
+    // accept in the position as it stands while the piece is held. None while nothing is held,
+    // for a piece from the SpareCell (whose drop is no move) and with the hints off.
+    std::bitset<CellIndexCount> hintCells() const;
+
+    // The last half-move's cells, marked on the game's board; -1 for none.
+    void setLastMove(int from, int to);
+    // The cells marked as the last half-move of what is shown: -1 for none.
+    int lastMoveFrom() const;
+    int lastMoveTo() const;
+
+    // Paints past (a board of its own, which must outlive its showing) in place of the game's,
+    // with the last half-move it shows marked, and marked as a whole as not the current
+    // position. While it shows, a press on the board moves nothing: it asks to go back
+    // (backToCurrentAsked). nullptr shows the game's own board again. A piece in the hand goes
+    // back first.
+    void showPast(const GameBoard* past, int lastFrom = -1, int lastTo = -1);
+    bool showingPast() const { return m_past != nullptr; }
+
+    // Plays a press on from and a drop on to, the two calls a drag makes; a promotion is
+    // answered with promotion (0 queen .. 3 knight) instead of asking, or asked when there is
+    // none. A piece in the hand goes back first.
+    void playMove(int from, int to, std::optional<int> promotion);
+    // The piece in the hand goes back to its origin and any gesture ends: Escape, a click
+    // elsewhere. Nothing when none is held.
+    void putBack();
+
+    // The one-shot drag timer (objectName "DragTimer"), whose expiry calls DragTimeout for a
+    // hold whose button came up where the board could not see it.
     QTimer* dragTimer() const { return m_dragTimer; }
     // A drag gesture is under way: the held piece follows the pointer.
     bool dragging() const { return m_dragging; }
+    // A piece was chosen by a click and waits, on its square, for the click on its target.
+    bool choosing() const { return m_choosing; }
     // The promotion chooser is open: the move it belongs to is half done.
     bool askingPromotion() const { return m_askingPromotion; }
     // Where the piece under the pointer is drawn, in the parent's coordinates.
@@ -64,19 +115,47 @@ class BoardWidget : public QWidget, public BoardView {
     void switchOfferChanged(bool offered);
     // The board told the widget what changed (at the end of a command, or before a question).
     void boardShown();
+    // The board was pressed while it showed a past position.
+    void backToCurrentAsked();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // While a piece is chosen, a press anywhere else in the program puts it back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // What the press under way does when its button comes up.
+    enum class Press {
+        Nothing,  // it picked nothing up, or its hold has ended: the release drops nothing
+        PickUp,   // it picked the piece up: a drag, or the first click of two
+        Again,    // it pressed the chosen piece again: a drag, or the second click on it
+        Target,   // it pressed where the chosen piece is to go: the second click
+    };
+
     QRect designRect(int left, int top, int width, int height) const;
+    // The place a cell is drawn at: the cell itself, or the one opposite when the view is
+    // turned.
+    int drawnPlace(int cell) const;
+    QRect placeRect(int place) const;
+    const GameBoard& shownBoard() const { return m_past != nullptr ? *m_past : m_board; }
+    bool labelsTurned() const;
+
+    void startDrag(QPoint pos, int cell);
     void endGesture();
     void placeDragPicture();
     // The button went up on the cell it went down on, or anywhere: the gesture ends there.
     void glbMouseUp(int cell);
+    void setChoosing(bool choosing);
+    void refreshHints();
+    void onDragTimeout();
+
+    void paintMarks(QPainter& painter) const;
+    void paintHints(QPainter& painter) const;
+    void paintLabels(QPainter& painter);
 
     GameBoard& m_board;
     double m_dpi = 96.0;
@@ -85,10 +164,22 @@ class BoardWidget : public QWidget, public BoardView {
     QTimer* m_dragTimer = nullptr;
 
     bool m_dragging = false;
+    bool m_choosing = false;
     bool m_askingPromotion = false;
+    bool m_viewTurned = false;
+    bool m_hintsShown = true;
+    std::bitset<CellIndexCount> m_hints;
+    int m_lastFrom = -1;
+    int m_lastTo = -1;
+    const GameBoard* m_past = nullptr;
+    int m_pastFrom = -1;
+    int m_pastTo = -1;
+    // The chooser's answer for a move played by playMove.
+    std::optional<int> m_promotionAnswer;
+
     // A mouse button went down on a cell and has not come up yet.
     bool m_pressActive = false;
-    int m_pressCell = -1;
+    Press m_press = Press::Nothing;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     // Where in its cell the piece was grabbed, so that it does not jump under the pointer.
     QPoint m_grabOffset;

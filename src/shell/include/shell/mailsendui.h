@@ -36,6 +36,9 @@ class ShellMailSendUi : public MailSendUi {
     // From this run's memory or the keyring; else asked for in a small modal prompt (frmPassword)
     // and kept in memory for the run. The empty text for an account without a login.
     std::optional<std::string> password(const MailAccount& account) override;
+    // Asks a Yes/No question (No the default) the first time in a run that a login would cross
+    // the network unencrypted; a Yes is remembered for the run.
+    bool allowLoginInClear(const MailAccount& account) override;
     SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override;
 
     bool openMailOptions() override;

@@ -1,8 +1,9 @@
-// The main window: toolbar strip, title box, move list, the board with its labels and the switch
-// button, and the menus. It shows the application's game (the board widget paints its board, the
-// move list is its history's) and carries out the File commands' questions and dialogs. It opens
-// at its design size, which is also its smallest; made larger, the board grows with it and the
-// size is kept in the settings for the next start.
+// The main window: toolbar strip with the move box, title box, move list, the board with its
+// labels and the switch button, and the menus. It shows the application's game (the board widget
+// paints its board, the move list is its history's), steps through it, and carries out the File
+// commands' questions and dialogs. It opens at its design size, which is also its smallest;
+// made larger, the board grows with it and the size is kept in the settings for the next start.
+// On a screen too small for the design size it opens smaller, the board shrinking with it.
 #pragma once
 
 #include <QIcon>
@@ -19,6 +20,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 
 namespace varnel {
@@ -26,7 +28,9 @@ namespace varnel {
 class Application;
 class BoardWidget;
 class ChessReader;
+class GameStepper;
 class MoveListWidget;
+class RecentGamesMenu;
 class ShellPgnView;
 class TitleEdit;
 struct Game;
@@ -51,8 +55,9 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     explicit MainWindow(Application& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The opening: New (which asks nothing at start-up), the size kept from the last run,
-    // centred on the screen, the move list's tab stops; then the window is shown.
+    // The opening: New (which asks nothing at start-up), the size kept from the last run (cut
+    // to the screen, and below the design size where the screen is too small for it), centred
+    // on the screen, the move list's tab stops; then the window is shown.
     void open();
 
     // The commands of the windows that live elsewhere. The window starts with its Help, licence
@@ -69,6 +74,11 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QLabel* statusLine() const { return m_status; }
     BoardWidget& board() { return *m_board; }
     MoveListWidget* moveList() const { return m_moveList; }
+    // The move box (objectName "move_box"): a move typed as e2e4, e2-e4, e7e8q or in SAN, played
+    // with Enter as its drag would be.
+    QLineEdit* moveBox() const { return m_moveBox; }
+    GameStepper& stepper() { return *m_stepper; }
+    RecentGamesMenu* recentGames() const { return m_recent; }
     TitleEdit* titleBox() const { return m_title; }
     // The twips-to-pixel scale the window was laid out with.
     double dotsPerInch() const { return m_dpi; }
@@ -87,6 +97,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     SaveAnswer askSave(const std::string& question) override;
     std::optional<std::string> chooseOpenFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& initialName) override;
+    void gameFileUsed(const std::string& path) override;
 
   Q_SIGNALS:
     // The close went ahead: the program ends.
@@ -110,10 +121,24 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void license();
     void about();
     void switchSides();
+    // View > Turn Board: the board drawn from the other side, the game as it is.
+    void turnView(bool turned);
+    // View > Move Hints: the squares a held piece may go to marked; kept in the settings.
+    void showHints(bool shown);
+    // Plays the move in the move box.
+    void playTypedMove();
+    // File > Recent games: after the save question, the file is opened as one chosen in the
+    // open dialog; one that is no longer there is taken off the list, with a word why.
+    void openRecentGame(const std::string& path);
 
   protected:
     // Exit, cmdExit and the close box all arrive here; the save question may keep the window.
     void closeEvent(QCloseEvent* event) override;
+    // Keys no control took: the arrows, Home and End through the game, Escape, the first letter
+    // of a move, which opens the move box.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The move list's keys step through the game and a letter starts a typed move.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* buildClient();
@@ -124,6 +149,19 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     // Says in the status line what the game is as chess sees it, once the command that changed
     // the board is over (not while a piece is in the hand or a promotion is being chosen).
     void showStatus();
+    // The caption as the File commands named it, with a "*" in front while the game has
+    // changes that are not saved.
+    void refreshCaption();
+    // The move list: the current line kept in sight, the line shown selected while stepping.
+    void showCurrentLine();
+    // The smallest the client may be: the design size, or as much of it as the screen holds.
+    void fitToScreen();
+    // A key that steps through the game or starts a typed move; false for any other.
+    bool stepOrType(QKeyEvent* event);
+    // The move box opened with the first character of a move typed elsewhere.
+    void startTypedMove(const QString& text);
+    // Ends stepping before a command that needs the game as it stands.
+    void backToCurrent();
     void keepClientSize();
     void buildMenus();
     QToolButton* toolButton(QWidget* strip, int index, const char* name, const char* art,
@@ -144,7 +182,15 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QToolButton* m_switch = nullptr;
     QToolButton* m_cmdMail = nullptr;
     QToolButton* m_cmdOptions = nullptr;
+    QToolButton* m_toolButtons[4] = {};
+    QLabel* m_moveBoxLabel = nullptr;
+    QLineEdit* m_moveBox = nullptr;
     QLabel* m_status = nullptr;
+    GameStepper* m_stepper = nullptr;
+    RecentGamesMenu* m_recent = nullptr;
+    QString m_caption = QStringLiteral("Varnel");
+    // The half-move count when the move box's last refusal was told; -1 for none told.
+    int m_refusalAt = -1;
 
     QAction* m_save = nullptr;
     QAction* m_mailSetup = nullptr;
@@ -155,6 +201,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_helpContents = nullptr;
     QAction* m_license = nullptr;
     QAction* m_about = nullptr;
+    QAction* m_turnView = nullptr;
+    QAction* m_hints = nullptr;
 
     QIcon m_icon;
     // The history's chess reading, kept for the status line.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "mail/mailaccount.h"
 #include "shell/keyringmodule.h"
@@ -39,6 +40,11 @@ class PasswordStore {
     // Removes the password from memory and from the keyring.
     void forget(const MailAccount& account);
 
+    // Whether the user has let this login's password cross the network unencrypted in this
+    // run (an account with the security None), and the answer to remember. Kept in memory only.
+    bool mayGoInClear(const MailAccount& account) const;
+    void letGoInClear(const MailAccount& account);
+
     // False once a keyring request has failed for another reason than a missing entry.
     bool keyringAnswered() const { return m_keyringAnswered; }
     // The keyring's last error text, for the user; empty after success.
@@ -51,6 +57,7 @@ class PasswordStore {
 
     std::chrono::milliseconds m_timeLimit;
     std::map<QString, QString> m_memory;
+    std::set<QString> m_inClear;
     bool m_keyringAnswered = true;
     // Set when a request ran out of time: the service hangs, so later requests are not tried.
     bool m_keyringHangs = false;

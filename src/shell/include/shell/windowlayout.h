@@ -1,7 +1,9 @@
 // The main window's layout in twips (1440 to the inch, 15 to a pixel at 96 dpi), as its design
 // gives it, and the conversion to the pixels of a screen. The window may grow beyond its design
 // size: the board, with its labels, the SpareCell and the switch button, then grows by one scale
-// in both directions, so that it stays square; the rest keeps its size and moves aside.
+// in both directions, so that it stays square; the rest keeps its size and moves aside. On a
+// screen too small for the design size (a high scale factor on a small screen) the window may
+// be smaller than its design: then the whole design shrinks by one scale.
 #pragma once
 
 #include <QRect>
@@ -37,6 +39,9 @@ inline constexpr int FirstRankLabelTop = 1740;
 inline constexpr int RankLabelSize = 255;
 inline constexpr TwipsRect FileLabelRect{1200, 5760, 3975, 255};
 inline constexpr TwipsRect SwitchButton{240, 3060, 375, 735};
+// The move box in the toolbar strip, above the move list and as wide as it, with its label.
+inline constexpr TwipsRect MoveBox{5880, 165, 2055, 285};
+inline constexpr TwipsRect MoveBoxLabel{4680, 180, 1140, 255};
 // The status line below the client: the window is this much taller than its client and menu
 // bar, at any size.
 inline constexpr int StatusLineHeight = 330;
@@ -56,14 +61,26 @@ TwipsRect toolButtonRect(int index);
 int toPixels(int twips, double dotsPerInch);
 QRect toPixels(const TwipsRect& r, double dotsPerInch);
 
-// The scale of the board in a client of the given size in pixels: 1 at the design size and
-// below, else as large as the client lets the board grow in both directions.
+// The scale of the board in a client of the given size in pixels: 1 at the design size, as
+// large as the client lets the board grow in both directions when it is larger, and the scale
+// of the whole design that fits it when it is smaller in either direction.
 double boardScale(QSize client, double dotsPerInch);
+
+// The smallest scale the design shrinks to, however small the screen.
+inline constexpr double SmallestScale = 0.5;
+// The scale at which the design fits into room (the pixels the screen leaves for the client):
+// 1 when it fits at its design size, else smaller, down to SmallestScale.
+double fittingScale(QSize room, double dotsPerInch);
+// The design size shrunk to a scale of at most 1, in pixels.
+QSize designSize(double scale, double dotsPerInch);
 
 // Where the window's parts go in a client at a board scale, in client pixels.
 struct ClientPlacement {
     double scale = 1.0;
     QRect toolbarStrip;
+    QRect toolButtons[4];
+    QRect moveBoxLabel;
+    QRect moveBox;
     QRect titleLabel;
     QRect titleBox;
     QRect moveListLabel;

@@ -1,0 +1,34 @@
+// A move typed into the move box, read into the press and the drop a mouse would make: the
+// squares ("e2e4", "e2-e4", "e7e8q"; named in the game's orientation, as the labels beside the
+// board name them) or SAN ("Nf3", "exd5", "O-O", "e8=Q") while the game is chess. The move rules
+// judge it beforehand, without changing anything, so that the window can say why a move will
+// not be recorded; they alone decide, as they do for a drag.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "record/game.h"
+
+namespace varnel {
+
+struct TypedMove {
+    // The cells of the press and of the drop.
+    int from = -1;
+    int to = -1;
+    // The promotion chooser's answer the text names (0 queen, 1 rook, 2 bishop, 3 knight); none
+    // when it names no piece, and the chooser then asks as it does after a drag.
+    std::optional<int> promotion;
+    // The press and the drop are to be made: the text names two cells and the press picks a
+    // piece up. A move the rules refuse is made too, as its drag would be, and the piece goes
+    // back.
+    bool play = false;
+    // Why the move will not be recorded, in a sentence for the player; empty when it will be.
+    std::string problem;
+};
+
+// Reads text against the game as it stands (no piece in the hand). Changes nothing.
+TypedMove readTypedMove(const Game& game, std::string_view text);
+
+}  // namespace varnel

@@ -1,0 +1,233 @@
+// What the board marks for the player, on the real window: the last half-move's two squares
+// (after a move and after a take back), the square of the piece in the hand, and the squares
+// the move rules would take it to, which View > Move Hints turns off for this and later runs.
+#include <QAction>
+#include <QTest>
+
+#include <optional>
+#include <set>
+
+#include "app/settingsfile.h"
+#include "core/moveinput.h"
+#include "record/game.h"
+#include "record/replay.h"
+#include "recordingviews.h"
+#include "windowfixture.h"
+
+using namespace varnel;
+using namespace varnel::boardtest;
+
+namespace {
+
+using Cells = std::set<int>;
+
+// The colours the marks are drawn in, on the inner edge of a square and in its middle.
+const QColor LastMove(232, 178, 24);
+const QColor Held(36, 112, 224);
+
+bool near(QRgb pixel, const QColor& colour) {
+    return std::abs(qRed(pixel) - colour.red()) <= 3 &&
+           std::abs(qGreen(pixel) - colour.green()) <= 3 &&
+           std::abs(qBlue(pixel) - colour.blue()) <= 3;
+}
+
+// The colour on the inner edge of a cell, half-way down its left side.
+QRgb edgeOf(BoardWidget& board, int cell) {
+    const QImage image = rendered(&board, 1.0);
+    const QRect r = board.cellRect(cell);
+    return image.pixel(r.left() + 1, r.center().y());
+}
+
+Cells cellsOf(const std::bitset<CellIndexCount>& bits) {
+    Cells out;
+    for (int i = 0; i < CellIndexCount; ++i) {
+        if (bits.test(static_cast<std::size_t>(i))) {
+            out.insert(i);
+        }
+    }
+    return out;
+}
+
+// The drops the board really takes for the piece on from, found by playing each one on a copy
+// of the game, as the mouse would.
+Cells acceptedDrops(const varnel::Game& game, int from) {
+    Cells accepted;
+    for (int to = 0; to < CellIndexCount; ++to) {
+        if (to == HandIndex || to == from) {
+            continue;
+        }
+        testing::RecordingErrors errors;
+        varnel::Game copy(errors);
+        copy.board.setOrientation(game.board.position().orientation);
+        copy.history.replace(game.history.records());
+        ReplayGame(copy);
+        const Side side = copy.board.position().sideToMove;
+        glbMouseDown(copy.board, from);
+        glbDragDrop(copy.board, to);
+        if (copy.board.position().sideToMove != side) {
+            accepted.insert(to);
+        }
+    }
+    return accepted;
+}
+
+}  // namespace
+
+class BoardMarksTest : public QObject {
+    Q_OBJECT
+    std::optional<Folders> m_folders;
+    std::unique_ptr<OpenWindow> m_open;
+    std::unique_ptr<BoardMouse> m_mouse;
+
+    MainWindow& window() { return m_open->window; }
+    BoardWidget& board() { return m_open->window.board(); }
+    varnel::Game& game() { return m_open->window.game(); }
+    int cell(const char* square) {
+        return cellOfSquareName(square, game().board.position().orientation)->index();
+    }
+    void drag(const char* from, const char* to) { m_mouse->drag(cell(from), cell(to)); }
+    QAction* hintsItem() { return window().findChild<QAction*>(QStringLiteral("menu_vh")); }
+
+    void renew() {
+        m_mouse.reset();
+        m_open.reset();
+        m_open = std::make_unique<OpenWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        m_mouse = std::make_unique<BoardMouse>(window());
+    }
+
+  private Q_SLOTS:
+    void initTestCase() { m_folders.emplace(); }
+    void init() {
+        QFile::remove(QString::fromStdString(settingsFilePath()));
+        renew();
+    }
+    void cleanup() {
+        m_mouse->releaseHeld();
+        m_mouse.reset();
+        m_open.reset();
+    }
+
+    void theLastHalfMoveIsMarked() {
+        QCOMPARE(board().lastMoveFrom(), -1);
+        QCOMPARE(board().lastMoveTo(), -1);
+        const int e2 = cell("e2");
+        const int e4 = cell("e4");
+        const int e7 = cell("e7");
+        const int e5 = cell("e5");
+        QVERIFY(!near(edgeOf(board(), e2), LastMove));
+
+        drag("e2", "e4");
+        QTRY_COMPARE(board().lastMoveTo(), e4);
+        QCOMPARE(board().lastMoveFrom(), e2);
+        QVERIFY(near(edgeOf(board(), e2), LastMove));
+        QVERIFY(near(edgeOf(board(), e4), LastMove));
+        // The piece itself is drawn as ever.
+        QCOMPARE(paintedLetter(board(), e4), QStringLiteral("P"));
+
+        drag("e7", "e5");
+        QTRY_COMPARE(board().lastMoveTo(), e5);
+        QCOMPARE(board().lastMoveFrom(), e7);
+        QVERIFY(near(edgeOf(board(), e5), LastMove));
+        QVERIFY(!near(edgeOf(board(), e4), LastMove));
+
+        // A refused drop leaves the mark where it was.
+        drag("g1", "g3");
+        QTest::qWait(20);
+        QCOMPARE(board().lastMoveTo(), e5);
+
+        // Taken back: the half-move before is marked again, then none.
+        QTest::keyClick(window().windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        QTRY_COMPARE(board().lastMoveTo(), e4);
+        QCOMPARE(board().lastMoveFrom(), e2);
+        QVERIFY(!near(edgeOf(board(), e7), LastMove));
+        QVERIFY(near(edgeOf(board(), e4), LastMove));
+        QTest::keyClick(window().windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        QTRY_COMPARE(board().lastMoveTo(), -1);
+        QCOMPARE(board().lastMoveFrom(), -1);
+        QVERIFY(!near(edgeOf(board(), e4), LastMove));
+    }
+
+    void theSquareOfTheHeldPieceIsMarked() {
+        const int g1 = cell("g1");
+        m_mouse->press(m_mouse->cellCentre(g1));
+        m_mouse->moveTo(m_mouse->cellCentre(cell("g4")));
+        QVERIFY(near(edgeOf(board(), g1), Held));
+        m_mouse->moveTo(m_mouse->cellCentre(cell("f3")));
+        m_mouse->release();
+        QVERIFY(!near(edgeOf(board(), g1), Held));
+        // A piece chosen by a click is marked on its own square too.
+        m_mouse->click(cell("e7"));
+        QVERIFY(board().choosing());
+        QVERIFY(near(edgeOf(board(), cell("e7")), Held));
+        QCOMPARE(paintedLetter(board(), cell("e7")), QStringLiteral("p"));
+    }
+
+    void theHintsAreTheDropsTheBoardTakes_data() {
+        QTest::addColumn<QStringList>("before");  // drags "e2e4", played first
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a pawn at the start") << QStringList{} << "e2";
+        QTest::newRow("a knight at the start") << QStringList{} << "g1";
+        QTest::newRow("a piece that cannot move") << QStringList{} << "a1";
+        QTest::newRow("castling") << QStringList{"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"}
+                                  << "e1";
+        QTest::newRow("en passant") << QStringList{"e2e4", "a7a6", "e4e5", "d7d5"} << "e5";
+        QTest::newRow("a queen in the open") << QStringList{"e2e4", "e7e5", "d1h5", "b8c6"} << "h5";
+        QTest::newRow("Black's knight") << QStringList{"e2e4"} << "b8";
+    }
+
+    void theHintsAreTheDropsTheBoardTakes() {
+        QFETCH(QStringList, before);
+        QFETCH(QString, held);
+        for (const QString& d : before) {
+            drag(d.left(2).toLatin1().constData(), d.mid(2).toLatin1().constData());
+        }
+        const int from = cell(held.toLatin1().constData());
+        const Cells expected = acceptedDrops(game(), from);
+        m_mouse->press(m_mouse->cellCentre(from));
+        QVERIFY(game().board.hold().has_value());
+        QCOMPARE(cellsOf(board().hintCells()), expected);
+        // Each is painted: a dot on an empty square, a ring round a piece that may be taken.
+        for (const int target : expected) {
+            if (target != SpareIndex &&
+                game().board.position()[*Cell::fromIndex(target)].isEmpty()) {
+                QVERIFY2(paintedLetter(board(), target) == QStringLiteral("?"),
+                         qPrintable(QStringLiteral("no dot on %1").arg(target)));
+            }
+        }
+        // Released where it was pressed, the piece is chosen, and the hints stay with it;
+        // put back, they go.
+        m_mouse->release();
+        QVERIFY(board().choosing());
+        QCOMPARE(cellsOf(board().hintCells()), expected);
+        QTest::keyClick(window().windowHandle(), Qt::Key_Escape);
+        QVERIFY(!game().board.hold());
+        QCOMPARE(cellsOf(board().hintCells()), Cells{});
+    }
+
+    void theHintsCanBeTurnedOffForGood() {
+        QVERIFY(hintsItem()->isCheckable());
+        QVERIFY(hintsItem()->isChecked());
+        hintsItem()->trigger();
+        QVERIFY(!hintsItem()->isChecked());
+        m_mouse->press(m_mouse->cellCentre(cell("e2")));
+        QCOMPARE(cellsOf(board().hintCells()), Cells{});
+        QCOMPARE(paintedLetter(board(), cell("e4")), QString());
+        m_mouse->release();
+        QTest::keyClick(window().windowHandle(), Qt::Key_Escape);
+        // Kept for the next run.
+        QCOMPARE(profileNumber(SettingsFile().GetProfile("view", "MoveHints")), 0);
+        renew();
+        QVERIFY(!hintsItem()->isChecked());
+        m_mouse->press(m_mouse->cellCentre(cell("e2")));
+        QCOMPARE(cellsOf(board().hintCells()), Cells{});
+        m_mouse->release();
+        // On again, for the piece in the hand at once.
+        hintsItem()->trigger();
+        QCOMPARE(cellsOf(board().hintCells()), (Cells{cell("e3"), cell("e4")}));
+        QCOMPARE(profileNumber(SettingsFile().GetProfile("view", "MoveHints")), 1);
+    }
+};
+
+QTEST_MAIN(BoardMarksTest)
+#include "tst_boardmarks.moc"

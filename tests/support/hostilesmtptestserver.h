@@ -1,0 +1,120 @@
+// The raw SMTP server of the hostile-server tests (hostilesmtpserver.py under Debian's Python),
+// started on 127.0.0.1 at a free port with the replies a test gives it, and what it recorded.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "serverprocess.h"
+#include "smtptestserver.h"
+
+namespace varnel::testing {
+
+struct HostileSmtpOptions {
+    // Step ("greeting", "ehlo", "helo", "mail", "rcpt", "data", "body", "quit", "other") to the
+    // bytes of its reply, which may end in "@silent", "@close" or "@reset".
+    std::map<std::string, std::string> replies;
+    // Resets the connection once this many bytes of the data have arrived.
+    std::optional<int> dropAfter;
+    // A small receive buffer for the server, in bytes.
+    std::optional<int> receiveBuffer;
+};
+
+class HostileSmtpServer {
+  public:
+    HostileSmtpServer(const HostileSmtpOptions& options, const std::filesystem::path& folder) {
+        // Another test running in parallel may take the port between the asking and the
+        // binding; the server then ends at once, and a new port is tried.
+        for (int attempt = 1;; ++attempt) {
+            m_port = freeLoopbackPort();
+            m_events = (folder / ("hostile-" + std::to_string(m_port) + ".jsonl")).string();
+            try {
+                m_process =
+                    std::make_unique<ServerProcess>(arguments(options), std::chrono::seconds(60));
+                return;
+            } catch (const std::runtime_error&) {
+                if (attempt == 5) {
+                    throw;
+                }
+            }
+        }
+    }
+
+    int port() const { return m_port; }
+    std::string portText() const { return std::to_string(m_port); }
+
+    std::vector<ServerEvent> events(const std::string& kind) const {
+        std::vector<ServerEvent> out;
+        std::ifstream in(m_events);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty()) {
+                ServerEvent event = parseServerEvent(line);
+                if (event.kind == kind) {
+                    out.push_back(std::move(event));
+                }
+            }
+        }
+        return out;
+    }
+
+    // The verbs of the commands the server got, in order.
+    std::vector<std::string> verbs() const {
+        std::vector<std::string> out;
+        for (const auto& event : events("command")) {
+            out.push_back(event.text.at("verb"));
+        }
+        return out;
+    }
+
+    // The whole command lines, line ends included.
+    std::vector<std::string> commandLines() const {
+        std::vector<std::string> out;
+        for (const auto& event : events("command")) {
+            out.push_back(event.text.at("line"));
+        }
+        return out;
+    }
+
+    // The data of every mail the server read to its end.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& event : events("message")) {
+            out.push_back(event.text.at("data"));
+        }
+        return out;
+    }
+
+  private:
+    std::vector<std::string> arguments(const HostileSmtpOptions& options) const {
+        std::string replies = "{";
+        for (const auto& [step, reply] : options.replies) {
+            replies += (replies.size() > 1 ? ", " : "") + jsonBytes(step) + ": " + jsonBytes(reply);
+        }
+        replies += "}";
+        std::vector<std::string> argv = {
+            "/usr/bin/python3", VARNEL_TEST_DATA_DIR "/../support/hostilesmtpserver.py",
+            "--port",           std::to_string(m_port),
+            "--events",         m_events,
+            "--replies",        replies};
+        if (options.dropAfter) {
+            argv.insert(argv.end(), {"--drop-after", std::to_string(*options.dropAfter)});
+        }
+        if (options.receiveBuffer) {
+            argv.insert(argv.end(), {"--receive-buffer", std::to_string(*options.receiveBuffer)});
+        }
+        return argv;
+    }
+
+    int m_port = 0;
+    std::string m_events;
+    std::unique_ptr<ServerProcess> m_process;
+};
+
+}  // namespace varnel::testing

@@ -1,0 +1,167 @@
+// The real submission server of the interop tests (postfixserver.py: Debian's Postfix with
+// Dovecot for the login and the delivery), started in a scratch folder on 127.0.0.1, and the
+// Maildir it delivers into.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "scratchfolder.h"
+#include "serverprocess.h"
+#include "smtptestserver.h"
+
+namespace varnel::testing {
+
+// Why Postfix and Dovecot cannot be started here, or nullopt when they can. Postfix's master
+// runs only as root, whatever its configuration says.
+inline std::optional<std::string> postfixUnavailable() {
+    if (::geteuid() != 0) {
+        return std::string(
+            "Postfix's master runs only as root (\"the master command is reserved for the "
+            "superuser\"), and these tests do not run as root");
+    }
+    for (const char* program :
+         {"/usr/lib/postfix/sbin/master", "/usr/sbin/dovecot", "/usr/lib/dovecot/lmtp"}) {
+        if (::access(program, X_OK) != 0) {
+            return std::string(program) + " is not installed (tools/setup installs it)";
+        }
+    }
+    return std::nullopt;
+}
+
+struct PostfixOptions {
+    std::string login = "anna";
+    std::string password = "s3cret pass";
+    // The sender addresses the login owns.
+    std::vector<std::string> senders = {"anna@example.org"};
+    // The mailboxes it delivers to.
+    std::vector<std::string> mailboxes = {"bob@example.net"};
+};
+
+class PostfixTestServer {
+  public:
+    PostfixTestServer(const PostfixOptions& options, const TestCertificate& certificate,
+                      const std::filesystem::path& folder)
+        : m_folder(folder) {
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         VARNEL_TEST_DATA_DIR "/../support/postfixserver.py",
+                                         "--folder",
+                                         folder.string(),
+                                         "--cert",
+                                         certificate.certFile,
+                                         "--key",
+                                         certificate.keyFile,
+                                         "--login",
+                                         options.login,
+                                         "--password",
+                                         options.password};
+        for (const auto& sender : options.senders) {
+            argv.insert(argv.end(), {"--sender", sender});
+        }
+        for (const auto& mailbox : options.mailboxes) {
+            argv.insert(argv.end(), {"--mailbox", mailbox});
+        }
+        m_process = std::make_unique<ServerProcess>(argv, std::chrono::seconds(60));
+        std::istringstream banner(m_process->banner());
+        std::string word;
+        banner >> word >> m_submission >> m_smtps;
+        if (word != "PORTS" || m_submission <= 0 || m_smtps <= 0) {
+            throw std::runtime_error("the mail servers named no ports: " + m_process->banner());
+        }
+    }
+
+    // STARTTLS required, the login only after it.
+    int submissionPort() const { return m_submission; }
+    // TLS from the first byte.
+    int smtpsPort() const { return m_smtps; }
+
+    // Every mail delivered so far, whole, oldest first.
+    std::vector<std::string> delivered() const {
+        const std::filesystem::path folder = m_folder / "mailservers" / "mail" / "Maildir" / "new";
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            files.push_back(entry.path());
+        }
+        // Maildir names start with the second of the delivery and go on with its microseconds.
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b) ||
+                   (std::filesystem::last_write_time(a) == std::filesystem::last_write_time(b) &&
+                    a < b);
+        });
+        std::vector<std::string> mails;
+        for (const auto& file : files) {
+            mails.push_back(readBytes(file));
+        }
+        return mails;
+    }
+
+    // Waits until `count` mails have been delivered, at most `patience`; the mails delivered.
+    std::vector<std::string> waitForDelivered(std::size_t count,
+                                              std::chrono::seconds patience) const {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        std::vector<std::string> mails = delivered();
+        while (mails.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            mails = delivered();
+        }
+        return mails;
+    }
+
+    // The "disconnect from" lines of Postfix's log: one for each session, with the commands
+    // it counted ("quit=1" when the client said QUIT).
+    std::vector<std::string> sessionEnds() const {
+        std::ifstream in(m_folder / "mailservers" / "postfix" / "log");
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find(" disconnect from ") != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    // Waits, at most `patience`, until a session ended after the first `before` ones holds
+    // `mark` (" quit=1 ") in its line, and returns that line; otherwise the lines of the sessions
+    // ended since, "" when none. Postfix logs an end a little after the session, so the end of
+    // an earlier session may come in after `before` was counted: the mark tells them apart.
+    std::string waitForSessionEndWith(std::size_t before, std::string_view mark,
+                                      std::chrono::seconds patience) const {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        for (;;) {
+            const std::vector<std::string> ends = sessionEnds();
+            std::string seen;
+            for (std::size_t i = before; i < ends.size(); ++i) {
+                if (ends[i].find(mark) != std::string::npos) {
+                    return ends[i];
+                }
+                seen += ends[i] + "\n";
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return seen;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+  private:
+    std::filesystem::path m_folder;
+    std::unique_ptr<ServerProcess> m_process;
+    int m_submission = 0;
+    int m_smtps = 0;
+};
+
+}  // namespace varnel::testing
