@@ -24,6 +24,8 @@ class BenchView : public BoardView, public MoveListView, public GameFileView, pu
 
     void clearLines() override { m_lines.clear(); }
     void appendLine(const std::string& line) override { m_lines.push_back(line); }
+    void replaceLastLine(const std::string& line) override { m_lines.back() = line; }
+    void removeLastLine() override { m_lines.pop_back(); }
     std::size_t lineCount() const { return m_lines.size(); }
 
     void setCaption(const std::string&) override {}

@@ -7,7 +7,7 @@ namespace varnel {
 namespace {
 
 // The letter the block writes for a promotion text: one of the four pieces a pawn may become.
-char promotionLetter(const std::string& text) {
+char promotionLetter(std::string_view text) {
     const Piece piece = Piece::fromText(text);
     if (!piece.isStandard()) {
         return 0;

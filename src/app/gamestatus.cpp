@@ -10,11 +10,9 @@ std::string sideName(Side side) {
     return side == Side::White ? "White" : "Black";
 }
 
-}  // namespace
-
-std::string gameStatusText(const Game& game) {
+// The line of the board and its history's reading.
+std::string statusText(const Game& game, const ChessReading& reading) {
     const Position& board = game.board.position();
-    const ChessReading reading = readAsChess(game.history.records(), board.orientation);
     const std::string toMove = sideName(board.sideToMove) + " to move.";
     if (reading.departure) {
         const ChessDeparture& d = *reading.departure;
@@ -34,6 +32,16 @@ std::string gameStatusText(const Game& game) {
             break;
     }
     return reading.position.inCheck() ? sideName(board.sideToMove) + " to move: check." : toMove;
+}
+
+}  // namespace
+
+std::string gameStatusText(const Game& game) {
+    return statusText(game, readAsChess(game.history.records(), game.board.position().orientation));
+}
+
+std::string gameStatusText(const Game& game, ChessReader& reader) {
+    return statusText(game, reader.read(game.history, game.board.position().orientation));
 }
 
 }  // namespace varnel

@@ -330,7 +330,7 @@ std::string tryMail(const ReceiveContext& context, const ReceivedMail& mail, Tri
         trial.tried.push_back({from, to, record});
         trial.added.push_back(copy.history.records()[record]
                                   .Half[static_cast<std::size_t>(sideIndex(mover))]
-                                  .MoveText);
+                                  .MoveText.str());
         if (chooser.asked && move.promotion == 0) {
             trial.notes.push_back("The mail does not say which piece the pawn of " +
                                   mailMoveText(move) + " became: it became a queen.");

@@ -192,7 +192,7 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
         return Refused;
     }
     const std::string text =
-        game.history.records().back().Half[static_cast<std::size_t>(mover)].MoveText;
+        game.history.records().back().Half[static_cast<std::size_t>(mover)].MoveText.str();
     if (!session.save(path)) {
         return BadInput;
     }
@@ -230,7 +230,7 @@ int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::vector<MoveRecord> before = game.history.records();
     // Take back removes White's half of the last record when Black is to move, else Black's.
     const std::size_t half = game.board.position().sideToMove == Side::Black ? 0 : 1;
-    const std::string text = before.back().Half[half].MoveText;
+    const std::string text = before.back().Half[half].MoveText.str();
 
     TakeBack(game);
     if (sameMoves(before, game.history.records())) {

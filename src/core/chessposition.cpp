@@ -178,7 +178,8 @@ bool ChessPosition::inCheck() const {
     return king >= 0 && isAttacked(to64(king), opposite(m_side));
 }
 
-void ChessPosition::addPawnMoves(int from88, ChessMoveList& moves) const {
+template <typename List>
+void ChessPosition::addPawnMoves(int from88, List& moves) const {
     const int forward = m_side == Side::White ? 16 : -16;
     const int startRank = m_side == Side::White ? 1 : 6;
     const int lastRank = m_side == Side::White ? 7 : 0;
@@ -216,7 +217,8 @@ void ChessPosition::addPawnMoves(int from88, ChessMoveList& moves) const {
     }
 }
 
-void ChessPosition::addCastlings(ChessMoveList& moves) const {
+template <typename List>
+void ChessPosition::addCastlings(List& moves) const {
     const bool white = m_side == Side::White;
     const int king = white ? E1 : E8;
     const Side enemy = opposite(m_side);
@@ -251,9 +253,17 @@ void ChessPosition::addPseudoLegalMoves(ChessMoveList& moves) const {
             s += 7;  // past the eight cells off the board's right edge
             continue;
         }
+        addPieceMoves(s, moves);
+    }
+    addCastlings(moves);
+}
+
+template <typename List>
+void ChessPosition::addPieceMoves(int s, List& moves) const {
+    {
         const std::uint8_t code = m_board[static_cast<std::size_t>(s)];
         if (code == 0 || sideOf(code) != m_side) {
-            continue;
+            return;
         }
         const auto step = [&](int t) {
             const std::uint8_t target = m_board[static_cast<std::size_t>(t)];
@@ -299,7 +309,6 @@ void ChessPosition::addPseudoLegalMoves(ChessMoveList& moves) const {
                 break;
         }
     }
-    addCastlings(moves);
 }
 
 void ChessPosition::apply(const ChessMove& move) {
@@ -378,8 +387,12 @@ bool ChessPosition::isPseudoLegal(const ChessMove& move) const {
     if (code == 0 || sideOf(code) != m_side) {
         return false;
     }
-    ChessMoveList pseudo;
-    addPseudoLegalMoves(pseudo);
+    // Only the moves of the piece that moves: a castling is the king's.
+    PieceMoveList pseudo;
+    addPieceMoves(to88(move.from), pseudo);
+    if (kindOf(code) == PieceKind::King) {
+        addCastlings(pseudo);
+    }
     for (const ChessMove& candidate : pseudo) {
         if (candidate == move) {
             return true;

@@ -29,6 +29,18 @@ void GameBoard::setPosition(const Position& position) {
     });
 }
 
+void GameBoard::restore(const BoardSnapshot& snapshot) {
+    command("restore", [&] {
+        putBack();
+        m_position = snapshot.position;
+        m_pictures = snapshot.pictures;
+        m_dirty = snapshot.dirty;
+        m_pending.cells.set();
+        m_pending.cells.reset(HandIndex);
+        m_pending.layout = true;
+    });
+}
+
 GameBoard::ChangeGroup::ChangeGroup(GameBoard& board, const char* procedure) : m_board(board) {
     if (m_board.m_groupDepth++ == 0) {
         m_board.m_groupProcedure = procedure;

@@ -41,21 +41,6 @@ std::string Piece::text() const {
     return {};
 }
 
-bool Piece::operator==(const Piece& other) const {
-    if (m_form != other.m_form) {
-        return false;
-    }
-    switch (m_form) {
-        case Form::Empty:
-            return true;
-        case Form::Standard:
-            return m_side == other.m_side && m_kind == other.m_kind;
-        case Form::Stranger:
-            return *m_stranger == *other.m_stranger;
-    }
-    return false;
-}
-
 std::string squareName(int index, Orientation orientation) {
     if (index < 0 || index >= SquareCount) {
         return {};

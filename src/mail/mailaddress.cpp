@@ -1,12 +1,10 @@
 #include "mail/mailaddress.h"
 
-#include <idn2.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
+#include <utility>
 
 #include "mail/mailerrors.h"
+#include "mail/smtpmodule.h"
 #include "mail/smtpreply.h"
 #include "mail/utf8text.h"
 
@@ -127,15 +125,18 @@ MailAddressReading readMailAddress(std::string_view text) {
 
     std::string domain(typedDomain);
     if (!isAscii(domain)) {
-        char* converted = nullptr;
-        const int rc =
-            idn2_to_ascii_8z(domain.c_str(), &converted, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
-        const std::unique_ptr<char, decltype(&std::free)> owner(converted, &std::free);
-        if (rc != IDN2_OK || converted == nullptr) {
-            return refused("the domain \"" + domain + "\" is not an international domain name (" +
-                           idn2_strerror(rc) + ")");
+        // libidn2 comes with the sending part, loaded here for the mail about to be sent.
+        const SmtpModule* module = smtpModule();
+        if (module == nullptr) {
+            return refused("the domain \"" + domain + "\" cannot be read as an international " +
+                           "domain name (" + smtpModuleError() + ")");
         }
-        domain = converted;
+        IdnaDomain idna = module->idnaDomain(domain);
+        if (!idna.error.empty()) {
+            return refused("the domain \"" + domain + "\" is not an international domain name (" +
+                           idna.error + ")");
+        }
+        domain = std::move(idna.ascii);
     }
     if (!hostName(domain)) {
         return refused("the domain \"" + domain + "\" is not a domain name");

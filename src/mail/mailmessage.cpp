@@ -1,7 +1,5 @@
 #include "mail/mailmessage.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string_view>
 #include <vector>
+
+#include "mail/smtpmodule.h"
 
 namespace varnel {
 
@@ -357,9 +357,9 @@ std::string newMessageId(const std::string& fromAddress, const std::string& doma
 }
 
 std::string mailerText() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    return std::string("Varnel Mail v") +
-           (info != nullptr && info->version != nullptr ? info->version : "");
+    // The version of the libcurl that sends it; without the sending part there is none.
+    const SmtpModule* module = smtpModule();
+    return std::string("Varnel Mail v") + (module != nullptr ? module->curlVersion() : "");
 }
 
 std::string buildMailMessage(const MailMessageParts& parts) {

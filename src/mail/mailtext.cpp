@@ -1,5 +1,7 @@
 #include "mail/mailtext.h"
 
+#include <string_view>
+
 #include "core/orientation.h"
 
 namespace varnel {
@@ -43,9 +45,16 @@ std::string picture(const Position& position) {
 }  // namespace
 
 std::string OutputMoveList(const std::vector<std::string>& lines) {
-    std::string text = LineBreak;
+    std::size_t size = 2 * std::string_view(LineBreak).size();
     for (const std::string& line : lines) {
-        text += line + LineBreak;
+        size += line.size() + std::string_view(LineBreak).size();
+    }
+    std::string text;
+    text.reserve(size);
+    text += LineBreak;
+    for (const std::string& line : lines) {
+        text += line;
+        text += LineBreak;
     }
     text += LineBreak;
     return text;

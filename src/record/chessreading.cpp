@@ -1,12 +1,16 @@
 #include "record/chessreading.h"
 
+#include <bit>
+#include <bitset>
 #include <cstdlib>
+#include <limits>
 
 #include "core/errorlog.h"
 #include "core/gameboard.h"
 #include "core/moveinput.h"
 #include "core/newboard.h"
 #include "core/orientation.h"
+#include "record/movehistory.h"
 
 namespace varnel {
 
@@ -18,6 +22,37 @@ class QuietErrors : public ErrorSink {
   public:
     void ReportError(const std::string&, const std::string&) override {}
 };
+
+}  // namespace
+
+// The board the reading replays on tells which cells each replayed half-move changed.
+class ChessReader::ChangedCells : public BoardView {
+  public:
+    void boardChanged(const BoardChange& change) override { cells |= change.cells; }
+    int choosePromotion(Side) override { return 0; }
+    std::bitset<CellIndexCount> cells;
+};
+
+namespace {
+
+// The squares a legal chess move changes: its two squares, a castling's rook squares, the
+// square of a pawn taken en passant.
+std::bitset<SquareCount> squaresChangedBy(const ChessPosition& p, const ChessMove& move) {
+    std::bitset<SquareCount> squares;
+    squares.set(move.from);
+    squares.set(move.to);
+    if (p.isCastling(move)) {
+        const int rank = chessRank(move.from);
+        const bool kingSide = move.to > move.from;
+        squares.set(static_cast<std::size_t>(chessSquare(kingSide ? 7 : 0, rank)));
+        squares.set(static_cast<std::size_t>(chessSquare(kingSide ? 5 : 3, rank)));
+    } else if (p.pieceAt(move.from).is(PieceKind::Pawn) &&
+               chessFile(move.from) != chessFile(move.to) && p.pieceAt(move.to).isEmpty()) {
+        squares.set(
+            static_cast<std::size_t>(chessSquare(chessFile(move.to), chessRank(move.from))));
+    }
+    return squares;
+}
 
 std::string cellText(int index, Orientation orientation) {
     if (index == SpareIndex) {
@@ -79,7 +114,7 @@ struct Candidate {
     std::string reason;  // why there is none
 };
 
-Candidate candidateOf(const ChessPosition& p, const HalfMove& h, const std::string& promotionText,
+Candidate candidateOf(const ChessPosition& p, const HalfMove& h, std::string_view promotionText,
                       Orientation orientation) {
     const std::optional<Cell> from = Cell::fromIndex(h.FromSquare);
     const std::optional<Cell> to = Cell::fromIndex(h.ToSquare);
@@ -132,61 +167,170 @@ ChessPosition ChessReading::positionAfter(std::size_t count) const {
     return p;
 }
 
-ChessReading readAsChess(const std::vector<MoveRecord>& records, Orientation orientation) {
-    ChessReading reading;
-    // The move rules replay the game beside the chess position, as opening the file would.
-    QuietErrors quiet;
-    GameBoard board(quiet);
-    new_board(board);
-    if (orientation.isFlipped()) {
-        SwitchSides(board);
-    }
-    board.setOrientation(orientation);
+ChessReader::ChessReader()
+    : m_quiet(std::make_unique<QuietErrors>()),
+      m_changed(std::make_unique<ChangedCells>()),
+      m_board(std::make_unique<GameBoard>(*m_quiet)) {}
 
-    const int last = static_cast<int>(records.size()) - 1;
-    for (int n = 1; n <= last; ++n) {
-        const MoveRecord& record = records[static_cast<std::size_t>(n)];
-        for (const int half : {0, 1}) {
-            const HalfMove& h = record.Half[static_cast<std::size_t>(half)];
-            const Side side = half == 0 ? Side::White : Side::Black;
-            if (h.FromSquare == -1) {
-                continue;  // Black has not moved yet
-            }
-            RecordedHalfMove recorded{
-                n, side,
-                cellText(h.FromSquare, orientation) + "-" + cellText(h.ToSquare, orientation)};
-            if (reading.departure) {
-                reading.rest.push_back(std::move(recorded));
-                continue;
-            }
-            const ChessPosition& p = reading.position;
-            std::string reason;
-            const Candidate c = candidateOf(p, h, h.Promotion, orientation);
-            if (p.sideToMove() != side) {
-                reason = "a move out of turn";
-            } else if (c.move && p.isLegal(*c.move)) {
-                const RecordedPromotions promotions{record.Half[0].Promotion,
-                                                    record.Half[1].Promotion};
-                replayHalfMove(board, h.FromSquare, h.ToSquare, promotions);
-                ChessPosition after = p;
-                after.play(*c.move);
-                if (boardShowsChess(board.position(), after, orientation)) {
-                    reading.moves.push_back(*c.move);
-                    reading.position = after;
-                    continue;
-                }
-                reason = "the move rules play it otherwise than chess";
-            } else if (const ChessOutcome over = p.outcome(); over != ChessOutcome::Ongoing) {
-                reason = over == ChessOutcome::Checkmate ? "a move after checkmate"
-                                                         : "a move after stalemate";
-            } else {
-                reason = c.move ? whyNotChess(p, *c.move) : c.reason;
-            }
-            reading.departure = ChessDeparture{recorded, reason};
-            reading.rest.push_back(std::move(recorded));
+bool ChessReader::showsChessAfter(const ChessPosition& before, const ChessMove& move,
+                                  const ChessPosition& after) {
+    const Position& board = m_board->position();
+    if (m_compareAll) {
+        // After a set-up or a step back the whole board is compared once; from then on it is
+        // known to show chess but for what the last half-move changed.
+        m_compareAll = false;
+        return boardShowsChess(board, after, m_orientation);
+    }
+    if (board.sideToMove != after.sideToMove()) {
+        return false;
+    }
+    const auto differs = [&](Cell cell) {
+        return !(board[cell] == after.pieceAt(chessSquareOfCell(cell, m_orientation)));
+    };
+    // The squares by their bits: those the move rules changed, then those chess changed.
+    std::bitset<CellIndexCount> ruleCells = m_changed->cells;
+    ruleCells.reset(HandIndex);
+    ruleCells.reset(SpareIndex);
+    for (std::uint64_t bits = ruleCells.to_ullong(); bits != 0; bits &= bits - 1) {
+        if (differs(Cell::square(std::countr_zero(bits)))) {
+            return false;
         }
     }
-    return reading;
+    for (std::uint64_t bits = squaresChangedBy(before, move).to_ullong(); bits != 0;
+         bits &= bits - 1) {
+        if (differs(cellOfChessSquare(std::countr_zero(bits), m_orientation))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ChessReader::~ChessReader() = default;
+
+void ChessReader::restart(Orientation orientation) {
+    m_reading = ChessReading{};
+    m_orientation = orientation;
+    m_slots = 0;
+    m_steps.clear();
+    // The move rules replay the game beside the chess position, as opening the file would.
+    m_board = std::make_unique<GameBoard>(*m_quiet);
+    m_board->setView(m_changed.get());
+    m_compareAll = true;
+    new_board(*m_board);
+    if (orientation.isFlipped()) {
+        SwitchSides(*m_board);
+    }
+    m_board->setOrientation(orientation);
+}
+
+namespace {
+
+// The records a step depends on: those before its slot, and for Black's half the record it is
+// part of (White's half of it was read, and the halves share the promotions).
+int recordsNeededBy(int slot) {
+    return (slot + 1) / 2;
+}
+
+}  // namespace
+
+bool ChessReader::rewind(int unchangedRecords) {
+    while (!m_steps.empty() && recordsNeededBy(m_steps.back().slot) > unchangedRecords) {
+        m_steps.pop_back();
+    }
+    if (m_steps.empty()) {
+        return false;
+    }
+    Step& step = m_steps.back();
+    m_board->setPosition(step.board);
+    m_compareAll = true;
+    m_reading.position = step.position;
+    m_reading.moves.resize(step.moves);
+    m_reading.rest.resize(step.rest);
+    m_reading.departure = step.departure;
+    m_slots = step.slot;
+    m_steps.pop_back();
+    return true;
+}
+
+const ChessReading& ChessReader::read(const MoveHistory& history, Orientation orientation) {
+    if (!m_read || !(orientation == m_orientation)) {
+        restart(orientation);
+    } else if (const int unchanged = history.unchangedRecordsSince(m_revision);
+               recordsNeededBy(m_slots) > unchanged && !rewind(unchanged)) {
+        restart(orientation);
+    }
+    const std::vector<MoveRecord>& records = history.records();
+    readSlots(records, 2 * (static_cast<int>(records.size()) - 1) - static_cast<int>(KeptSteps));
+    m_revision = history.revision();
+    m_read = true;
+    return m_reading;
+}
+
+void ChessReader::readSlots(const std::vector<MoveRecord>& records, int keepFrom) {
+    const int slots = 2 * (static_cast<int>(records.size()) - 1);
+    for (; m_slots < slots; ++m_slots) {
+        const int n = m_slots / 2 + 1;
+        if (m_slots >= keepFrom) {
+            m_steps.push_back(Step{m_slots, m_board->position(), m_reading.position,
+                                   m_reading.moves.size(), m_reading.rest.size(),
+                                   m_reading.departure});
+            if (m_steps.size() > KeptSteps) {
+                m_steps.pop_front();
+            }
+        }
+        readSlot(records[static_cast<std::size_t>(n)], n, m_slots % 2);
+    }
+}
+
+void ChessReader::readSlot(const MoveRecord& record, int n, int half) {
+    const Orientation orientation = m_orientation;
+    ChessReading& reading = m_reading;
+    const HalfMove& h = record.Half[static_cast<std::size_t>(half)];
+    const Side side = half == 0 ? Side::White : Side::Black;
+    if (h.FromSquare == -1) {
+        return;  // Black has not moved yet
+    }
+    // The half-move as the record names it is made only for the departure and the rest.
+    const auto recorded = [&] {
+        return RecordedHalfMove{
+            n, side, cellText(h.FromSquare, orientation) + "-" + cellText(h.ToSquare, orientation)};
+    };
+    if (reading.departure) {
+        reading.rest.push_back(recorded());
+        return;
+    }
+    const ChessPosition& p = reading.position;
+    std::string reason;
+    const Candidate c = candidateOf(p, h, h.Promotion, orientation);
+    if (p.sideToMove() != side) {
+        reason = "a move out of turn";
+    } else if (c.move && p.isLegal(*c.move)) {
+        const RecordedPromotions promotions{record.Half[0].Promotion, record.Half[1].Promotion};
+        m_changed->cells.reset();
+        replayHalfMove(*m_board, h.FromSquare, h.ToSquare, promotions);
+        ChessPosition after = p;
+        after.play(*c.move);
+        if (showsChessAfter(p, *c.move, after)) {
+            reading.moves.push_back(*c.move);
+            reading.position = after;
+            return;
+        }
+        reason = "the move rules play it otherwise than chess";
+    } else if (const ChessOutcome over = p.outcome(); over != ChessOutcome::Ongoing) {
+        reason =
+            over == ChessOutcome::Checkmate ? "a move after checkmate" : "a move after stalemate";
+    } else {
+        reason = c.move ? whyNotChess(p, *c.move) : c.reason;
+    }
+    reading.departure = ChessDeparture{recorded(), reason};
+    reading.rest.push_back(reading.departure->halfMove);
+}
+
+ChessReading readAsChess(const std::vector<MoveRecord>& records, Orientation orientation) {
+    ChessReader reader;
+    reader.restart(orientation);
+    reader.readSlots(records, std::numeric_limits<int>::max());
+    return std::move(reader.m_reading);
 }
 
 }  // namespace varnel

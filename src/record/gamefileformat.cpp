@@ -1,6 +1,7 @@
 #include "record/gamefileformat.h"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -31,20 +32,38 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // ---- the fields, described once for the writer and the reader
 
-// One field of a line: a 16-bit number or a text member of Record.
+// One field of a line: a 16-bit number, a text member of Record, or a compact text member (the
+// half-move's).
 template <typename Record>
 struct Field {
     std::int16_t Record::*number = nullptr;
     std::string Record::*text = nullptr;
+    RecordText Record::*compact = nullptr;
+
+    std::string_view textOf(const Record& record) const {
+        return text != nullptr ? std::string_view(record.*text) : (record.*compact).view();
+    }
+    void setText(Record& record, std::string_view value) const {
+        if (text != nullptr) {
+            (record.*text).assign(value.data(), value.size());
+        } else {
+            record.*compact = value;
+        }
+    }
+    bool isText() const { return number == nullptr; }
 };
 
 template <typename Record>
 constexpr Field<Record> numberField(std::int16_t Record::*member) {
-    return {member, nullptr};
+    return {member, nullptr, nullptr};
 }
 template <typename Record>
 constexpr Field<Record> textField(std::string Record::*member) {
-    return {nullptr, member};
+    return {nullptr, member, nullptr};
+}
+template <typename Record>
+constexpr Field<Record> textField(RecordText Record::*member) {
+    return {nullptr, nullptr, member};
 }
 
 // A half-move line, in file order.
@@ -102,7 +121,7 @@ void putLine(std::string& out, const Record& record, const std::array<Field<Reco
         if (f.number != nullptr) {
             putNumber(out, record.*f.number);
         } else {
-            putText(out, record.*f.text);
+            putText(out, f.textOf(record));
         }
     }
     out += LineEnd;
@@ -110,46 +129,57 @@ void putLine(std::string& out, const Record& record, const std::array<Field<Reco
 
 // ---- reading
 
-// Fields of a game file, one after another, whatever line they stand on.
+// Fields of a game file, one after another, whatever line they stand on, read in one pass over
+// blocks of the input: a field's bytes are taken a run at a time, not byte by byte.
 class FieldReader {
   public:
     explicit FieldReader(ByteSource& in) : m_in(in) {}
 
-    // The next field, cut to limit bytes; nothing once the input has ended.
-    std::optional<std::string> next(std::size_t limit);
+    // Reads the next field, cut to limit bytes, into field(); false once the input has ended.
+    bool next(std::size_t limit);
+    // The field last read; one buffer for every field of the file.
+    const std::string& field() const { return m_field; }
     // True when no further field follows.
     bool atEnd();
     // Skips a byte order mark where the next field begins.
     void skipByteOrderMark();
 
   private:
-    int peek();
+    int peek() { return m_pos < m_size ? static_cast<unsigned char>(m_buffer[m_pos]) : refill(); }
+    // Reads the next block when the buffer is used up; -1 at the end of the input.
+    int refill();
     // At least count bytes ahead in the buffer, unless the input ends first.
     bool fill(std::size_t count);
     void advance() { ++m_pos; }
     void skipSeparatorRest();
+    // Appends the bytes up to (not including) the first of the stops, keeping at most limit
+    // bytes in field; stops at the end of the input too.
+    template <typename IsStop>
+    void takeRun(std::string& field, std::size_t limit, IsStop isStop);
+    // The same up to the next double quote.
+    void takeQuoted(std::string& field, std::size_t limit);
 
     ByteSource& m_in;
     std::vector<char> m_buffer = std::vector<char>(64 * 1024);
     std::size_t m_pos = 0;
     std::size_t m_size = 0;
     bool m_ended = false;
+    std::string m_field;
 };
 
-int FieldReader::peek() {
-    if (m_pos == m_size) {
-        if (m_ended) {
-            return -1;
-        }
-        const std::size_t n = m_in.read(m_buffer.data(), m_buffer.size());
-        if (n == 0) {
-            m_ended = true;
-            return -1;
-        }
-        m_pos = 0;
-        m_size = n;
+int FieldReader::refill() {
+    if (m_ended) {
+        return -1;
     }
-    return static_cast<unsigned char>(m_buffer[m_pos]);
+    const std::size_t n = m_in.read(m_buffer.data(), m_buffer.size());
+    if (n == 0) {
+        m_ended = true;
+        m_pos = m_size = 0;
+        return -1;
+    }
+    m_pos = 0;
+    m_size = n;
+    return static_cast<unsigned char>(m_buffer[0]);
 }
 
 bool FieldReader::fill(std::size_t count) {
@@ -208,35 +238,61 @@ void FieldReader::skipSeparatorRest() {
     }
 }
 
-std::optional<std::string> FieldReader::next(std::size_t limit) {
-    if (atEnd()) {
-        return std::nullopt;
-    }
-    std::string field;
-    auto keep = [&](int c) {
+void FieldReader::takeQuoted(std::string& field, std::size_t limit) {
+    while (peek() >= 0) {
+        const char* begin = m_buffer.data() + m_pos;
+        const auto left = m_size - m_pos;
+        const auto* quote = static_cast<const char*>(std::memchr(begin, '"', left));
+        const std::size_t run = quote != nullptr ? static_cast<std::size_t>(quote - begin) : left;
         if (field.size() < limit) {
-            field += static_cast<char>(c);
+            field.append(begin, std::min(run, limit - field.size()));
         }
-    };
+        m_pos += run;
+        if (quote != nullptr) {
+            return;
+        }
+    }
+}
+
+template <typename IsStop>
+void FieldReader::takeRun(std::string& field, std::size_t limit, IsStop isStop) {
+    while (peek() >= 0) {
+        const char* begin = m_buffer.data() + m_pos;
+        const char* end = m_buffer.data() + m_size;
+        const char* stop = begin;
+        while (stop != end && !isStop(static_cast<unsigned char>(*stop))) {
+            ++stop;
+        }
+        const auto run = static_cast<std::size_t>(stop - begin);
+        if (field.size() < limit) {
+            field.append(begin, std::min(run, limit - field.size()));
+        }
+        m_pos += run;
+        if (stop != end) {
+            return;
+        }
+    }
+}
+
+bool FieldReader::next(std::size_t limit) {
+    std::string& field = m_field;
+    field.clear();
+    if (atEnd()) {
+        return false;
+    }
     if (peek() == '"') {
         // A text runs to the next double quote, line ends included; what follows the closing
         // quote up to the separator is dropped.
         advance();
-        for (int c = peek(); c >= 0 && c != '"'; c = peek()) {
-            keep(c);
-            advance();
-        }
+        takeQuoted(field, limit);
         if (peek() == '"') {
             advance();
         }
     } else {
-        for (int c = peek(); c >= 0 && c != ',' && !isLineEnd(c); c = peek()) {
-            keep(c);
-            advance();
-        }
+        takeRun(field, limit, [](int c) { return c == ',' || isLineEnd(c); });
     }
     skipSeparatorRest();
-    return field;
+    return true;
 }
 
 // The value of a number field: decimal digits with an optional sign and blanks around them.
@@ -288,47 +344,53 @@ void readLine(FieldReader& in, GameFileReading& out, std::size_t count, std::siz
         return;
     }
     for (std::size_t k = 0; k < count; ++k) {
-        std::optional<std::string> field = in.next(limit + CutSlack);
-        if (!field) {
+        if (!in.next(limit + CutSlack)) {
             ++out.missingLines;
             return;
         }
-        store(k, std::move(*field));
+        store(k, in.field());
     }
 }
 
 template <typename Record, std::size_t N>
 void readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
                     const std::array<Field<Record>, N>& fields, std::size_t limit) {
-    readLine(in, out, N, limit, [&](std::size_t k, std::string text) {
+    readLine(in, out, N, limit, [&](std::size_t k, const std::string& text) {
         const Field<Record>& f = fields[k];
         if (f.number != nullptr) {
             record.*f.number = shortValue(text);
         } else {
-            record.*f.text = std::move(text);
+            f.setText(record, text);
         }
     });
 }
 
 // Every text the reading keeps with its limit, so that the file's character set is judged and
-// converted once.
+// converted once: visit(text, limit) returns the text that replaces it, or nothing.
 template <typename Visit>
 void forEachText(GameFileReading& reading, Visit visit) {
     if (reading.title) {
-        visit(*reading.title, TextFieldLimit);
+        if (std::optional<std::string> changed = visit(*reading.title, TextFieldLimit)) {
+            *reading.title = std::move(*changed);
+        }
     }
     for (MoveRecord& record : reading.records) {
         for (HalfMove& h : record.Half) {
             for (const Field<HalfMove>& f : HalfMoveFields) {
-                if (f.text != nullptr) {
-                    visit(h.*f.text, HalfFieldLimit);
+                if (f.isText()) {
+                    if (std::optional<std::string> changed = visit(f.textOf(h), HalfFieldLimit)) {
+                        f.setText(h, *changed);
+                    }
                 }
             }
         }
     }
     for (const Field<MailOptions>& f : MailOptionFields) {
-        if (f.text != nullptr) {
-            visit(reading.mail.*f.text, TextFieldLimit);
+        if (f.isText()) {
+            if (std::optional<std::string> changed =
+                    visit(f.textOf(reading.mail), TextFieldLimit)) {
+                f.setText(reading.mail, *changed);
+            }
         }
     }
 }
@@ -357,20 +419,24 @@ void controlsToBlanks(std::string& text) {
 void toUtf8(GameFileReading& reading) {
     // A text read past its limit may end in a sequence the reader cut; that part is not judged.
     bool utf8 = true;
-    forEachText(reading, [&](const std::string& t, std::size_t limit) {
+    forEachText(reading, [&](std::string_view t, std::size_t limit) -> std::optional<std::string> {
         utf8 = utf8 && isValidUtf8(t.size() > limit ? withoutCutSequence(t) : t);
+        return std::nullopt;
     });
     if (!utf8) {
-        forEachText(reading, [](std::string& t, std::size_t) { t = windows1252ToUtf8(t); });
+        forEachText(reading, [](std::string_view t, std::size_t) -> std::optional<std::string> {
+            return windows1252ToUtf8(t);
+        });
     }
     if (reading.title) {
         controlsToBlanks(*reading.title);
     }
-    forEachText(reading, [&](std::string& t, std::size_t limit) {
-        if (t.size() > limit) {
-            t = std::string(withoutCutSequence(std::string_view(t).substr(0, limit)));
-            reading.textsCut = true;
+    forEachText(reading, [&](std::string_view t, std::size_t limit) -> std::optional<std::string> {
+        if (t.size() <= limit) {
+            return std::nullopt;
         }
+        reading.textsCut = true;
+        return std::string(withoutCutSequence(t.substr(0, limit)));
     });
 }
 
@@ -379,33 +445,36 @@ bool readFields(FieldReader& in, GameFileReading& out) {
     while (!found) {
         // An editor may put a byte order mark before the marker.
         in.skipByteOrderMark();
-        std::optional<std::string> field = in.next(StartMarker.size() + 1);
-        if (!field) {
+        if (!in.next(StartMarker.size() + 1)) {
             return false;
         }
-        found = *field == StartMarker;
+        found = in.field() == StartMarker;
     }
     if (in.atEnd()) {
         return false;
     }
 
-    readLine(in, out, 1, TextFieldLimit, [&](std::size_t, std::string f) {
+    readLine(in, out, 1, TextFieldLimit, [&](std::size_t, const std::string& f) {
         // The title box never holds a double quote; an unquoted title field could bring one.
         std::string title;
         appendUnquoted(title, f);
         out.title = std::move(title);
     });
     readLine(in, out, 1, NumberFieldLimit,
-             [&](std::size_t, std::string f) { out.boardFlipped = shortValue(f); });
+             [&](std::size_t, const std::string& f) { out.boardFlipped = shortValue(f); });
     long long n = 0;
-    readLine(in, out, 1, NumberFieldLimit, [&](std::size_t, std::string f) { n = numberValue(f); });
+    readLine(in, out, 1, NumberFieldLimit,
+             [&](std::size_t, const std::string& f) { n = numberValue(f); });
     if (n < 0 || n > MaxRecordNumber) {
         return false;
     }
 
-    out.records.assign(static_cast<std::size_t>(n) + 1, MoveRecord{});
-    for (std::size_t r = 1; r < out.records.size(); ++r) {
-        for (HalfMove& h : out.records[r].Half) {
+    // Each record is made where it is read; one whose lines are missing stays as made.
+    out.records.clear();
+    out.records.reserve(static_cast<std::size_t>(n) + 1);
+    out.records.emplace_back();
+    for (long long r = 1; r <= n; ++r) {
+        for (HalfMove& h : out.records.emplace_back().Half) {
             readRecordLine(in, out, h, HalfMoveFields, HalfFieldLimit);
         }
     }

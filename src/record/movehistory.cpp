@@ -1,5 +1,6 @@
 #include "record/movehistory.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
@@ -96,18 +97,41 @@ std::string MoveText(int from, int to, Orientation orientation, bool* ok) {
 
 std::string moveListLine(int n, const MoveRecord& record) {
     // The number keeps the blank that a number-to-text conversion reserves for the sign.
-    std::string line = " " + std::to_string(n) + ". ";
-    line += record.Half[0].MoveText;
+    const std::string_view white = record.Half[0].MoveText;
+    const std::string_view black = record.Half[1].MoveText;
+    char number[16];
+    const int digits = std::snprintf(number, sizeof number, " %d. ", n);
+    std::string line;
+    line.reserve(static_cast<std::size_t>(digits) + 3 + white.size() + black.size());
+    line.append(number, static_cast<std::size_t>(digits));
+    line += white;
     line += ", \t";
-    line += record.Half[1].MoveText;
+    line += black;
     return line;
 }
 
 MoveHistory::MoveHistory(ErrorSink& errors) : m_errors(errors), m_records(1) {}
 
+void MoveHistory::changed(int n) {
+    ++m_revision;
+    m_changes[m_revision % KeptChanges] = Change{m_revision, n};
+}
+
+int MoveHistory::unchangedRecordsSince(std::uint64_t revision) const {
+    if (revision > m_revision || m_revision - revision >= KeptChanges) {
+        return 0;
+    }
+    int unchanged = lastIndex();
+    for (std::uint64_t r = revision + 1; r <= m_revision; ++r) {
+        unchanged = std::min(unchanged, m_changes[r % KeptChanges].firstRecord - 1);
+    }
+    return std::max(unchanged, 0);
+}
+
 void MoveHistory::reset() {
     m_records.assign(1, MoveRecord{});
     m_begunOn.clear();
+    changed(1);
     DrawMoveList();
 }
 
@@ -118,11 +142,14 @@ void MoveHistory::replace(std::vector<MoveRecord> records) {
     if (m_records.empty()) {
         m_records.emplace_back();
     }
+    changed(1);
 }
 
 void MoveHistory::removeLastRecord() {
     if (m_records.size() > 1) {
         m_records.pop_back();
+        changed(lastIndex() + 1);
+        showLastLine(true);
     }
 }
 
@@ -130,9 +157,44 @@ void MoveHistory::blankLastBlackHalf() {
     HalfMove& black = m_records.back().Half[1];
     black.FromSquare = -1;
     black.MoveText.clear();
+    changed(lastIndex());
+    if (lastIndex() > 0) {
+        showLastLine(false);
+    }
+}
+
+bool MoveHistory::lastRecordListed() const {
+    return m_unlisted.empty() || m_unlisted.back() != lastIndex();
+}
+
+void MoveHistory::showLastLine(bool removed) {
+    if (m_list == nullptr) {
+        return;
+    }
+    // With a line left out, the list's last line need not be the last record's: drawn anew.
+    if (!m_unlisted.empty()) {
+        DrawMoveList();
+        return;
+    }
+    try {
+        if (removed) {
+            m_list->removeLastLine();
+        } else {
+            m_list->replaceLastLine(
+                moveListLine(lastIndex(), m_records[static_cast<std::size_t>(lastIndex())]));
+        }
+        return;
+    } catch (const std::exception& e) {
+        m_errors.ReportError(e.what(), DrawMoveListName);
+    } catch (...) {
+        m_errors.ReportError("Unknown failure", DrawMoveListName);
+    }
+    DrawMoveList();
 }
 
 void MoveHistory::addmove(const RecordedMove& move) {
+    bool appended = false;
+    const int before = lastIndex();
     try {
         const int half = sideIndex(move.mover);
         // Black fills the record White began. Record 0 never holds a move, so a Black move with
@@ -140,11 +202,14 @@ void MoveHistory::addmove(const RecordedMove& move) {
         if (lastIndex() == 0) {
             m_begunOn = todayText();
         }
-        if (half == 0 || lastIndex() == 0) {
-            MoveRecord fresh;
-            fresh.Half = {emptyHalf(), emptyHalf()};
-            m_records.push_back(std::move(fresh));
+        const bool fresh = half == 0 || lastIndex() == 0;
+        if (fresh) {
+            MoveRecord record;
+            record.Half = {emptyHalf(), emptyHalf()};
+            m_records.push_back(std::move(record));
         }
+        appended = fresh;
+        changed(lastIndex());
         HalfMove& h = m_records.back().Half[static_cast<std::size_t>(half)];
         h.FromSquare = static_cast<std::int16_t>(move.from.index());
         h.ToSquare = static_cast<std::int16_t>(move.to.index());
@@ -159,11 +224,32 @@ void MoveHistory::addmove(const RecordedMove& move) {
     } catch (const std::exception& e) {
         m_errors.ReportError(e.what(), AddmoveName);
     }
-    DrawMoveList();
+    // The move changes the list by its last line: a new one for White's half, the last one
+    // anew for Black's. Anything else (a failure half-way) draws it anew.
+    if (m_list == nullptr) {
+        return;
+    }
+    if (appended && lastIndex() == before + 1) {
+        const int n = lastIndex();
+        try {
+            m_list->appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
+        } catch (const std::exception& e) {
+            m_errors.ReportError(e.what(), DrawMoveListName);
+            m_unlisted.push_back(n);
+        } catch (...) {
+            m_errors.ReportError("Unknown failure", DrawMoveListName);
+            m_unlisted.push_back(n);
+        }
+    } else if (!appended && lastIndex() == before && lastRecordListed()) {
+        showLastLine(false);
+    } else {
+        DrawMoveList();
+    }
 }
 
 void MoveHistory::storePromotion(Side pawn, const Piece& promoted) {
     m_records.back().Half[static_cast<std::size_t>(sideIndex(pawn))].Promotion = promoted.text();
+    changed(lastIndex());
 }
 
 void MoveHistory::DrawMoveList() {
@@ -191,6 +277,21 @@ void MoveHistory::DrawMoveList() {
             m_unlisted.push_back(n);
         }
     }
+}
+
+std::string MoveHistory::line(int row) const {
+    // The records left out are few and in rising order: each one at or before the record
+    // reached so far moves it on by one.
+    int n = row + 1;
+    for (const int unlisted : m_unlisted) {
+        if (unlisted <= n) {
+            ++n;
+        }
+    }
+    if (row < 0 || n > lastIndex()) {
+        return {};
+    }
+    return moveListLine(n, m_records[static_cast<std::size_t>(n)]);
 }
 
 std::vector<std::string> MoveHistory::lines() const {

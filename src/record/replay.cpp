@@ -1,5 +1,6 @@
 #include "record/replay.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -31,12 +32,99 @@ bool replayHalf(Game& game, int n, int half) {
     return true;
 }
 
+// The records a step of the trail depends on: those before its slot, and for Black's half the
+// record it is part of (White's half of it was played, and the halves share the promotions).
+int recordsNeeded(int slot) {
+    return (slot + 1) / 2;
+}
+
+// Plays the recorded halves from slot `first` to the end (White's half of record n is slot
+// 2(n-1), Black's the next), as the replay from the start plays them: it stops at a Black half
+// that holds no move when Black is to move. The trail keeps the board before each slot from
+// keepFrom on.
+void replaySlots(Game& game, int first, int keepFrom, int& leftOut) {
+    const int slots = 2 * game.history.lastIndex();
+    for (int slot = first; slot < slots; ++slot) {
+        const int n = slot / 2 + 1;
+        const int half = slot % 2;
+        if (half == 1 && game.board.position().sideToMove == Side::Black &&
+            halfOf(game, n, 1).FromSquare == -1) {
+            break;  // Black has not moved yet in this record
+        }
+        if (slot >= keepFrom) {
+            game.trail.steps.push_back({slot, game.board.snapshot(), leftOut});
+        }
+        leftOut += replayHalf(game, n, half) ? 0 : 1;
+    }
+    while (game.trail.steps.size() > ReplayTrail::KeptSteps) {
+        game.trail.steps.pop_front();
+    }
+}
+
+// What every replay ends with, whatever it started from.
+void finishReplay(Game& game, int leftOut) {
+    GameBoard& board = game.board;
+    if (leftOut > 0) {
+        board.errors().ReportError(
+            "Recorded half-moves naming a cell outside the board were left out: " +
+                std::to_string(leftOut),
+            ReplayName);
+    }
+    // A game with moves can no longer be turned, even when none of its recorded moves could be
+    // picked up (and so no drop withdrew the switch).
+    if (game.history.lastIndex() >= 1) {
+        board.setSwitchOffered(false);
+    }
+    game.trail.revision = game.history.revision();
+}
+
+// Takes up the replay from the last step of the trail that still holds, when it can prove that
+// the result is the replay's from the start: the records it depends on are unchanged, the
+// replay would start from the same SpareCell and orientation, and no piece is in the hand.
+bool replayFromTrail(Game& game) {
+    ReplayTrail& trail = game.trail;
+    GameBoard& board = game.board;
+    const Position& now = board.position();
+    if (trail.steps.empty() || board.hold() || !(now.spare == trail.spare) ||
+        !(board.picture(Cell::spare()) == trail.sparePicture) ||
+        !(now.orientation == trail.orientation)) {
+        return false;
+    }
+    const int unchanged = game.history.unchangedRecordsSince(trail.revision);
+    while (!trail.steps.empty() && recordsNeeded(trail.steps.back().slot) > unchanged) {
+        trail.steps.pop_back();
+    }
+    if (trail.steps.empty()) {
+        return false;
+    }
+    const ReplayTrail::Step step = trail.steps.back();
+    trail.steps.pop_back();
+    ++trail.takenUp;
+    GameBoard::ChangeGroup oneChange(board, ReplayName);
+    try {
+        board.restore(step.board);
+        // Before any half-move a replay offers the switch, as every set-up does.
+        board.setSwitchOffered(step.slot == 0);
+        int leftOut = step.leftOut;
+        replaySlots(game, step.slot, step.slot, leftOut);
+        finishReplay(game, leftOut);
+    } catch (const std::exception& e) {
+        board.errors().ReportError(e.what(), ReplayName);
+    }
+    return true;
+}
+
 }  // namespace
 
 void ReplayGame(Game& game) {
     GameBoard& board = game.board;
+    ReplayTrail& trail = game.trail;
+    trail.clear();
     GameBoard::ChangeGroup oneChange(board, ReplayName);
     try {
+        trail.spare = board.position().spare;
+        trail.sparePicture = board.picture(Cell::spare());
+        trail.orientation = board.position().orientation;
         // The record is rebuilt from the moves alone, as when the game was played from the start.
         board.forgetEnPassant();
         new_board(board);
@@ -45,26 +133,11 @@ void ReplayGame(Game& game) {
             SwitchSides(board);
         }
         int leftOut = 0;
-        const int last = game.history.lastIndex();
-        for (int n = 1; n <= last; ++n) {
-            leftOut += replayHalf(game, n, 0) ? 0 : 1;
-            if (board.position().sideToMove == Side::Black && halfOf(game, n, 1).FromSquare == -1) {
-                break;  // Black has not moved yet in this record
-            }
-            leftOut += replayHalf(game, n, 1) ? 0 : 1;
-        }
-        if (leftOut > 0) {
-            board.errors().ReportError(
-                "Recorded half-moves naming a cell outside the board were left out: " +
-                    std::to_string(leftOut),
-                ReplayName);
-        }
-        // A game with moves can no longer be turned, even when none of its recorded moves could
-        // be picked up (and so no drop withdrew the switch).
-        if (last >= 1) {
-            board.setSwitchOffered(false);
-        }
+        const int slots = 2 * game.history.lastIndex();
+        replaySlots(game, 0, slots - static_cast<int>(ReplayTrail::KeptSteps), leftOut);
+        finishReplay(game, leftOut);
     } catch (const std::exception& e) {
+        trail.clear();
         board.errors().ReportError(e.what(), ReplayName);
     }
     game.history.DrawMoveList();
@@ -77,7 +150,11 @@ void TakeBack(Game& game) {
     } else {
         game.history.blankLastBlackHalf();
     }
-    ReplayGame(game);
+    // The cut has changed the list by its last line; the board is built from the trail when
+    // that gives what the replay from the start gives, else by that replay.
+    if (!replayFromTrail(game)) {
+        ReplayGame(game);
+    }
 }
 
 }  // namespace varnel

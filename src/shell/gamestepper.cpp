@@ -150,7 +150,7 @@ QString GameStepper::description() const {
         const Side side = h.half == 0 ? Side::White : Side::Black;
         what = QStringLiteral("the position after %1 %2")
                    .arg(QString::fromStdString(moveNumberText(h.number, side)),
-                        QString::fromStdString(halfOf(m_game, h).MoveText));
+                        QString::fromStdString(halfOf(m_game, h).MoveText.str()));
     }
     // Whose move it is in the game stays told while the past is shown.
     const QString toMove = m_game.board.position().sideToMove == Side::White

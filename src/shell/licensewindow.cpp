@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryFile>
@@ -18,9 +17,11 @@
 
 #include "app/supportcontacts.h"
 #include "core/errorlog.h"
+#include "mail/modulelibrary.h"
 #include "shell/application.h"
 #include "shell/centerwindow.h"
 #include "shell/messageboxes.h"
+#include "shell/printmodule.h"
 #include "shell/windowlayout.h"
 
 namespace varnel {
@@ -286,47 +287,28 @@ QImage LicenseWindow::pageImage() {
     return page;
 }
 
-bool LicenseWindow::printPage(QPrinter& printer, const QImage& page) {
-    if (page.isNull()) {
-        return false;
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        return false;
-    }
-    // The painter's origin is the corner of the printable area.
-    const QRectF area(QPointF(0, 0),
-                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    const qreal screenDpi = page.dotsPerMeterX() * MetresPerInch;
-    QSizeF target =
-        QSizeF(page.size()) / page.devicePixelRatio() * (printer.resolution() / screenDpi);
-    if (target.width() > area.width() || target.height() > area.height()) {
-        target.scale(area.size(), Qt::KeepAspectRatio);
-    }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Text on a page stays sharp only without lossy compression of its picture.
-    painter.setRenderHint(QPainter::LosslessImageRendering);
-    painter.drawImage(QRectF(QPointF((area.width() - target.width()) / 2, 0), target), page);
-    return painter.end();
-}
-
 void LicenseWindow::print() {
     const QImage page = pageImage();
-    const QPrinterInfo printer = m_printers ? m_printers() : QPrinterInfo();
-    if (printer.isNull()) {
-        savePageAsPdf(page);
+    QString error;
+    const PrintModule* printing = printModule(error);
+    if (printing == nullptr) {
+        showWarningBox(
+            this, QStringLiteral("The licence could not be printed: %1.").arg(error).toStdString());
         return;
     }
-    QPrinter device(printer, QPrinter::HighResolution);
-    device.setDocName(windowTitle());
-    if (!printPage(device, page)) {
+    const std::optional<QString> printer = m_printers ? m_printers() : printing->defaultPrinter();
+    if (!printer) {
+        savePageAsPdf(*printing, page);
+        return;
+    }
+    if (!printing->printOnPrinter(*printer, windowTitle(), page)) {
         showWarningBox(this, QStringLiteral("The licence could not be printed on the printer %1.")
-                                 .arg(printer.printerName())
+                                 .arg(*printer)
                                  .toStdString());
     }
 }
 
-void LicenseWindow::savePageAsPdf(const QImage& page) {
+void LicenseWindow::savePageAsPdf(const PrintModule& printing, const QImage& page) {
     QMessageBox question(QMessageBox::Question, BoxTitle,
                          QStringLiteral("There is no printer to print the licence on.\n\n"
                                         "Do you want to save the page as a PDF file instead?"),
@@ -363,11 +345,7 @@ void LicenseWindow::savePageAsPdf(const QImage& page) {
         if (partial.open()) {
             partial.close();
             partial.setPermissions(permissions);
-            QPrinter pdf(QPrinter::HighResolution);
-            pdf.setOutputFormat(QPrinter::PdfFormat);
-            pdf.setOutputFileName(partial.fileName());
-            pdf.setDocName(windowTitle());
-            if (printPage(pdf, page) &&
+            if (printing.printToPdf(partial.fileName(), windowTitle(), page) &&
                 std::rename(QFile::encodeName(partial.fileName()).constData(),
                             QFile::encodeName(path).constData()) == 0) {
                 partial.setAutoRemove(false);
@@ -380,6 +358,15 @@ void LicenseWindow::savePageAsPdf(const QImage& page) {
                                  .arg(QDir::toNativeSeparators(path))
                                  .toStdString());
     }
+}
+
+const PrintModule* printModule(QString& error) {
+    static ModuleLibrary library(PrintModuleFile, PrintModuleEntry);
+    const PrintModule* module = moduleTable<PrintModule>(library);
+    if (module == nullptr) {
+        error = QString::fromStdString(library.error());
+    }
+    return module;
 }
 
 void showLicense(QWidget* parent, ErrorReporter& errors) {

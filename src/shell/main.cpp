@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QStringList>
+#include <QStyle>
 
 #include <cstdio>
 #include <exception>
@@ -22,6 +23,7 @@
 #include "shell/messageboxes.h"
 #include "shell/passwordstore.h"
 #include "shell/replywatch.h"
+#include "shell/startupstyle.h"
 
 namespace {
 
@@ -101,6 +103,7 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> status = answerCommandLine(file)) {
         return *status;
     }
+    QApplication::setStyle(new varnel::StartupStyle(QApplication::style()->name()));
 
     // Declared in this order so that the window goes first and the state it uses last.
     std::unique_ptr<varnel::Application> state;

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -92,16 +93,20 @@ class ClientArea : public QWidget {
 }  // namespace
 
 MainWindow::MainWindow(Application& app, QWidget* parent)
-    : QMainWindow(parent), m_app(app), m_dpi(screenDotsPerInch()) {
+    : QMainWindow(parent),
+      m_app(app),
+      m_dpi(screenDotsPerInch()),
+      m_icon(artIcon(QStringLiteral("icon"))),
+      m_chess(std::make_unique<ChessReader>()) {
     setObjectName(QStringLiteral("Board"));
     setWindowTitle(QStringLiteral("Varnel"));
     initArtResources();
-    setWindowIcon(artIcon(QStringLiteral("icon")));
 
     setCentralWidget(buildClient());
     buildMenus();
 
     Game& game = m_app.game();
+    m_moveList->setHistory(&game.history);
     game.history.setListView(m_moveList);
     m_fileCommands = std::make_unique<FileCommands>(game, *this);
     m_title->setKeyFilter([this](char32_t ch) {
@@ -281,7 +286,7 @@ void MainWindow::showStatus() {
         statusBar()->clearMessage();
     }
     const QString text =
-        m_stepper->stepping() ? m_stepper->description() : fromText(gameStatusText(game));
+        m_stepper->stepping() ? m_stepper->description() : fromText(gameStatusText(game, *m_chess));
     if (text != m_status->text()) {
         m_status->setText(text);
         // A narrow window may cut the line; the whole of it is a pointer's rest away.
@@ -456,6 +461,11 @@ void MainWindow::open() {
     centerWindow(this);
     m_moveList->setTabStops(10);
     show();
+    // The icon is drawn from its art, and the art's renderer is loaded with the first picture:
+    // given once the window is on the screen, it does not hold the window back.
+    if (windowIcon().cacheKey() != m_icon.cacheKey()) {
+        QTimer::singleShot(0, this, [this] { setWindowIcon(m_icon); });
+    }
     // Until the window is shown its frame is not known: fit and centre the outer window once it
     // is.
     if (frameGeometry().size() != size()) {

@@ -1,20 +1,30 @@
 #include "shell/movelistwidget.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+
+#include "record/movehistory.h"
 
 namespace varnel {
 
 namespace {
 
 // Draws an item's text with the list's tab stops; the frame, selection and focus come from the
-// style as for any list item.
+// style as for any list item. The laid-out texts of the lines last shown are kept, so that a
+// repaint of the list after a move does not lay out every visible line again.
 class TabStopDelegate : public QStyledItemDelegate {
   public:
-    explicit TabStopDelegate(MoveListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit TabStopDelegate(MoveListWidget* list)
+        : QStyledItemDelegate(list), m_list(list), m_laidOut(KeptTexts) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -26,35 +36,345 @@ class TabStopDelegate : public QStyledItemDelegate {
         QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        if (m_list->tabStopDistance() > 0) {
-            textOption.setTabStopDistance(m_list->tabStopDistance());
-        }
+        const QRectF textRect(style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget));
+        const QStaticText* laidOut = laidOutText(text, opt.font);
         painter->save();
         painter->setFont(opt.font);
         const bool selected = (opt.state & QStyle::State_Selected) != 0;
         painter->setPen(opt.palette.color(QPalette::Normal,
                                           selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QRectF(textRect), text, textOption);
+        // Left-aligned and centred in height, cut at the text's room, as drawText lays it.
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        const qreal top = textRect.top() + (textRect.height() - laidOut->size().height()) / 2;
+        painter->drawStaticText(QPointF(textRect.left(), top), *laidOut);
         painter->restore();
     }
 
   private:
+    static constexpr int KeptTexts = 256;
+
+    const QStaticText* laidOutText(const QString& text, const QFont& font) const {
+        const qreal tabs = m_list->tabStopDistance();
+        if (font != m_font || tabs != m_tabs) {
+            m_laidOut.clear();
+            m_font = font;
+            m_tabs = tabs;
+        }
+        if (const QStaticText* kept = m_laidOut.object(text)) {
+            return kept;
+        }
+        auto* laidOut = new QStaticText(text);
+        QTextOption textOption(Qt::AlignLeft);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        if (tabs > 0) {
+            textOption.setTabStopDistance(tabs);
+        }
+        laidOut->setTextOption(textOption);
+        laidOut->setTextFormat(Qt::PlainText);
+        laidOut->prepare(QTransform(), font);
+        m_laidOut.insert(text, laidOut);
+        return laidOut;
+    }
+
     MoveListWidget* m_list;
+    mutable QCache<QString, QStaticText> m_laidOut;
+    mutable QFont m_font;
+    mutable qreal m_tabs = -1;
 };
 
 }  // namespace
 
-MoveListWidget::MoveListWidget(QWidget* parent) : QListWidget(parent) {
+void MoveListModel::setHistory(const MoveHistory* history) {
+    beginResetModel();
+    m_history = history;
+    m_ownLines.clear();
+    m_rows = history != nullptr ? history->lineCount() : 0;
+    m_pendingRows = 0;
+    endResetModel();
+}
+
+int MoveListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
+
+QModelIndex MoveListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || row >= m_rows || column != 0 || parent.isValid()) {
+        return {};
+    }
+    return createIndex(row, 0);
+}
+
+QString MoveListModel::lineText(int row) const {
+    if (row < 0 || row >= m_rows + m_pendingRows) {
+        return {};
+    }
+    if (m_history == nullptr) {
+        return QString::fromStdString(m_ownLines[static_cast<std::size_t>(row)]);
+    }
+    return QString::fromStdString(m_history->line(row));
+}
+
+QVariant MoveListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows) {
+        return {};
+    }
+    return lineText(index.row());
+}
+
+void MoveListModel::clearLines() {
+    beginResetModel();
+    m_ownLines.clear();
+    m_rows = 0;
+    m_pendingRows = 0;
+    endResetModel();
+}
+
+void MoveListModel::appendLine(const std::string& line) {
+    if (m_history == nullptr) {
+        m_ownLines.push_back(line);
+    }
+    // A redraw appends every line of the game: the views hear of them together, once the
+    // command is over, rather than line by line.
+    ++m_pendingRows;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &MoveListModel::flush, Qt::QueuedConnection);
+    }
+}
+
+void MoveListModel::flush() {
+    m_flushQueued = false;
+    if (m_pendingRows == 0) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_rows, m_rows + m_pendingRows - 1);
+    m_rows += m_pendingRows;
+    m_pendingRows = 0;
+    endInsertRows();
+}
+
+void MoveListModel::replaceLastLine(const std::string& line) {
+    if (m_history == nullptr && !m_ownLines.empty()) {
+        m_ownLines.back() = line;
+    }
+    if (m_pendingRows == 0 && m_rows > 0) {
+        const QModelIndex last = index(m_rows - 1);
+        Q_EMIT dataChanged(last, last, {Qt::DisplayRole});
+    }
+}
+
+void MoveListModel::removeLastLine() {
+    if (m_history == nullptr && !m_ownLines.empty()) {
+        m_ownLines.pop_back();
+    }
+    if (m_pendingRows > 0) {
+        --m_pendingRows;
+    } else if (m_rows > 0) {
+        beginRemoveRows(QModelIndex(), m_rows - 1, m_rows - 1);
+        --m_rows;
+        endRemoveRows();
+    }
+}
+
+MoveListWidget::MoveListWidget(QWidget* parent)
+    : QAbstractItemView(parent), m_model(new MoveListModel(this)) {
     setObjectName(QStringLiteral("move_list"));
+    setModel(m_model);
     // Every move text is five characters; in a font of even widths the halves of all lines
     // reach the same tab stop and stand in two clean columns.
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setItemDelegate(new TabStopDelegate(this));
-    setSortingEnabled(false);
-    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int) { rowsChanged(first); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(0); });
+}
+
+int MoveListWidget::lineHeight() const {
+    if (m_lineHeight == 0) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.text = QStringLiteral(" 1. e2-e4, \te7-e5");
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        const QModelIndex first = m_model->index(0);
+        m_lineHeight = std::max(1, itemDelegate()->sizeHint(option, first).height());
+    }
+    return m_lineHeight;
+}
+
+bool MoveListWidget::event(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_lineHeight = 0;
+        updateGeometries();
+        viewport()->update();
+    }
+    return QAbstractItemView::event(event);
+}
+
+int MoveListWidget::verticalOffset() const {
+    return verticalScrollBar()->value() * lineHeight();
+}
+
+int MoveListWidget::rowAt(int y) const {
+    return (y + verticalOffset()) / lineHeight();
+}
+
+QRect MoveListWidget::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != m_model) {
+        return {};
+    }
+    return {0, index.row() * lineHeight() - verticalOffset(), viewport()->width(), lineHeight()};
+}
+
+QModelIndex MoveListWidget::indexAt(const QPoint& point) const {
+    if (point.y() < 0) {
+        return {};
+    }
+    return m_model->index(rowAt(point.y()));
+}
+
+void MoveListWidget::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) {
+        return;
+    }
+    const int shown = std::max(1, viewport()->height() / lineHeight());
+    const int row = index.row();
+    const int top = verticalScrollBar()->value();
+    int wanted = top;
+    switch (hint) {
+        case PositionAtTop:
+            wanted = row;
+            break;
+        case PositionAtBottom:
+            wanted = row - shown + 1;
+            break;
+        case PositionAtCenter:
+            wanted = row - shown / 2;
+            break;
+        case EnsureVisible:
+            if (row < top) {
+                wanted = row;
+            } else if (row >= top + shown) {
+                wanted = row - shown + 1;
+            }
+            break;
+    }
+    verticalScrollBar()->setValue(wanted);
+}
+
+QModelIndex MoveListWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        return {};
+    }
+    const int shown = std::max(1, viewport()->height() / lineHeight());
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = current;
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            row = current - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            row = current + 1;
+            break;
+        case MovePageUp:
+            row = current - shown;
+            break;
+        case MovePageDown:
+            row = current + shown;
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = rows - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;
+    }
+    return m_model->index(std::clamp(row, 0, rows - 1));
+}
+
+void MoveListWidget::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        return;
+    }
+    const QRect r = rect.normalized();
+    const int first = std::clamp(rowAt(r.top()), 0, rows - 1);
+    const int last = std::clamp(rowAt(r.bottom()), 0, rows - 1);
+    selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), command);
+}
+
+QRegion MoveListWidget::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const QRect top = visualRect(m_model->index(range.top()));
+        const QRect bottom = visualRect(m_model->index(range.bottom()));
+        region += top.united(bottom);
+    }
+    return region;
+}
+
+void MoveListWidget::updateGeometries() {
+    const int shown = std::max(1, viewport()->height() / lineHeight());
+    verticalScrollBar()->setRange(0, std::max(0, m_model->rowCount() - shown));
+    verticalScrollBar()->setPageStep(shown);
+    verticalScrollBar()->setSingleStep(1);
+    QAbstractItemView::updateGeometries();
+}
+
+void MoveListWidget::scrollContentsBy(int, int dy) {
+    viewport()->scroll(0, dy * lineHeight());
+}
+
+void MoveListWidget::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QAbstractItemView::rowsInserted(parent, start, end);
+    rowsChanged(start);
+}
+
+void MoveListWidget::rowsChanged(int first) {
+    updateGeometries();
+    // Only lines from the first shown on can look otherwise.
+    if (first <= rowAt(viewport()->height())) {
+        viewport()->update();
+    }
+}
+
+void MoveListWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        return;
+    }
+    const QRect area = event->rect();
+    const int first = std::clamp(rowAt(area.top()), 0, rows - 1);
+    const int last = std::clamp(rowAt(area.bottom()), 0, rows - 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row);
+        QStyleOptionViewItem line = option;
+        line.rect = visualRect(index);
+        line.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (selectionModel() != nullptr && selectionModel()->isSelected(index)) {
+            line.state |= QStyle::State_Selected;
+        }
+        if (index == current && hasFocus()) {
+            line.state |= QStyle::State_HasFocus;
+        }
+        if (!isEnabled()) {
+            line.state &= ~QStyle::State_Enabled;
+        }
+        itemDelegate()->paint(&painter, line, index);
+    }
 }
 
 void MoveListWidget::resizeEvent(QResizeEvent* event) {
@@ -70,7 +390,8 @@ void MoveListWidget::resizeEvent(QResizeEvent* event) {
     if (font != this->font()) {
         setFont(font);
     }
-    QListWidget::resizeEvent(event);
+    QAbstractItemView::resizeEvent(event);
+    updateGeometries();
 }
 
 void MoveListWidget::setTabStops(int quarterCharacters) {
@@ -83,18 +404,32 @@ qreal MoveListWidget::tabStopDistance() const {
 }
 
 void MoveListWidget::clearLines() {
-    clear();
+    m_model->clearLines();
 }
 
 void MoveListWidget::appendLine(const std::string& line) {
-    addItem(QString::fromStdString(line));
+    m_model->appendLine(line);
+}
+
+void MoveListWidget::replaceLastLine(const std::string& line) {
+    m_model->replaceLastLine(line);
+}
+
+void MoveListWidget::removeLastLine() {
+    m_model->removeLastLine();
+}
+
+int MoveListWidget::count() const {
+    m_model->flush();
+    return m_model->rowCount();
 }
 
 std::vector<std::string> MoveListWidget::lines() const {
     std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(count()));
-    for (int i = 0; i < count(); ++i) {
-        out.push_back(item(i)->text().toStdString());
+    const int rows = count();
+    out.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        out.push_back(m_model->lineText(i).toStdString());
     }
     return out;
 }
@@ -104,7 +439,7 @@ void MoveListWidget::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 }  // namespace varnel

@@ -1,78 +1,22 @@
 #include "shell/passwordstore.h"
 
-#include <qt6keychain/keychain.h>
-#include <QEventLoop>
-#include <QTimer>
-
-#include <memory>
+#include "mail/modulelibrary.h"
+#include "shell/keyringmodule.h"
 
 namespace varnel {
 
-namespace {
-
-const QString ServiceName = QStringLiteral("Varnel");
-
-enum class JobOutcome { Done, NotFound, Failed, TimedOut };
-
-// Runs a keyring job to its end or to the time limit. The jobs answer through the event loop, so a
-// local loop waits for them; input events stay queued meanwhile, so that no button acts twice
-// while the keyring thinks. A job still running at the time limit deletes itself when it ends.
-JobOutcome runJob(QKeychain::Job& job, std::chrono::milliseconds limit, QString& error) {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool finished = false;
-    const auto done = QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    job.start();
-    timer.start(limit);
-    if (!finished) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+const KeyringModule* keyringModule(QString& error) {
+    static ModuleLibrary library(KeyringModuleFile, KeyringModuleEntry);
+    const KeyringModule* module = moduleTable<KeyringModule>(library);
+    if (module == nullptr) {
+        error = QString::fromStdString(library.error());
     }
-    QObject::disconnect(done);
-    if (!finished) {
-        error = QStringLiteral("The keyring did not answer in time.");
-        return JobOutcome::TimedOut;
-    }
-    switch (job.error()) {
-        case QKeychain::NoError:
-            error.clear();
-            return JobOutcome::Done;
-        case QKeychain::EntryNotFound:
-            error.clear();
-            return JobOutcome::NotFound;
-        default:
-            error = job.errorString();
-            return JobOutcome::Failed;
-    }
+    return module;
 }
 
-// Jobs are owned here until they end; one that outlives its time limit is let go and deletes
-// itself once it finishes.
-template <class JobType>
-struct JobHolder {
-    explicit JobHolder(const QString& key) : job(new JobType(ServiceName)) {
-        job->setAutoDelete(false);
-        // Never let the library fall back to a plain settings file.
-        job->setInsecureFallback(false);
-        job->setKey(key);
-    }
-    ~JobHolder() {
-        if (released) {
-            job->setAutoDelete(true);
-        } else {
-            delete job;
-        }
-    }
-    JobHolder(const JobHolder&) = delete;
-    JobHolder& operator=(const JobHolder&) = delete;
+namespace {
 
-    JobType* job;
-    bool released = false;
-};
+using Outcome = KeyringAnswer::Outcome;
 
 }  // namespace
 
@@ -81,6 +25,23 @@ PasswordStore::PasswordStore(std::chrono::milliseconds timeLimit) : m_timeLimit(
 QString PasswordStore::keyFor(const MailAccount& account) {
     return QString::fromStdString(account.Login) + QLatin1Char('@') +
            QString::fromStdString(account.Server);
+}
+
+template <typename Request>
+KeyringAnswer PasswordStore::ask(Request request) {
+    KeyringAnswer answer;
+    const KeyringModule* keyring = keyringModule(answer.error);
+    if (keyring == nullptr) {
+        // Without its library the keyring cannot answer, as when no keyring service runs.
+        answer.outcome = Outcome::Failed;
+    } else {
+        answer = request(*keyring);
+    }
+    m_lastError = answer.error;
+    if (answer.outcome == Outcome::TimedOut) {
+        m_keyringHangs = true;
+    }
+    return answer;
 }
 
 std::optional<QString> PasswordStore::find(const MailAccount& account) {
@@ -94,23 +55,18 @@ std::optional<QString> PasswordStore::find(const MailAccount& account) {
     if (m_keyringHangs) {
         return std::nullopt;
     }
-    JobHolder<QKeychain::ReadPasswordJob> holder(key);
-    const JobOutcome outcome = runJob(*holder.job, m_timeLimit, m_lastError);
-    switch (outcome) {
-        case JobOutcome::Done: {
+    const KeyringAnswer answer =
+        ask([&](const KeyringModule& keyring) { return keyring.read(key, m_timeLimit); });
+    switch (answer.outcome) {
+        case Outcome::Done:
             m_keyringAnswered = true;
-            QString password = holder.job->textData();
-            m_memory[key] = password;
-            return password;
-        }
-        case JobOutcome::NotFound:
+            m_memory[key] = answer.password;
+            return answer.password;
+        case Outcome::NotFound:
             m_keyringAnswered = true;
             return std::nullopt;
-        case JobOutcome::TimedOut:
-            holder.released = true;
-            m_keyringHangs = true;
-            break;
-        case JobOutcome::Failed:
+        case Outcome::TimedOut:
+        case Outcome::Failed:
             break;
     }
     m_keyringAnswered = false;
@@ -126,19 +82,10 @@ bool PasswordStore::store(const MailAccount& account, const QString& password) {
     if (m_keyringHangs) {
         return false;
     }
-    JobHolder<QKeychain::WritePasswordJob> holder(key);
-    holder.job->setTextData(password);
-    const JobOutcome outcome = runJob(*holder.job, m_timeLimit, m_lastError);
-    if (outcome == JobOutcome::Done) {
-        m_keyringAnswered = true;
-        return true;
-    }
-    if (outcome == JobOutcome::TimedOut) {
-        holder.released = true;
-        m_keyringHangs = true;
-    }
-    m_keyringAnswered = false;
-    return false;
+    const KeyringAnswer answer = ask(
+        [&](const KeyringModule& keyring) { return keyring.write(key, password, m_timeLimit); });
+    m_keyringAnswered = answer.outcome == Outcome::Done;
+    return m_keyringAnswered;
 }
 
 void PasswordStore::remember(const MailAccount& account, const QString& password) {
@@ -164,13 +111,9 @@ void PasswordStore::forget(const MailAccount& account) {
     if (m_keyringHangs) {
         return;
     }
-    JobHolder<QKeychain::DeletePasswordJob> holder(key);
-    const JobOutcome outcome = runJob(*holder.job, m_timeLimit, m_lastError);
-    if (outcome == JobOutcome::TimedOut) {
-        holder.released = true;
-        m_keyringHangs = true;
-    }
-    m_keyringAnswered = outcome == JobOutcome::Done || outcome == JobOutcome::NotFound;
+    const KeyringAnswer answer =
+        ask([&](const KeyringModule& keyring) { return keyring.remove(key, m_timeLimit); });
+    m_keyringAnswered = answer.outcome == Outcome::Done || answer.outcome == Outcome::NotFound;
 }
 
 }  // namespace varnel

@@ -1,13 +1,17 @@
 #include "shell/piecepictures.h"
 
+#include <QApplication>
 #include <QFile>
-#include <QHash>
+#include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
+#include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
+#include <utility>
 
 // The resources live in a static library, whose bundled data the linker keeps only when something
 // refers to it; these references do, and register the data.
@@ -20,29 +24,54 @@ namespace varnel {
 
 namespace {
 
-// One renderer per picture for the life of the program: parsing the art is the slow part, and a
-// drag asks for the same few pictures many times.
-QSvgRenderer* rendererFor(const QString& name) {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
-    auto found = renderers.find(name);
-    if (found == renderers.end()) {
-        auto renderer = std::make_shared<QSvgRenderer>();
-        if (artNames().contains(name)) {
-            renderer->load(artPath(name));
-        }
-        found = renderers.insert(name, renderer);
+// Where the art goes in a box of the given device pixels: all of it, or fitted in the middle.
+QRect placement(QSize art, QSize box, Qt::AspectRatioMode mode) {
+    if (mode == Qt::IgnoreAspectRatio || art.isEmpty()) {
+        return QRect(QPoint(0, 0), box);
     }
-    return found.value()->isValid() ? found.value().get() : nullptr;
+    // Whole pixels, a part of one counting as one, so that the art reaches the box's edges.
+    const QSizeF exact = QSizeF(art).scaled(QSizeF(box), mode);
+    const QSize fitted(std::min(box.width(), static_cast<int>(std::ceil(exact.width() - 0.01))),
+                       std::min(box.height(), static_cast<int>(std::ceil(exact.height() - 0.01))));
+    return QRect(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
+                 fitted);
 }
 
-QRectF placement(QSizeF art, QSizeF box, Qt::AspectRatioMode mode) {
-    if (mode == Qt::IgnoreAspectRatio || art.isEmpty()) {
-        return QRectF(QPointF(0, 0), box);
+// An icon drawn from the art when it is shown, at the size and density asked for; the pictures
+// of the other icon modes (disabled, selected) come from the style, as for any icon.
+class ArtIconEngine : public QIconEngine {
+  public:
+    explicit ArtIconEngine(QString name) : m_name(std::move(name)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio =
+            painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect.topLeft(), scaledPixmap(rect.size(), mode, state, ratio));
     }
-    const QSizeF fitted = art.scaled(box, mode);
-    return QRectF(QPointF((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
-                  fitted);
-}
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        QPixmap picture = artPixmap(m_name, size, scale);
+        if (mode != QIcon::Normal && !picture.isNull()) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            const QPixmap styled =
+                QApplication::style()->generatedIconPixmap(mode, picture, &option);
+            if (!styled.isNull()) {
+                picture = styled;
+            }
+        }
+        return picture;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new ArtIconEngine(m_name); }
+    QString key() const override { return QStringLiteral("varnel-art"); }
+
+  private:
+    QString m_name;
+};
 
 }  // namespace
 
@@ -86,11 +115,7 @@ QString pieceArtName(const std::string& letter) {
 }
 
 QPixmap artPixmap(const QString& name, QSize size, qreal ratio, Qt::AspectRatioMode mode) {
-    if (size.isEmpty() || !(ratio > 0)) {
-        return {};
-    }
-    QSvgRenderer* renderer = rendererFor(name);
-    if (renderer == nullptr) {
+    if (size.isEmpty() || !(ratio > 0) || !artNames().contains(name)) {
         return {};
     }
     const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio - 0.01)),
@@ -105,13 +130,24 @@ QPixmap artPixmap(const QString& name, QSize size, qreal ratio, Qt::AspectRatioM
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
     }
+    // Qt's own SVG image plugin draws the art at the size asked for; Qt loads it (and Qt Svg)
+    // with the first picture, not at the program's start.
+    QImageReader reader(artPath(name), "svg");
+    const QSize art = reader.size();
+    if (!art.isValid()) {
+        return {};
+    }
+    const QRect place = placement(art, pixels, mode);
+    reader.setScaledSize(place.size());
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        return {};
+    }
     pixmap = QPixmap(pixels);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        renderer->render(&painter, placement(renderer->viewBoxF().size(), QSizeF(pixels), mode));
+        painter.drawImage(place.topLeft(), picture);
     }
     pixmap.setDevicePixelRatio(ratio);
     QPixmapCache::insert(key, pixmap);
@@ -130,7 +166,7 @@ QIcon artIcon(const QString& name) {
     if (!artNames().contains(name) || !QFile::exists(artPath(name))) {
         return {};
     }
-    return QIcon(artPath(name));
+    return QIcon(new ArtIconEngine(name));
 }
 
 QIcon pieceIcon(const std::string& letter) {

@@ -73,3 +73,44 @@ TEST(GameStatus, aPieceFromTheSpareCellTakesTheBoardOutOfChess) {
 
 }  // namespace
 }  // namespace varnel::testing
+
+namespace varnel::testing {
+namespace {
+
+// The line from the reading kept from move to move says what the line from a full reading says,
+// through moves, mates, take backs and a game that leaves chess and comes back.
+TEST(GameStatus, theKeptReadingSaysWhatAFullReadingSays) {
+    for (const bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "flipped" : "normal");
+        TestGame game;
+        if (flipped) {
+            game.turn();
+        }
+        ChessReader reader;
+        const auto same = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(gameStatusText(game.game, reader), gameStatusText(game.game));
+        };
+        same("a new game");
+        const std::vector<Drag> mate = {{"e2", "e4"}, {"e7", "e5"}, {"f1", "c4"}, {"b8", "c6"},
+                                        {"d1", "h5"}, {"g8", "f6"}, {"h5", "f7"}};
+        for (const Drag& d : mate) {
+            game.playAll({d});
+            same(d.to.c_str());
+        }
+        TakeBack(game.game);
+        same("the mate taken back");
+        TakeBack(game.game);
+        TakeBack(game.game);
+        same("three taken back");
+        game.playAll({{"e1", "e2"}, {"a7", "a6"}, {"e2", "f3"}});
+        same("a king beside a queen's diagonal");
+        TakeBack(game.game);
+        same("taken back again");
+        ReplayGame(game.game);
+        same("replayed");
+    }
+}
+
+}  // namespace
+}  // namespace varnel::testing

@@ -85,7 +85,7 @@ struct Snapshot {
           options(p.game.MailOptions),
           optionsSet(p.game.MailOptionsSet) {
         for (const MoveRecord& r : p.game.history.records()) {
-            moveTexts.push_back(r.Half[0].MoveText + "|" + r.Half[1].MoveText);
+            moveTexts.push_back(r.Half[0].MoveText.str() + "|" + r.Half[1].MoveText.str());
         }
     }
     bool operator==(const Snapshot&) const = default;

@@ -258,10 +258,9 @@ TEST_F(PostfixInteropTest, RefusalsAreToldForWhatTheyAre) {
                 << warning;
         }
         if (row.quit) {
-            const auto ends =
-                m_server->waitForSessionEnds(sessionsBefore, std::chrono::seconds(10));
-            ASSERT_GT(ends.size(), sessionsBefore);
-            EXPECT_NE(ends.back().find(" quit=1 "), std::string::npos) << ends.back();
+            const std::string end = m_server->waitForSessionEndWith(sessionsBefore, " quit=1 ",
+                                                                    std::chrono::seconds(10));
+            EXPECT_NE(end.find(" quit=1 "), std::string::npos) << end;
         }
     }
     EXPECT_TRUE(m_server->delivered().empty());

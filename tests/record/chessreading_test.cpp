@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "core/chessnotation.h"
 #include "core/fen.h"
+#include "record/replay.h"
 #include "recordfixture.h"
 #include "sangame.h"
 
@@ -257,3 +259,114 @@ TEST(ChessReading, recordsTheMoveRulesPlayOtherwise) {
 
 }  // namespace
 }  // namespace varnel
+
+namespace varnel::testing {
+namespace {
+
+void expectSameReading(const ChessReading& actual, const ChessReading& expected) {
+    EXPECT_EQ(actual.moves, expected.moves);
+    EXPECT_TRUE(actual.position == expected.position) << "the position after the moves";
+    ASSERT_EQ(actual.departure.has_value(), expected.departure.has_value());
+    if (expected.departure) {
+        EXPECT_EQ(actual.departure->reason, expected.departure->reason);
+        EXPECT_EQ(actual.departure->halfMove.coordinates, expected.departure->halfMove.coordinates);
+        EXPECT_EQ(actual.departure->halfMove.number, expected.departure->halfMove.number);
+    }
+    ASSERT_EQ(actual.rest.size(), expected.rest.size());
+    for (std::size_t i = 0; i < actual.rest.size(); ++i) {
+        EXPECT_EQ(actual.rest[i].coordinates, expected.rest[i].coordinates);
+        EXPECT_EQ(actual.rest[i].number, expected.rest[i].number);
+    }
+}
+
+// What happens to the game between two readings.
+struct ReaderStep {
+    std::vector<Drag> drags;  // played
+    int takeBacks = 0;        // then taken back
+    bool replay = false;      // then replayed from the start, as opening a file does
+};
+
+struct ReaderCase {
+    const char* name;
+    bool flipped;
+    std::vector<ReaderStep> steps;
+};
+
+const std::vector<ReaderCase>& readerCases() {
+    static const std::vector<ReaderCase> cases = {
+        {"moves and take backs",
+         false,
+         {{{{"e2", "e4"}}},
+          {{{"e7", "e5"}}},
+          {{{"g1", "f3"}, {"b8", "c6"}}, 1},
+          {{}, 1},
+          {{{"d2", "d4"}, {"d7", "d5"}, {"c2", "c4"}}},
+          {{}, 0, true},
+          {{{"d5", "c4"}}, 3}}},
+        {"leaving chess and coming back by take back",
+         false,
+         {{{{"e2", "e4"}, {"f7", "f5"}, {"d1", "h5"}}},
+          {{{"a7", "a6"}}},
+          {{{"h5", "e8"}}},
+          {{}, 2},
+          {{{"g7", "g6"}}}}},
+        {"a flipped board with castling and en passant",
+         true,
+         {{{{"e2", "e4"}, {"a7", "a6"}, {"e4", "e5"}, {"d7", "d5"}}},
+          {{{"e5", "d6"}}},
+          {{}, 1},
+          {{{"g1", "f3"}, {"b8", "c6"}, {"f1", "e2"}, {"g8", "f6"}, {"e1", "g1"}}},
+          {{}, 1, true}}},
+        {"a move onto the spare cell",
+         false,
+         {{{{"e2", "e4"}, {"b8", "spare"}}}, {{{"d2", "d4"}}}, {{}, 2}, {{{"d2", "d4"}}}}},
+    };
+    return cases;
+}
+
+TEST(ChessReader, ReadsWhatAFullReadingReadsAfterEveryChange) {
+    for (const ReaderCase& row : readerCases()) {
+        SCOPED_TRACE(row.name);
+        TestGame t;
+        if (row.flipped) {
+            t.turn();
+        }
+        ChessReader reader;
+        int k = 0;
+        for (const ReaderStep& step : row.steps) {
+            SCOPED_TRACE("step " + std::to_string(++k));
+            t.playAll(step.drags);
+            for (int b = 0; b < step.takeBacks; ++b) {
+                TakeBack(t.game);
+            }
+            if (step.replay) {
+                ReplayGame(t.game);
+            }
+            expectSameReading(reader.read(t.game.history, t.position().orientation), readingOf(t));
+        }
+    }
+}
+
+TEST(ChessReader, ReadsALongGameAnewOnlyWhereItChanged) {
+    TestGame t;
+    ChessReader reader;
+    static const Drag cycle[] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    for (int k = 0; k < 120; ++k) {
+        t.playAll({cycle[k % 4]});
+        if (k % 7 == 6) {
+            TakeBack(t.game);
+            TakeBack(t.game);
+            t.playAll({cycle[(k - 1) % 4], cycle[k % 4]});
+        }
+        expectSameReading(reader.read(t.game.history, t.position().orientation), readingOf(t));
+    }
+    // The history replaced whole (a file opened, a mail received) is read anew.
+    std::vector<MoveRecord> records = t.game.history.records();
+    records.resize(10);
+    t.game.history.replace(records);
+    ReplayGame(t.game);
+    expectSameReading(reader.read(t.game.history, t.position().orientation), readingOf(t));
+}
+
+}  // namespace
+}  // namespace varnel::testing

@@ -828,7 +828,7 @@ TEST(GameFileFormat, AConvertedTextKeepsItsFieldsLimit) {
     bytes = replaceAll(bytes, "\"Club game\"", "\"" + std::string(40000, '\xe9') + "\"");
     const GameFileReading reading = readText(bytes);
     ASSERT_TRUE(reading.valid);
-    const std::string& text = reading.records[2].Half[0].MoveText;
+    const std::string text = reading.records[2].Half[0].MoveText.str();
     EXPECT_LE(text.size(), 256u);
     EXPECT_GE(text.size(), 256u - 2u);
     EXPECT_TRUE(isValidUtf8(text));

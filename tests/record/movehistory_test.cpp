@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "record/replay.h"
 #include "recordfixture.h"
 #include "recordingviews.h"
 
@@ -377,6 +378,72 @@ TEST(MoveHistory, ResetAndReplaceAlwaysKeepRecordZero) {
     history.DrawMoveList();
     EXPECT_TRUE(list.lines.empty());
     EXPECT_TRUE(errors.reports.empty());
+}
+
+}  // namespace
+}  // namespace varnel::testing
+
+namespace varnel::testing {
+namespace {
+
+// A list box that counts how often it is drawn anew.
+class CountingList : public RecordingList {
+  public:
+    void clearLines() override {
+        ++redraws;
+        RecordingList::clearLines();
+    }
+    int redraws = 0;
+};
+
+// A move and a take back change the list by its last line, and the list shows then what
+// drawing it anew shows.
+TEST(DrawMoveList, AMoveOrATakeBackChangesOnlyTheLastLine) {
+    TestGame t;
+    CountingList list;
+    t.game.history.setListView(&list);
+    t.game.history.DrawMoveList();
+    const std::vector<Drag> drags = {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"},
+                                     {"b8", "c6"}, {"f1", "c4"}, {"g8", "f6"}};
+    const auto sameAsRedrawn = [&](const char* when) {
+        SCOPED_TRACE(when);
+        RecordingList redrawn;
+        t.game.history.setListView(&redrawn);
+        t.game.history.DrawMoveList();
+        t.game.history.setListView(&list);
+        EXPECT_EQ(list.lines, redrawn.lines);
+        EXPECT_EQ(t.game.history.lines(), redrawn.lines);
+        for (std::size_t row = 0; row < redrawn.lines.size(); ++row) {
+            EXPECT_EQ(t.game.history.line(static_cast<int>(row)), redrawn.lines[row]);
+        }
+        EXPECT_EQ(t.game.history.lineCount(), static_cast<int>(redrawn.lines.size()));
+    };
+    for (const Drag& d : drags) {
+        t.playAll({d});
+        sameAsRedrawn(d.to.c_str());
+    }
+    // The take backs go on from the trail of a replay, which redraws once.
+    ReplayGame(t.game);
+    const int redrawsAfterReplay = list.redraws;
+    for (int k = 0; k < 4; ++k) {
+        TakeBack(t.game);
+        sameAsRedrawn("a take back");
+    }
+    t.playAll({{"g1", "f3"}});
+    sameAsRedrawn("a move after the take backs");
+    EXPECT_EQ(list.redraws, redrawsAfterReplay);
+}
+
+// A line the list refused is left out, and the lines after it still follow the moves.
+TEST(DrawMoveList, ALineLeftOutKeepsTheOthersRight) {
+    TestGame t;
+    t.list.refuse = " 1. e2-e4, \t";
+    t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"d2", "d4"}});
+    EXPECT_EQ(t.game.history.lines(), t.list.lines);
+    EXPECT_EQ(t.game.history.lineCount(), static_cast<int>(t.list.lines.size()));
+    for (std::size_t row = 0; row < t.list.lines.size(); ++row) {
+        EXPECT_EQ(t.game.history.line(static_cast<int>(row)), t.list.lines[row]);
+    }
 }
 
 }  // namespace

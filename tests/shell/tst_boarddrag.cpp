@@ -385,8 +385,8 @@ class BoardDragTest : public QObject {
         QCOMPARE(paintedLetter(boardWidget(), 6), letter);
         QCOMPARE(paintedLetter(boardWidget(), 15), QString());
         const auto& last = game().history.records().back();
-        QCOMPARE(QString::fromStdString(last.Half[0].Promotion), letter);
-        QCOMPARE(QString::fromStdString(last.Half[0].TakenPiece), QStringLiteral("n"));
+        QCOMPARE(QString::fromStdString(last.Half[0].Promotion.str()), letter);
+        QCOMPARE(QString::fromStdString(last.Half[0].TakenPiece.str()), QStringLiteral("n"));
         QCOMPARE(listLines(board()).last(), QStringLiteral(" 5. h7-g8, \t"));
         QCOMPARE(sideToMove(), 1);
     }
@@ -410,7 +410,7 @@ class BoardDragTest : public QObject {
         QCOMPARE(paintedLetter(boardWidget(), 0), QStringLiteral("N"));
         QCOMPARE(paintedLetter(boardWidget(), 63), QStringLiteral("r"));
         const auto& last = game().history.records().back();
-        QCOMPARE(QString::fromStdString(last.Half[1].Promotion), QStringLiteral("r"));
+        QCOMPARE(QString::fromStdString(last.Half[1].Promotion.str()), QStringLiteral("r"));
     }
 
     void theChooserIsASmallModalToolWindow() {

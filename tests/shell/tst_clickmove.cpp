@@ -300,7 +300,7 @@ class ClickMoveTest : public QObject {
         typeMove(QStringLiteral("b7a8"));
         QCOMPARE(answerer.seen, QStringList{QStringLiteral("promotion [Promotion]: QRBN")});
         QCOMPARE(shownOn("a8"), QStringLiteral("R"));
-        QCOMPARE(QString::fromStdString(game().history.records().back().Half[0].Promotion),
+        QCOMPARE(QString::fromStdString(game().history.records().back().Half[0].Promotion.str()),
                  QStringLiteral("R"));
     }
 };

@@ -115,7 +115,7 @@ class FetchReplyTest : public QObject {
     QStringList listLines() const {
         QStringList lines;
         for (int i = 0; i < m_window->moveList()->count(); ++i) {
-            lines.append(m_window->moveList()->item(i)->text());
+            lines.append(m_window->moveList()->lineText(i));
         }
         return lines;
     }

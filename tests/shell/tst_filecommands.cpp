@@ -257,7 +257,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (club.vrn)"));
         QCOMPARE(board().titleBox()->text(), QStringLiteral("Club game"));
         QCOMPARE(board().moveList()->count(), 2);
-        QCOMPARE(board().moveList()->item(1)->text(), QStringLiteral(" 2. g1-f3, \t"));
+        QCOMPARE(board().moveList()->lineText(1), QStringLiteral(" 2. g1-f3, \t"));
         QCOMPARE(shown(board(), 45), QStringLiteral("N"));
         QCOMPARE(paintedLetter(board().board(), 45), QStringLiteral("N"));
         QCOMPARE(paintedLetter(board().board(), 62), QString());

@@ -15,6 +15,7 @@
 
 #include "core/errorlog.h"
 #include "shell/licensewindow.h"
+#include "shell/pageprinting.h"
 #include "shell/windowlayout.h"
 #include "tst_artsupport.h"
 
@@ -31,7 +32,7 @@ class RecordedWarnings : public WarningDisplay {
 };
 
 LicenseWindow::PrinterLookup noPrinter() {
-    return [] { return QPrinterInfo(); };
+    return []() -> std::optional<QString> { return std::nullopt; };
 }
 
 // How many dark pixels a region of an image holds: text drawn there, or a button.
@@ -387,7 +388,7 @@ class LicenseWindowTest : public QObject {
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(path);
-        QVERIFY(LicenseWindow::printPage(pdf, page));
+        QVERIFY(printPage(pdf, page));
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

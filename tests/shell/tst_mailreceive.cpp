@@ -103,7 +103,7 @@ struct Home {
     QStringList listLines() const {
         QStringList lines;
         for (int i = 0; i < window->moveList()->count(); ++i) {
-            lines.append(window->moveList()->item(i)->text());
+            lines.append(window->moveList()->lineText(i));
         }
         return lines;
     }

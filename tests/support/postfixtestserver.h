@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -183,16 +184,27 @@ class PostfixTestServer {
         return lines;
     }
 
-    // Waits until more than `before` sessions have ended, at most `patience`.
-    std::vector<std::string> waitForSessionEnds(std::size_t before,
-                                                std::chrono::seconds patience) const {
+    // Waits, at most `patience`, until a session ended after the first `before` ones holds
+    // `mark` (" quit=1 ") in its line, and returns that line; otherwise the lines of the sessions
+    // ended since, "" when none. Postfix logs an end a little after the session, so the end of
+    // an earlier session may come in after `before` was counted: the mark tells them apart.
+    std::string waitForSessionEndWith(std::size_t before, std::string_view mark,
+                                      std::chrono::seconds patience) const {
         const auto deadline = std::chrono::steady_clock::now() + patience;
-        std::vector<std::string> ends = sessionEnds();
-        while (ends.size() <= before && std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
+            const std::vector<std::string> ends = sessionEnds();
+            std::string seen;
+            for (std::size_t i = before; i < ends.size(); ++i) {
+                if (ends[i].find(mark) != std::string::npos) {
+                    return ends[i];
+                }
+                seen += ends[i] + "\n";
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return seen;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ends = sessionEnds();
         }
-        return ends;
     }
 
     // Hands `message` (whole, CR LF lines) to Postfix as the user, for `to`, through the

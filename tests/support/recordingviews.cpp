@@ -28,4 +28,21 @@ void RecordingList::appendLine(const std::string& line) {
     lines.push_back(line);
 }
 
+void RecordingList::replaceLastLine(const std::string& line) {
+    if (lines.empty()) {
+        throw std::logic_error("No last line to replace");
+    }
+    if (!refuse.empty() && line == refuse) {
+        throw std::runtime_error("The list refused a line");
+    }
+    lines.back() = line;
+}
+
+void RecordingList::removeLastLine() {
+    if (lines.empty()) {
+        throw std::logic_error("No last line to remove");
+    }
+    lines.pop_back();
+}
+
 }  // namespace varnel::testing

@@ -46,6 +46,8 @@ class RecordingList : public MoveListView {
 
     void clearLines() override { lines.clear(); }
     void appendLine(const std::string& line) override;
+    void replaceLastLine(const std::string& line) override;
+    void removeLastLine() override;
 };
 
 // Stands where the move history stands: keeps what the board handed it.

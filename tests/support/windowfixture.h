@@ -97,7 +97,7 @@ struct OpenWindow {
 inline QStringList listLines(const MainWindow& window) {
     QStringList lines;
     for (int i = 0; i < window.moveList()->count(); ++i) {
-        lines.append(window.moveList()->item(i)->text());
+        lines.append(window.moveList()->lineText(i));
     }
     return lines;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "record/chessreading.h"
 #include "record/game.h"
 
 namespace varnel {
@@ -14,5 +15,8 @@ namespace varnel {
 // has left chess also when the board holds what its moves do not (a piece moved to or from the
 // spare cell, which records nothing). Meant for a board with no piece in the hand.
 std::string gameStatusText(const Game& game);
+// The same, with the history's chess reading kept in reader from one call to the next, so that
+// the line after a move costs what the move changed.
+std::string gameStatusText(const Game& game, ChessReader& reader);
 
 }  // namespace varnel

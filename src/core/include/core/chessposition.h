@@ -41,11 +41,10 @@ struct ChessMove {
     bool operator==(const ChessMove&) const = default;
 };
 
-// The legal moves of a position: never more than 218, so they fit without allocation.
-class ChessMoveList {
+// A list of moves of at most Capacity, without allocation.
+template <std::size_t Capacity>
+class BasicMoveList {
   public:
-    static constexpr std::size_t Capacity = 256;
-
     void push(const ChessMove& move) { m_moves[m_size++] = move; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -57,6 +56,11 @@ class ChessMoveList {
     std::array<ChessMove, Capacity> m_moves{};
     std::size_t m_size = 0;
 };
+
+// The legal moves of a position: never more than 218, so they fit without allocation.
+using ChessMoveList = BasicMoveList<256>;
+// The moves of one piece: a queen has at most 27, a pawn 12, a king 8 and two castlings.
+using PieceMoveList = BasicMoveList<32>;
 
 // Castling rights, one bit each.
 enum CastlingRight : std::uint8_t {
@@ -133,8 +137,13 @@ class ChessPosition {
 
   private:
     void addPseudoLegalMoves(ChessMoveList& moves) const;
-    void addPawnMoves(int from88, ChessMoveList& moves) const;
-    void addCastlings(ChessMoveList& moves) const;
+    // The pseudo-legal moves of the side to move's piece on 0x88 square s, castlings aside.
+    template <typename List>
+    void addPieceMoves(int s, List& moves) const;
+    template <typename List>
+    void addPawnMoves(int from88, List& moves) const;
+    template <typename List>
+    void addCastlings(List& moves) const;
     // Moves the pieces of a pseudo-legal move and updates everything else.
     void apply(const ChessMove& move);
     int kingSquare88(Side side) const { return m_kings[static_cast<std::size_t>(sideIndex(side))]; }

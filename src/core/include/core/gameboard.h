@@ -20,6 +20,16 @@ namespace varnel {
 
 struct RecordedPromotions;
 
+// What a board holds apart from its view, the hand and the switch: kept to put a board back
+// exactly as it stood (the take back of the last half-move restores the board a replay left).
+struct BoardSnapshot {
+    Position position;
+    std::array<Piece, CellIndexCount> pictures{};
+    bool dirty = false;
+
+    bool operator==(const BoardSnapshot&) const = default;
+};
+
 // The description given for a failure that carries no text of its own.
 inline constexpr const char* UnknownFailure = "Unknown failure";
 
@@ -67,6 +77,12 @@ class GameBoard {
     // Replaces the whole position, pieces and pictures alike, as a set-up does: for starting
     // from a position of one's own. A piece in the hand goes back first (into the old position).
     void setPosition(const Position& position);
+
+    // The position, the pictures and the changed-flag as they stand.
+    BoardSnapshot snapshot() const { return {m_position, m_pictures, m_dirty}; }
+    // Puts them back as a snapshot holds them; every cell and the labels count as changed. A
+    // piece in the hand goes back first (into the old position). The switch is left as it is.
+    void restore(const BoardSnapshot& snapshot);
 
     // Makes the commands run during its life one command for the view: it is told once, when
     // the outermost group ends. A failure of the view is reported under procedure.

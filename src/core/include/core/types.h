@@ -63,9 +63,19 @@ class Piece {
     // The letter, "" for nothing, or the stranger's own text.
     std::string text() const;
 
-    bool operator==(const Piece& other) const;
+    bool operator==(const Piece& other) const {
+        if (m_form != other.m_form) {
+            return false;
+        }
+        if (m_form == Form::Stranger) {
+            return sameStranger(other);
+        }
+        return m_form == Form::Empty || (m_side == other.m_side && m_kind == other.m_kind);
+    }
 
   private:
+    bool sameStranger(const Piece& other) const { return *m_stranger == *other.m_stranger; }
+
     enum class Form : std::uint8_t { Empty, Standard, Stranger };
     Form m_form = Form::Empty;
     Side m_side = Side::White;

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +51,62 @@ struct ChessReading {
 // is a legal chess move in the position before it (a promotion to the piece its record names)
 // and the move rules, replaying it, leave the board as chess would.
 ChessReading readAsChess(const std::vector<MoveRecord>& records, Orientation orientation);
+
+class MoveHistory;
+class GameBoard;
+class ErrorSink;
+
+// The same reading of a history, kept from one look to the next: what the records changed since
+// is read again (from a point kept shortly before the change, or from the start), the rest is
+// not. So the reading after a move or a take back costs what that changed, and it is always
+// what readAsChess gives.
+class ChessReader {
+  public:
+    ChessReader();
+    ~ChessReader();
+    ChessReader(const ChessReader&) = delete;
+    ChessReader& operator=(const ChessReader&) = delete;
+
+    // The history read as chess in the orientation.
+    const ChessReading& read(const MoveHistory& history, Orientation orientation);
+
+  private:
+    friend ChessReading readAsChess(const std::vector<MoveRecord>&, Orientation);
+
+    // Before the half-move of a slot (2 x (record - 1) + half): what the reading was there.
+    struct Step {
+        int slot = 0;
+        Position board;
+        ChessPosition position;
+        std::size_t moves = 0;
+        std::size_t rest = 0;
+        std::optional<ChessDeparture> departure;
+    };
+    static constexpr std::size_t KeptSteps = 32;
+
+    void restart(Orientation orientation);
+    // Reads the slots from m_slots to the end of records; keeps steps from keepFrom on.
+    void readSlots(const std::vector<MoveRecord>& records, int keepFrom);
+    void readSlot(const MoveRecord& record, int n, int half);
+    // Goes back to the last kept step that the unchanged records still hold; false for none.
+    bool rewind(int unchangedRecords);
+
+    class ChangedCells;
+    // The board after the half-move just replayed shows chess's position after `move`.
+    bool showsChessAfter(const ChessPosition& before, const ChessMove& move,
+                         const ChessPosition& after);
+
+    std::unique_ptr<ErrorSink> m_quiet;
+    std::unique_ptr<ChangedCells> m_changed;
+    std::unique_ptr<GameBoard> m_board;
+    bool m_compareAll = true;
+    ChessReading m_reading;
+    Orientation m_orientation;
+    int m_slots = 0;  // the slots read
+    std::uint64_t m_revision = 0;
+    bool m_read = false;
+    std::deque<Step> m_steps;
+};
 
 // The board of the move rules holds what the chess position holds, square by square, and the
 // same side is to move. The SpareCell is not looked at.

@@ -8,6 +8,7 @@
 #include "core/gameboard.h"
 #include "record/mailoptions.h"
 #include "record/movehistory.h"
+#include "record/replaytrail.h"
 
 namespace varnel {
 
@@ -22,6 +23,8 @@ struct Game {
     std::string GamePath;  // the file's name as handed to SaveGame/LoadGame; "" without a file
     varnel::MailOptions MailOptions;
     bool MailOptionsSet = false;
+    // Kept by ReplayGame for TakeBack.
+    ReplayTrail trail;
 };
 
 }  // namespace varnel

@@ -1,19 +1,21 @@
-// One move number of the history: White's and Black's half side by side.
+// One move number of the history: White's and Black's half side by side. The texts are kept
+// compactly (record/recordtext.h): a record of an ordinary game takes 80 bytes.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
+
+#include "record/recordtext.h"
 
 namespace varnel {
 
 struct HalfMove {
     std::int16_t FromSquare = 0;  // origin cell; -1 means this half holds no move
     std::int16_t ToSquare = 0;    // target cell
-    std::string MovedPiece;       // the letter as lifted ("P"/"p" for a promoting pawn)
-    std::string TakenPiece;       // the letter that stood on ToSquare, "" for an empty cell
-    std::string Promotion;        // the promoted letter, else "False" or what a take back left
-    std::string MoveText;         // coordinate notation, e.g. "e2-e4"
+    RecordText MovedPiece;        // the letter as lifted ("P"/"p" for a promoting pawn)
+    RecordText TakenPiece;        // the letter that stood on ToSquare, "" for an empty cell
+    RecordText Promotion;         // the promoted letter, else "False" or what a take back left
+    RecordText MoveText;          // coordinate notation, e.g. "e2-e4"
 };
 
 struct MoveRecord {

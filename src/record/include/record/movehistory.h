@@ -2,6 +2,8 @@
 // n, with White's half and Black's side by side. The board hands it every accepted live move.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,9 +41,17 @@ class MoveHistory : public MoveRecorder {
     void replace(std::vector<MoveRecord> records);
 
     // Take back's two cuts: the last record goes (White made the last half-move), or Black's
-    // half of it is blanked, keeping its other fields (Promotion included).
+    // half of it is blanked, keeping its other fields (Promotion included). Each changes the
+    // list by its last line.
     void removeLastRecord();
     void blankLastBlackHalf();
+
+    // Counts every change of the records, so that whoever keeps something worked out from them
+    // (the chess reading, the replay's trail) can tell how much of it still holds.
+    std::uint64_t revision() const { return m_revision; }
+    // How many records from record 1 on have stayed as they were since `revision`: all of them
+    // while nothing changed; 0 when the changes since are too many to have been kept count of.
+    int unchangedRecordsSince(std::uint64_t revision) const;
 
     // The day the game's first move was played, "YYYY.MM.DD" as PGN writes dates, when it is
     // known: the first live move of a game with none sets it to today. A game file keeps no
@@ -53,19 +63,39 @@ class MoveHistory : public MoveRecorder {
     void storePromotion(Side pawn, const Piece& promoted) override;
 
     // Rebuilds the list box: one line per record 1 to N. A line the list fails to take is
-    // reported under "DrawMoveList" and left out; the later ones are still listed.
+    // reported under "DrawMoveList" and left out; the later ones are still listed. A live move
+    // and a take back change only the last line, and redraw all only when that fails.
     void DrawMoveList();
     // The lines the list box shows, first to last: the mail's move list. A line the list failed
     // to take at its last redraw is not among them.
     std::vector<std::string> lines() const;
+    // How many lines the list box shows, and line `row` of them (0 the first), made when asked:
+    // lines()[row], without making the others.
+    int lineCount() const { return lastIndex() - static_cast<int>(m_unlisted.size()); }
+    std::string line(int row) const;
 
   private:
+    // Record n (and all after it) changed.
+    void changed(int n);
+    // The last line reads anew or goes, as record N now is; a full redraw when that fails.
+    void showLastLine(bool removed);
+    bool lastRecordListed() const;
+
     ErrorSink& m_errors;
     MoveListView* m_list = nullptr;
     std::vector<MoveRecord> m_records;
     // The record numbers whose line the list failed to take at its last redraw.
     std::vector<int> m_unlisted;
     std::string m_begunOn;
+
+    // The last changes: the revision each made and the first record it changed.
+    struct Change {
+        std::uint64_t revision = 0;
+        int firstRecord = 0;
+    };
+    static constexpr std::size_t KeptChanges = 64;
+    std::array<Change, KeptChanges> m_changes{};
+    std::uint64_t m_revision = 0;
 };
 
 }  // namespace varnel

@@ -1,4 +1,5 @@
-// The move list box, as the history draws into it. The shell's list widget implements it.
+// The move list box, as the history draws into it: anew, or by the one line a move or a take
+// back changes. The shell's list widget implements it.
 #pragma once
 
 #include <string>
@@ -11,6 +12,10 @@ class MoveListView {
     virtual void clearLines() = 0;
     // Appends one line below the others; the list never sorts.
     virtual void appendLine(const std::string& line) = 0;
+    // The last line reads `line` now (Black's half of the last move came or went).
+    virtual void replaceLastLine(const std::string& line) = 0;
+    // The last line goes (the take back of a move that White began).
+    virtual void removeLastLine() = 0;
 };
 
 }  // namespace varnel

@@ -10,7 +10,10 @@ namespace varnel {
 // leaves its piece where it was, and halves that name no cell are left out with one report.
 void ReplayGame(Game& game);
 
-// Cuts the last half-move off the history and replays the rest.
+// Cuts the last half-move off the history and replays the rest. The board it leaves is the
+// replay's from the start; when the game's trail (kept by the last replay) shows what that
+// replay would build up to a recent half-move, it goes on from there instead, so that the
+// take back of the last half-move costs what it changes.
 void TakeBack(Game& game);
 
 }  // namespace varnel

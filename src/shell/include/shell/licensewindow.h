@@ -6,17 +6,17 @@
 #include <QDialog>
 #include <QImage>
 #include <QList>
-#include <QPrinterInfo>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
-class QPrinter;
 class QPushButton;
 
 namespace varnel {
 
 class ErrorReporter;
+struct PrintModule;
 
 // One line of the licence page.
 struct LicenseLine {
@@ -38,13 +38,14 @@ class LicenseWindow : public QDialog {
     // Every text line starts with two blanks and holds at most 85 characters.
     static const QList<LicenseLine>& lines();
 
-    // Answers which printer Print uses; a null QPrinterInfo means there is none.
-    using PrinterLookup = std::function<QPrinterInfo()>;
+    // Answers which printer Print uses (its name); nullopt means there is none.
+    using PrinterLookup = std::function<std::optional<QString>()>;
 
     // Draws the page (the window's opening). Failures of its steps go to errors under
     // OpeningProcedure and the opening goes on with its next step.
+    // Without a lookup, Print asks for the default printer.
     explicit LicenseWindow(ErrorReporter& errors, QWidget* parent = nullptr,
-                           PrinterLookup printers = &QPrinterInfo::defaultPrinter);
+                           PrinterLookup printers = {});
 
     // What the opening drew, line by line, in the order drawn.
     const QList<LicenseLine>& drawnLines() const { return m_drawn; }
@@ -57,13 +58,11 @@ class LicenseWindow : public QDialog {
     // An image of the client area as Print puts it on paper: the buttons are hidden while it is
     // taken and shown again afterwards.
     QImage pageImage();
-    // Puts page on printer as one page, scaled to its size on the screen (or smaller, to fit).
-    // False when the printer could not be started or finished.
-    static bool printPage(QPrinter& printer, const QImage& page);
 
   public Q_SLOTS:
     // cmdPrint: the page on the default printer; with no printer, says so and offers to save the
-    // page as a PDF file instead. The buttons are shown again in every case.
+    // page as a PDF file instead. The buttons are shown again in every case. Printing's library
+    // is loaded with the first Print.
     void print();
 
   protected:
@@ -73,7 +72,7 @@ class LicenseWindow : public QDialog {
   private:
     void drawPage();
     void report(const char* description) noexcept;
-    void savePageAsPdf(const QImage& page);
+    void savePageAsPdf(const PrintModule& printing, const QImage& page);
 
     ErrorReporter& m_errors;
     PrinterLookup m_printers;

@@ -6,6 +6,7 @@
 // On a screen too small for the design size it opens smaller, the board shrinking with it.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 
 #include <functional>
@@ -27,6 +28,7 @@ namespace varnel {
 
 class Application;
 class BoardWidget;
+class ChessReader;
 class GameStepper;
 class MoveListWidget;
 class RecentGamesMenu;
@@ -213,6 +215,9 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_turnView = nullptr;
     QAction* m_hints = nullptr;
 
+    QIcon m_icon;
+    // The history's chess reading, kept for the status line.
+    std::unique_ptr<ChessReader> m_chess;
     std::unique_ptr<FileCommands> m_fileCommands;
     std::unique_ptr<ShellPgnView> m_pgnView;
     std::unique_ptr<PgnCommands> m_pgnCommands;

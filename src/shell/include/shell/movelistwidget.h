@@ -1,8 +1,13 @@
 // The move list box move_list: one line per move number, drawn with tab stops every 2.5 average
-// character widths so that Black's halves line up in a column.
+// character widths so that Black's halves line up in a column. It is a view over the history:
+// the list keeps no text of its own, each line is made from the history's records when it is
+// shown, and a move or a take back changes the one line it changes. Its lines are all of one
+// height, so the view places a line by its number alone: a line added to a game of 32,767 moves
+// costs what one added to a new game costs (a QListView lays every line out again).
 #pragma once
 
-#include <QListWidget>
+#include <QAbstractItemView>
+#include <QAbstractListModel>
 
 #include <string>
 #include <vector>
@@ -11,10 +16,48 @@
 
 namespace varnel {
 
-class MoveListWidget : public QListWidget, public MoveListView {
+class MoveHistory;
+
+// The lines of the list as a model: row k is the history's line k.
+class MoveListModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    explicit MoveListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    // Where the lines come from; without a history the model keeps the texts it is handed.
+    void setHistory(const MoveHistory* history);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // As the base class's, without asking rowCount and columnCount again: the list's layout
+    // asks for the index of every row.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    void clearLines();
+    void appendLine(const std::string& line);
+    void replaceLastLine(const std::string& line);
+    void removeLastLine();
+    // The lines appended since the last turn of the event loop reach the views now.
+    void flush();
+    QString lineText(int row) const;
+
+  private:
+    const MoveHistory* m_history = nullptr;
+    std::vector<std::string> m_ownLines;  // only without a history
+    int m_rows = 0;                       // rows the views have been told of
+    int m_pendingRows = 0;                // appended, not told yet
+    bool m_flushQueued = false;
+};
+
+class MoveListWidget : public QAbstractItemView, public MoveListView {
     Q_OBJECT
   public:
     explicit MoveListWidget(QWidget* parent = nullptr);
+
+    // The history whose lines the list shows (it must outlive its use); without one the list
+    // shows the lines it is handed.
+    void setHistory(const MoveHistory* history) { m_model->setHistory(history); }
 
     // The tab stops in quarters of the average character width of the list's font; with one
     // value the stops repeat. Ten gives 2.5 characters. Until they are set, a tab moves on to
@@ -25,16 +68,45 @@ class MoveListWidget : public QListWidget, public MoveListView {
 
     void clearLines() override;
     void appendLine(const std::string& line) override;
-    // The lines as shown, first to last.
+    void replaceLastLine(const std::string& line) override;
+    void removeLastLine() override;
+    // The lines as shown, first to last, and how many there are.
     std::vector<std::string> lines() const;
+    int count() const;
+    QString lineText(int row) const { return m_model->lineText(row); }
+
+    // QAbstractItemView
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
 
   protected:
     // A double quote typed into the list is discarded; other keys work as in any list box.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
   private:
+    // The height of every line, from the delegate and the font.
+    int lineHeight() const;
+    int rowAt(int y) const;
+    // The rows changed below the first shown: the scroll range changes, and what is shown.
+    void rowsChanged(int first);
+
+    MoveListModel* m_model;
     int m_tabStops = 0;
+    mutable int m_lineHeight = 0;  // 0 until asked for the font in use
 };
 
 }  // namespace varnel

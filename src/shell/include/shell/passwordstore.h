@@ -1,6 +1,7 @@
 // The SMTP password of a login. It is kept in the desktop's keyring (service "Varnel", key
 // login@server); where no keyring service answers, it lives only in this object's memory for the
-// run. It is never written to the settings file, the error log or anywhere else.
+// run. It is never written to the settings file, the error log or anywhere else. The keyring's
+// library is loaded with the first request.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "mail/mailaccount.h"
+#include "shell/keyringmodule.h"
 
 namespace varnel {
 
@@ -49,6 +51,10 @@ class PasswordStore {
     const QString& lastKeyringError() const { return m_lastError; }
 
   private:
+    // Runs one keyring request (the keyring's library loaded first) and keeps what it says.
+    template <typename Request>
+    KeyringAnswer ask(Request request);
+
     std::chrono::milliseconds m_timeLimit;
     std::map<QString, QString> m_memory;
     std::set<QString> m_inClear;

@@ -1,5 +1,6 @@
 // The program's pictures, drawn from the vector art bundled as ":/art/<name>.svg" at the size and
-// pixel density they are shown at, so that they stay sharp on high-density screens. The names
+// pixel density they are shown at, so that they stay sharp on high-density screens. Qt's SVG
+// image plugin draws them; it is loaded with the first picture drawn. The names
 // are wk wq wr wb wn wp bk bq br bb bn bp (the pieces), board, icon, open, mail, options, exit
 // and switch.
 #pragma once
@@ -39,8 +40,8 @@ QPixmap artPixmap(const QString& name, QSize size, qreal ratio = 1.0,
 // The picture of a piece letter, size by size logical pixels; null for "" and non-letters.
 QPixmap piecePixmap(const std::string& letter, int size, qreal ratio = 1.0);
 
-// Icons that draw the art at whatever size and density a button or title bar asks for; a null
-// icon for an unknown name or letter.
+// Icons that draw the art at whatever size and density a button or title bar asks for, when
+// they are first shown; a null icon for an unknown name or letter.
 QIcon artIcon(const QString& name);
 QIcon pieceIcon(const std::string& letter);
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "imapsession.h"
+#include "imap/imapsession.h"
 #include "mail/imapclient.h"
 #include "mail/smtpresult.h"
 

@@ -1,4 +1,4 @@
-#include "imapsession.h"
+#include "imap/imapsession.h"
 
 #include <algorithm>
 #include <cctype>

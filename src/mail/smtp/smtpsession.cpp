@@ -1,4 +1,4 @@
-#include "smtpsession.h"
+#include "smtp/smtpsession.h"
 
 #include <algorithm>
 #include <cctype>

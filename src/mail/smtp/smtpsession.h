@@ -1,5 +1,5 @@
 // What one SMTP session through libcurl said and where it stands, and when it must stop. Only
-// smtpclient.cpp uses it: it is the state behind libcurl's callbacks.
+// the SMTP module (curlsmtp.cpp) uses it: it is the state behind libcurl's callbacks.
 #pragma once
 
 #include <curl/curl.h>

@@ -1,4 +1,4 @@
-#include "imapoutcome.h"
+#include "imap/imapoutcome.h"
 
 #include <cerrno>
 

@@ -1,12 +1,12 @@
 // What the user is told about an SMTP session that has ended: from libcurl's verdict and from
-// what the session saw. Only smtpclient.cpp uses it.
+// what the session saw. Only the SMTP module (curlsmtp.cpp) uses it.
 #pragma once
 
 #include <curl/curl.h>
 
 #include "mail/smtpclient.h"
 #include "mail/smtpresult.h"
-#include "smtpsession.h"
+#include "smtp/smtpsession.h"
 
 namespace varnel {
 

@@ -1,4 +1,4 @@
-#include "smtpoutcome.h"
+#include "smtp/smtpoutcome.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,0 +1,462 @@
+#include "imap/curlimap.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "imap/imapoutcome.h"
+#include "imap/imapsession.h"
+#include "mail/hostlookup.h"
+#include "mail/mailerrors.h"
+#include "mail/receivedmail.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr int HostNotFound = 1001;
+constexpr int TimedOut = 60;
+
+// How long the session waits for the network before it looks at the Cancel request again.
+constexpr int PollMilliseconds = 100;
+// libcurl's buffer for one server line: room for a SEARCH response of many thousand mails.
+constexpr long LineBufferBytes = 256 * 1024;
+// A subject's ASCII part shorter than this narrows the search too little to be worth sending.
+constexpr std::size_t ShortestSubjectPart = 3;
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+bool printableAscii(char c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
+// An IMAP quoted string of printable ASCII.
+std::string quotedString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The longest run of printable ASCII in `text`, without blanks at its ends: the part of a subject
+// a server can search for without a charset.
+std::string_view longestAsciiPart(std::string_view text) {
+    std::string_view best;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || !printableAscii(text[i])) {
+            std::string_view run = text.substr(start, i - start);
+            while (!run.empty() && run.front() == ' ') {
+                run.remove_prefix(1);
+            }
+            while (!run.empty() && run.back() == ' ') {
+                run.remove_suffix(1);
+            }
+            if (run.size() > best.size()) {
+                best = run;
+            }
+            start = i + 1;
+        }
+    }
+    return best;
+}
+
+// libcurl decodes percent signs in a custom request; everything else of it goes to the server
+// as it is.
+std::string forCustomRequest(const std::string& command) {
+    std::string out;
+    for (const char c : command) {
+        out += c == '%' ? std::string("%25") : std::string(1, c);
+    }
+    return out;
+}
+
+std::string searchCommand(const ImapSearch& search) {
+    std::string command = "UID SEARCH UNDELETED";
+    if (!search.from.empty() &&
+        std::all_of(search.from.begin(), search.from.end(), printableAscii)) {
+        command += " FROM " + quotedString(search.from);
+    }
+    if (const std::string_view part = longestAsciiPart(search.subject);
+        part.size() >= ShortestSubjectPart) {
+        command += " SUBJECT " + quotedString(part);
+    }
+    return command;
+}
+
+std::string uidSet(const std::vector<std::uint32_t>& uids) {
+    std::string set;
+    for (const std::uint32_t uid : uids) {
+        set += (set.empty() ? "" : ",") + std::to_string(uid);
+    }
+    return set;
+}
+
+bool contains(const std::vector<std::uint32_t>& list, std::uint32_t uid) {
+    return std::find(list.begin(), list.end(), uid) != list.end();
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an unexpected error occurred";
+    }
+}
+
+// One connection to the server, kept over the transfers of a session: libcurl logs in once and
+// opens INBOX once. Every transfer goes to the address already found, never through a proxy.
+class ImapConnection {
+  public:
+    ImapConnection(const ImapRequest& request, ImapSession& session)
+        : m_request(request),
+          m_session(session),
+          m_hostPort(request.server + ":" + std::to_string(request.port)),
+          m_base((request.security == MailSecurity::SslTls ? "imaps://" : "imap://") + m_hostPort),
+          m_pin(curl_slist_append(nullptr, (m_hostPort + ":" + request.address).c_str())),
+          m_multi(curl_multi_init()),
+          m_easy(curl_easy_init()) {
+        if (!ready()) {
+            return;
+        }
+        CURL* h = m_easy.get();
+        session.attach(h);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "imap,imaps");
+        curl_easy_setopt(h, CURLOPT_RESOLVE, m_pin.get());
+        // No proxy from the environment may stand between the program and the server it named.
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_errorBuffer);
+        // The trace goes to the session, which reads the command words from it and passes over
+        // the rest.
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &ImapSession::onDebug);
+        curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.sessionTimeoutSeconds);
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, LineBufferBytes);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (request.security == MailSecurity::StartTls) {
+            // Encryption or nothing: the "try" level would fall back to clear text.
+            curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        } else if (request.security == MailSecurity::None) {
+            curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        }
+        if (!request.caFile.empty()) {
+            curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
+        }
+        if (!request.login.empty()) {
+            curl_easy_setopt(h, CURLOPT_USERNAME, request.login.c_str());
+            curl_easy_setopt(h, CURLOPT_PASSWORD, request.password.c_str());
+        }
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ImapSession::onHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &session);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ImapSession::onWrite);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &session);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ImapSession::onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &session);
+    }
+
+    ImapConnection(const ImapConnection&) = delete;
+    ImapConnection& operator=(const ImapConnection&) = delete;
+
+    ~ImapConnection() {
+        // Any later wait of libcurl while the handles go (a reply to LOGOUT) ends at once.
+        m_session.leave();
+    }
+
+    bool ready() const { return m_easy && m_multi && m_pin; }
+
+    // Runs one transfer to its end. `path` follows the server in the URL; `command` is sent
+    // after libcurl has opened the URL's mailbox (empty: the URL's own FETCH). The last
+    // transfer of a session closes the connection at its end, so that LOGOUT runs under the
+    // session's watch.
+    ImapEnd run(ImapTransfer transfer, const std::string& path, const std::string& command,
+                bool last, std::string* body = nullptr) {
+        ImapEnd end;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            m_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            m_session.shouldStop();
+            return end;
+        }
+        CURL* h = m_easy.get();
+        m_errorBuffer[0] = '\0';
+        const std::string url = m_base + path;
+        const std::string custom = forCustomRequest(command);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command.empty() ? nullptr : custom.c_str());
+        curl_easy_setopt(h, CURLOPT_FORBID_REUSE, last ? 1L : 0L);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        m_session.beginTransfer(transfer, body);
+        if (curl_multi_add_handle(m_multi.get(), h) != CURLM_OK) {
+            return end;
+        }
+        // The multi interface lets the session be left at any point, even while the server
+        // keeps silent, as soon as the user asks.
+        while (!end.finished) {
+            int running = 0;
+            if (curl_multi_perform(m_multi.get(), &running) != CURLM_OK) {
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(m_multi.get(), &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == h) {
+                    end.code = message->data.result;
+                    end.finished = true;
+                }
+            }
+            if (end.finished || m_session.shouldStop()) {
+                break;
+            }
+            curl_multi_poll(m_multi.get(), nullptr, 0, PollMilliseconds, nullptr);
+        }
+        end.errorText = m_errorBuffer;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &end.osErrno);
+        curl_multi_remove_handle(m_multi.get(), h);
+        return end;
+    }
+
+  private:
+    const ImapRequest& m_request;
+    ImapSession& m_session;
+    const std::string m_hostPort;
+    const std::string m_base;
+    const std::chrono::steady_clock::time_point m_deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(m_request.sessionTimeoutSeconds);
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    // The handles go before the list they use, the multi handle (which keeps the connection)
+    // after the easy one has left it.
+    std::unique_ptr<curl_slist, ListDeleter> m_pin;
+    std::unique_ptr<CURLM, MultiDeleter> m_multi;
+    std::unique_ptr<CURL, EasyDeleter> m_easy;
+};
+
+bool succeeded(const ImapEnd& end, const ImapSession& session) {
+    // A LOGOUT left unanswered at the end of the last transfer undoes nothing of it.
+    return end.finished && end.code == CURLE_OK &&
+           (session.stop() == ImapStop::None || session.stop() == ImapStop::LogoutUnanswered);
+}
+
+std::optional<SmtpResult> requestProblem(const ImapRequest& request) {
+    if (!plausibleHostName(request.server)) {
+        return SmtpResult{HostNotFound, mailErrorMessage(HostNotFound), false};
+    }
+    if (request.port < 1 || request.port > 65535) {
+        return SmtpResult{-1,
+                          "The inbox could not be read: the port " + std::to_string(request.port) +
+                              " is not a number from 1 to 65535.",
+                          false};
+    }
+    return std::nullopt;
+}
+
+SmtpResult noLibrary() {
+    return SmtpResult{-1, "The inbox could not be read: the IMAP library could not start.", false};
+}
+
+// Reading the inbox, transfer by transfer, on one connection.
+InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
+                         const ImapRequest& request, const ImapSearch& search,
+                         SmtpProgress& progress) {
+    InboxReading reading;
+    const auto fail = [&](const ImapEnd& end) {
+        reading.result = imapFailure(request, session, end, ImapPurpose::ReadInbox);
+        reading.found.clear();
+        reading.mails.clear();
+        return reading;
+    };
+    // A failure of this program's own after a transfer that went well: the connection is
+    // still open and is ended with LOGOUT.
+    const auto refuse = [&](const char* text) {
+        connection.run(ImapTransfer::Close, "/", "NOOP", true);
+        reading.result = SmtpResult{-1, text, false};
+        reading.found.clear();
+        reading.mails.clear();
+        return reading;
+    };
+
+    ImapEnd end = connection.run(ImapTransfer::Search, "/INBOX", searchCommand(search), false);
+    if (!succeeded(end, session)) {
+        return fail(end);
+    }
+    reading.uidValidity = session.uidValidity();
+    if (reading.uidValidity == 0) {
+        return refuse(
+            "The inbox could not be read: the server did not name the UIDVALIDITY of INBOX, "
+            "without which its mails cannot be told apart from one session to the next.");
+    }
+    std::vector<std::uint32_t> found = session.searchResult();
+    std::sort(found.begin(), found.end(), std::greater<>());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    const bool sameMailbox = search.uidValidity == reading.uidValidity;
+    for (const std::uint32_t uid : found) {
+        if (reading.found.size() >= search.maxMails) {
+            break;
+        }
+        if (!(sameMailbox && contains(search.handled, uid))) {
+            reading.found.push_back(uid);
+        }
+    }
+    std::vector<std::uint32_t> wanted;
+    for (const std::uint32_t uid : reading.found) {
+        if (!(sameMailbox && contains(search.known, uid))) {
+            wanted.push_back(uid);
+        }
+    }
+    if (wanted.empty()) {
+        connection.run(ImapTransfer::Close, "/", "NOOP", true);
+        return reading;
+    }
+
+    // Read only from here on, so that fetching a mail leaves its flags as they are.
+    end = connection.run(ImapTransfer::Examine, "/", "EXAMINE INBOX", false);
+    if (!succeeded(end, session)) {
+        return fail(end);
+    }
+    if (session.uidValidity() != reading.uidValidity) {
+        return refuse(
+            "The inbox could not be read: it was renumbered while it was read (its UIDVALIDITY "
+            "changed). Try again.");
+    }
+    end = connection.run(ImapTransfer::Items, "/INBOX",
+                         "UID FETCH " + uidSet(wanted) + " (UID FLAGS RFC822.SIZE)", false);
+    if (!succeeded(end, session)) {
+        return fail(end);
+    }
+    const std::map<std::uint32_t, ImapFetchItems> items = session.items();
+
+    std::vector<std::uint32_t> flaggedByUs;
+    bool fetching = false;
+    const std::string mailPath =
+        "/INBOX;UIDVALIDITY=" + std::to_string(reading.uidValidity) + "/;UID=";
+    for (const std::uint32_t uid : wanted) {
+        const auto it = items.find(uid);
+        if (it == items.end() || it->second.deleted) {
+            // Gone, or deleted meanwhile.
+            continue;
+        }
+        if (it->second.size && *it->second.size > MaxMailBytes) {
+            ++reading.tooLarge;
+            continue;
+        }
+        if (!fetching) {
+            fetching = true;
+            progress.step(SmtpStep::Fetching);
+        }
+        InboxMail mail;
+        mail.uid = uid;
+        end = connection.run(ImapTransfer::Body, mailPath + std::to_string(uid), std::string(),
+                             false, &mail.bytes);
+        if (session.stop() == ImapStop::TooLarge) {
+            // Larger than its size said: one mail this program does not read.
+            ++reading.tooLarge;
+            continue;
+        }
+        if (end.finished && end.code == CURLE_REMOTE_FILE_NOT_FOUND) {
+            continue;
+        }
+        if (!succeeded(end, session)) {
+            return fail(end);
+        }
+        if (session.bodyFlaggedSeen() && it->second.flagsGiven && !it->second.seen) {
+            flaggedByUs.push_back(uid);
+        }
+        reading.mails.push_back(std::move(mail));
+    }
+    if (!flaggedByUs.empty()) {
+        // The server opened the inbox for writing after all and flagged the mails it gave: the
+        // flags go back to what they were. A refusal changes nothing of what was read.
+        connection.run(ImapTransfer::Store, "/INBOX",
+                       "UID STORE " + uidSet(flaggedByUs) + " -FLAGS.SILENT (\\Seen)", true);
+    } else {
+        connection.run(ImapTransfer::Close, "/", "NOOP", true);
+    }
+    return reading;
+}
+
+}  // namespace
+
+InboxReading readInboxWithCurl(const ImapRequest& request, const ImapSearch& search,
+                               SmtpProgress& progress) {
+    InboxReading reading;
+    if (std::optional<SmtpResult> problem = requestProblem(request)) {
+        reading.result = *problem;
+        return reading;
+    }
+    try {
+        progress.step(SmtpStep::Connecting);
+        initialiseCurl();
+        // Declared before the connection: libcurl may still call back into the session while
+        // the handles are cleaned up.
+        ImapSession session(request, progress, SmtpStep::Checking);
+        ImapConnection connection(request, session);
+        if (!connection.ready()) {
+            reading.result = noLibrary();
+            return reading;
+        }
+        return readInboxOn(connection, session, request, search, progress);
+    } catch (...) {
+        reading = InboxReading();
+        reading.result = SmtpResult{
+            -1, "The inbox could not be read: " + describe(std::current_exception()) + ".", false};
+        return reading;
+    }
+}
+
+SmtpResult markMailSeenWithCurl(const ImapRequest& request, std::uint32_t uidValidity,
+                                std::uint32_t uid, SmtpProgress& progress) {
+    if (std::optional<SmtpResult> problem = requestProblem(request)) {
+        return *problem;
+    }
+    try {
+        progress.step(SmtpStep::Connecting);
+        initialiseCurl();
+        ImapSession session(request, progress, SmtpStep::Marking);
+        ImapConnection connection(request, session);
+        if (!connection.ready()) {
+            return noLibrary();
+        }
+        // The URL's UIDVALIDITY makes libcurl refuse an inbox renumbered since.
+        const ImapEnd end =
+            connection.run(ImapTransfer::Store, "/INBOX;UIDVALIDITY=" + std::to_string(uidValidity),
+                           "UID STORE " + std::to_string(uid) + " +FLAGS.SILENT (\\Seen)", true);
+        if (!succeeded(end, session) && session.stop() != ImapStop::LogoutUnanswered) {
+            return imapFailure(request, session, end, ImapPurpose::MarkSeen);
+        }
+        return SmtpResult{0, std::string(), false};
+    } catch (...) {
+        return SmtpResult{
+            -1, "The mail could not be marked as read: " + describe(std::current_exception()) + ".",
+            false};
+    }
+}
+
+}  // namespace varnel
