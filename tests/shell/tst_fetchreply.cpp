@@ -83,6 +83,15 @@ std::map<std::string, std::string> inboxWithTheReply(const std::string& fetch = 
                                            "}\r\n" + mail + ")\r\n{tag} OK Fetch done\r\n"}};
 }
 
+// Whether a library whose file name holds `name` is mapped into this process.
+bool mapped(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read /proc/self/maps");
+    }
+    return maps.readAll().contains(name);
+}
+
 }  // namespace
 
 class FetchReplyTest : public QObject {
@@ -141,6 +150,31 @@ class FetchReplyTest : public QObject {
         m_passwords.reset();
         m_app.reset();
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // First of all, before anything reads an inbox in this process: the window, Mail Setup's
+    // account and a check set to run leave libcurl and the IMAP module unloaded until the check
+    // first runs.
+    void nothingOfImapIsLoadedBeforeTheFirstCheck() {
+        if (mapped("libvarnel-imap.so")) {
+            QSKIP("an earlier test of this run read an inbox");
+        }
+        testing::HostileImapServer server(inboxWithTheReply(), folder());
+        anna(server);
+        m_app->MailAccount.CheckMinutes = "5";
+        ReplyWatch watch(*m_app, *m_window, *m_passwords, {});
+        QCOMPARE(watch.intervalMinutes(), 5);
+        QTest::qWait(200);
+        QVERIFY(!mapped("libvarnel-imap.so"));
+        QVERIFY(!mapped("libcurl"));
+        QSignalSpy checked(&watch, &ReplyWatch::checked);
+        ModalDriver driver;
+        driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::No));
+        QVERIFY(watch.checkNow());
+        QVERIFY(checked.wait(10000));
+        QVERIFY(driver.allAnswered());
+        QVERIFY(mapped("libvarnel-imap.so"));
+        QVERIFY(mapped("libcurl"));
     }
 
     void theReplyIsPlayedFromTheMenuTheShortcutAndTheButton_data() {
