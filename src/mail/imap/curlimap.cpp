@@ -21,7 +21,6 @@ namespace varnel {
 namespace {
 
 constexpr int HostNotFound = 1001;
-constexpr int TimedOut = 60;
 
 // How long the session waits for the network before it looks at the Cancel request again.
 constexpr int PollMilliseconds = 100;
