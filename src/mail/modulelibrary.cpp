@@ -27,8 +27,11 @@ std::vector<std::string> programSearchPath() {
         info->dls_cnt = size.dls_cnt;
         if (::dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
             for (unsigned int i = 0; i < info->dls_cnt; ++i) {
-                if (info->dls_serpath[i].dls_name != nullptr) {
-                    folders.emplace_back(info->dls_serpath[i].dls_name);
+                // Only whole paths: a relative or empty entry is read from the current folder,
+                // which may be a folder of received files.
+                const char* name = info->dls_serpath[i].dls_name;
+                if (name != nullptr && name[0] == '/') {
+                    folders.emplace_back(name);
                 }
             }
         }
