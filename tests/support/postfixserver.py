@@ -45,6 +45,8 @@ DOVECOT = "/usr/sbin/dovecot"
 PR_SET_CHILD_SUBREAPER = 36
 # How long the servers may take to listen.
 START_SECONDS = 30
+# How many times the servers are started on fresh ports before the start counts as failed.
+START_ATTEMPTS = 3
 # How long they may take to end before they are killed.
 STOP_SECONDS = 5
 
@@ -333,36 +335,43 @@ def main():
             sys.exit("the folder %s cannot be passed through by the servers' users" % parent)
         parent = os.path.dirname(parent)
     root = os.path.join(folder, "mailservers")
-    os.mkdir(root, 0o711)
-
     names = ["submission", "smtps", "lmtp", "auth", "imap", "imaps"]
-    ports = dict(zip(names, free_ports(len(names))))
     logins = [(args.login, args.password)] + [(login, password)
                                               for login, password, _ in args.account]
-    dovecot_conf = dovecot_config(root, ports, logins, args)
-    postfix_conf = postfix_config(root, ports, args)
-
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
              "stderr": subprocess.DEVNULL}
-    processes = [
-        subprocess.Popen([DOVECOT, "-F", "-c", dovecot_conf], **quiet),
-        subprocess.Popen([MASTER, "-c", postfix_conf], **quiet),
-    ]
-    signal.signal(signal.SIGTERM, lambda *_: (stop(processes), os._exit(0)))
+    # A port found free may be taken by a test running beside this one before the servers bind
+    # it; the servers then end at once, and the start is tried afresh on other ports.
+    for attempt in range(1, START_ATTEMPTS + 1):
+        os.mkdir(root, 0o711)
+        ports = dict(zip(names, free_ports(len(names))))
+        dovecot_conf = dovecot_config(root, ports, logins, args)
+        postfix_conf = postfix_config(root, ports, args)
+        processes = [
+            subprocess.Popen([DOVECOT, "-F", "-c", dovecot_conf], **quiet),
+            subprocess.Popen([MASTER, "-c", postfix_conf], **quiet),
+        ]
+        signal.signal(signal.SIGTERM, lambda *_: (stop(processes), os._exit(0)))
 
-    deadline = time.monotonic() + START_SECONDS
-    while not all(listening(ports[n]) for n in names):
-        ended = [p for p in processes if p.poll() is not None]
-        if ended or time.monotonic() >= deadline:
-            stop(processes)
-            logs = []
-            for log in (os.path.join(root, "postfix", "log"),
-                        os.path.join(root, "dovecot", "log")):
-                if os.path.exists(log):
-                    with open(log, encoding="utf-8", errors="replace") as f:
-                        logs.append(f.read()[-2000:])
+        deadline = time.monotonic() + START_SECONDS
+        ended = late = False
+        while not all(listening(ports[n]) for n in names):
+            ended = any(p.poll() is not None for p in processes)
+            late = time.monotonic() >= deadline
+            if ended or late:
+                break
+            time.sleep(0.05)
+        if not ended and not late:
+            break
+        stop(processes)
+        logs = []
+        for log in (os.path.join(root, "postfix", "log"), os.path.join(root, "dovecot", "log")):
+            if os.path.exists(log):
+                with open(log, encoding="utf-8", errors="replace") as f:
+                    logs.append(f.read()[-2000:])
+        if late or attempt == START_ATTEMPTS:
             sys.exit("the mail servers did not start:\n" + "\n".join(logs))
-        time.sleep(0.05)
+        shutil.rmtree(root)
 
     print("PORTS %d %d %d %d" % (ports["submission"], ports["smtps"], ports["imap"],
                                  ports["imaps"]), flush=True)
