@@ -1,5 +1,6 @@
 #include "record/gamefileformat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -151,6 +152,9 @@ class FieldReader {
     // At least count bytes ahead in the buffer, unless the input ends first.
     bool fill(std::size_t count);
     void advance() { ++m_pos; }
+    // The whole of next() where the field and its separator lie in the buffer, as pointer
+    // steps; false, having read nothing, where they may reach past it or the input ends.
+    bool nextInBuffer(std::size_t limit);
     void skipSeparatorRest();
     // Appends the bytes up to (not including) the first of the stops, keeping at most limit
     // bytes in field; stops at the end of the input too.
@@ -274,7 +278,56 @@ void FieldReader::takeRun(std::string& field, std::size_t limit, IsStop isStop) 
     }
 }
 
+bool FieldReader::nextInBuffer(std::size_t limit) {
+    const char* const start = m_buffer.data();
+    const char* const end = start + m_size;
+    const char* p = start + m_pos;
+    while (p != end && (isBlank(*p) || isLineEnd(*p))) {
+        ++p;
+    }
+    if (p == end) {
+        return false;
+    }
+    const char* fieldBegin = p;
+    const char* fieldEnd = nullptr;
+    const char* q = nullptr;
+    if (*p == '"') {
+        fieldBegin = p + 1;
+        const auto* quote = static_cast<const char*>(
+            std::memchr(fieldBegin, '"', static_cast<std::size_t>(end - fieldBegin)));
+        if (quote == nullptr) {
+            return false;
+        }
+        fieldEnd = quote;
+        q = quote + 1;
+    } else {
+        q = p;
+        while (q != end && *q != ',' && !isLineEnd(*q)) {
+            ++q;
+        }
+        fieldEnd = q;
+    }
+    // What follows, up to and with the separator: a comma, a line feed, or a carriage return
+    // with the line feed after it.
+    while (q != end && *q != ',' && !isLineEnd(*q)) {
+        ++q;
+    }
+    if (q == end || (*q == '\r' && q + 1 == end)) {
+        return false;
+    }
+    if (*q == '\r' && q[1] == '\n') {
+        ++q;
+    }
+    ++q;
+    m_field.assign(fieldBegin, std::min(static_cast<std::size_t>(fieldEnd - fieldBegin), limit));
+    m_pos = static_cast<std::size_t>(q - start);
+    return true;
+}
+
 bool FieldReader::next(std::size_t limit) {
+    if (nextInBuffer(limit)) {
+        return true;
+    }
     std::string& field = m_field;
     field.clear();
     if (atEnd()) {
