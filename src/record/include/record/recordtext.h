@@ -138,7 +138,9 @@ class RecordText {
         }
     }
 
-    alignas(std::uintptr_t) unsigned char m_bytes[sizeof(std::uintptr_t)];
+    // Byte-aligned, and read and written through memcpy only, so that a half-move's two cells
+    // and four texts pack into 36 bytes.
+    unsigned char m_bytes[sizeof(std::uintptr_t)];
 };
 
 }  // namespace varnel
