@@ -103,8 +103,8 @@ class RecordText {
     void setInline(std::string_view text) {
         // Through a copy, since the text may be this one's own bytes.
         unsigned char copy[sizeof m_bytes] = {};
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            copy[CharsStart + i] = static_cast<unsigned char>(text[i]);
+        if (!text.empty()) {
+            std::memcpy(copy + CharsStart, text.data(), text.size());
         }
         copy[TagByte] = static_cast<unsigned char>((text.size() << 1) | 1);
         std::memcpy(m_bytes, copy, sizeof m_bytes);
