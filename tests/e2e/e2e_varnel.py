@@ -4,12 +4,12 @@
 Starts Xvfb on a display it picks itself, starts varnel with its home, settings folder and
 working folder in a temporary folder, finds its window shown without the libraries a start does
 not use (mail, the keyring, printing, SVG), types a title, drags e2-e4 and e7-e5 with the
-mouse, takes the last half-move back with Ctrl+T, saves through the Save As dialog by typing a name (the File
-menu opened from the keyboard), compares the saved game file with the expected bytes and leaves
-through File > Exit. Then it starts varnel with that file named on the command line and finds
-the game opened. Last it plays a game with the other two ways to move: a click on a piece and a
-click on its target, and a move typed on the keyboard straight onto the board (as squares and
-as SAN), sees the caption mark the changed game, and saves it.
+mouse, takes the last half-move back with Ctrl+T, saves through the Save As dialog by typing a
+name (the File menu opened from the keyboard), compares the saved game file with the expected
+bytes and leaves through File > Exit. Then it starts varnel with that file named on the command
+line and finds the game opened. Last it plays a game with the other two ways to move: a click
+on a piece and a click on its target, and a move typed on the keyboard straight onto the board
+(as squares and as SAN), sees the caption mark the changed game, and saves it.
 """
 
 import argparse
