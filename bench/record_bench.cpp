@@ -11,8 +11,11 @@
 #include "benchview.h"
 #include "core/moveinput.h"
 #include "core/newboard.h"
+#include "record/chessreading.h"
+#include "record/filesource.h"
 #include "record/game.h"
 #include "record/gamefile.h"
+#include "record/gamefileformat.h"
 #include "record/halfmove.h"
 
 namespace varnel::bench {
@@ -114,6 +117,49 @@ void BM_OpenAndReplay(benchmark::State& state) {
     state.counters["half-moves"] = 2.0 * n;
 }
 BENCHMARK(BM_OpenAndReplay)
+    ->RangeMultiplier(2)
+    ->Range(1024, 32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The parts of an open, each alone: the file's fields read into records, and the records read
+// as chess for the status line (which the window does once a game is open).
+void BM_ReadGameFile(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = gameFileOfSize(n);
+    std::size_t records = 0;
+    for (auto _ : state) {
+        FileByteSource source(path);
+        const GameFileReading reading = readGameFile(source, MailOptions{});
+        records = reading.records.size();
+        benchmark::DoNotOptimize(records);
+    }
+    if (records != static_cast<std::size_t>(n) + 1) {
+        state.SkipWithError("the file was not read whole");
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ReadGameFile)
+    ->RangeMultiplier(2)
+    ->Range(1024, 32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_ReadAsChess(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<MoveRecord> records = shuffleRecords(n);
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        const ChessReading reading = readAsChess(records, Orientation::normal());
+        moves = reading.moves.size();
+        benchmark::DoNotOptimize(moves);
+    }
+    if (moves != 2 * static_cast<std::size_t>(n)) {
+        state.SkipWithError("the game left chess");
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_ReadAsChess)
     ->RangeMultiplier(2)
     ->Range(1024, 32767)
     ->Unit(benchmark::kMillisecond)

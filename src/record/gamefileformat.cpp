@@ -1,5 +1,6 @@
 #include "record/gamefileformat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -136,9 +137,10 @@ class FieldReader {
     explicit FieldReader(ByteSource& in) : m_in(in) {}
 
     // Reads the next field, cut to limit bytes, into field(); false once the input has ended.
+    // The field stays readable until the next call.
     bool next(std::size_t limit);
     // The field last read; one buffer for every field of the file.
-    const std::string& field() const { return m_field; }
+    std::string_view field() const { return m_current; }
     // True when no further field follows.
     bool atEnd();
     // Skips a byte order mark where the next field begins.
@@ -151,6 +153,9 @@ class FieldReader {
     // At least count bytes ahead in the buffer, unless the input ends first.
     bool fill(std::size_t count);
     void advance() { ++m_pos; }
+    // The whole of next() where the field and its separator lie in the buffer, as pointer
+    // steps; false, having read nothing, where they may reach past it or the input ends.
+    bool nextInBuffer(std::size_t limit);
     void skipSeparatorRest();
     // Appends the bytes up to (not including) the first of the stops, keeping at most limit
     // bytes in field; stops at the end of the input too.
@@ -164,7 +169,10 @@ class FieldReader {
     std::size_t m_pos = 0;
     std::size_t m_size = 0;
     bool m_ended = false;
+    // The field last read, taken as one piece; a field crossing a block's end is gathered in
+    // m_field first.
     std::string m_field;
+    std::string_view m_current;
 };
 
 int FieldReader::refill() {
@@ -274,9 +282,60 @@ void FieldReader::takeRun(std::string& field, std::size_t limit, IsStop isStop) 
     }
 }
 
+bool FieldReader::nextInBuffer(std::size_t limit) {
+    const char* const start = m_buffer.data();
+    const char* const end = start + m_size;
+    const char* p = start + m_pos;
+    while (p != end && (isBlank(*p) || isLineEnd(*p))) {
+        ++p;
+    }
+    if (p == end) {
+        return false;
+    }
+    const char* fieldBegin = p;
+    const char* fieldEnd = nullptr;
+    const char* q = nullptr;
+    if (*p == '"') {
+        fieldBegin = p + 1;
+        const auto* quote = static_cast<const char*>(
+            std::memchr(fieldBegin, '"', static_cast<std::size_t>(end - fieldBegin)));
+        if (quote == nullptr) {
+            return false;
+        }
+        fieldEnd = quote;
+        q = quote + 1;
+    } else {
+        q = p;
+        while (q != end && *q != ',' && !isLineEnd(*q)) {
+            ++q;
+        }
+        fieldEnd = q;
+    }
+    // What follows, up to and with the separator: a comma, a line feed, or a carriage return
+    // with the line feed after it.
+    while (q != end && *q != ',' && !isLineEnd(*q)) {
+        ++q;
+    }
+    if (q == end || (*q == '\r' && q + 1 == end)) {
+        return false;
+    }
+    if (*q == '\r' && q[1] == '\n') {
+        ++q;
+    }
+    ++q;
+    m_current = std::string_view(fieldBegin,
+                                 std::min(static_cast<std::size_t>(fieldEnd - fieldBegin), limit));
+    m_pos = static_cast<std::size_t>(q - start);
+    return true;
+}
+
 bool FieldReader::next(std::size_t limit) {
+    if (nextInBuffer(limit)) {
+        return true;
+    }
     std::string& field = m_field;
     field.clear();
+    m_current = {};
     if (atEnd()) {
         return false;
     }
@@ -292,6 +351,7 @@ bool FieldReader::next(std::size_t limit) {
         takeRun(field, limit, [](int c) { return c == ',' || isLineEnd(c); });
     }
     skipSeparatorRest();
+    m_current = field;
     return true;
 }
 
@@ -355,7 +415,7 @@ void readLine(FieldReader& in, GameFileReading& out, std::size_t count, std::siz
 template <typename Record, std::size_t N>
 void readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
                     const std::array<Field<Record>, N>& fields, std::size_t limit) {
-    readLine(in, out, N, limit, [&](std::size_t k, const std::string& text) {
+    readLine(in, out, N, limit, [&](std::size_t k, std::string_view text) {
         const Field<Record>& f = fields[k];
         if (f.number != nullptr) {
             record.*f.number = shortValue(text);
@@ -454,17 +514,17 @@ bool readFields(FieldReader& in, GameFileReading& out) {
         return false;
     }
 
-    readLine(in, out, 1, TextFieldLimit, [&](std::size_t, const std::string& f) {
+    readLine(in, out, 1, TextFieldLimit, [&](std::size_t, std::string_view f) {
         // The title box never holds a double quote; an unquoted title field could bring one.
         std::string title;
         appendUnquoted(title, f);
         out.title = std::move(title);
     });
     readLine(in, out, 1, NumberFieldLimit,
-             [&](std::size_t, const std::string& f) { out.boardFlipped = shortValue(f); });
+             [&](std::size_t, std::string_view f) { out.boardFlipped = shortValue(f); });
     long long n = 0;
     readLine(in, out, 1, NumberFieldLimit,
-             [&](std::size_t, const std::string& f) { n = numberValue(f); });
+             [&](std::size_t, std::string_view f) { n = numberValue(f); });
     if (n < 0 || n > MaxRecordNumber) {
         return false;
     }

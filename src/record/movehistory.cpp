@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
@@ -99,11 +100,14 @@ std::string moveListLine(int n, const MoveRecord& record) {
     // The number keeps the blank that a number-to-text conversion reserves for the sign.
     const std::string_view white = record.Half[0].MoveText;
     const std::string_view black = record.Half[1].MoveText;
-    char number[16];
-    const int digits = std::snprintf(number, sizeof number, " %d. ", n);
+    char number[16] = {' '};
+    char* end = std::to_chars(number + 1, number + sizeof number - 2, n).ptr;
+    *end++ = '.';
+    *end++ = ' ';
+    const auto digits = static_cast<std::size_t>(end - number);
     std::string line;
-    line.reserve(static_cast<std::size_t>(digits) + 3 + white.size() + black.size());
-    line.append(number, static_cast<std::size_t>(digits));
+    line.reserve(digits + 3 + white.size() + black.size());
+    line.append(number, digits);
     line += white;
     line += ", \t";
     line += black;

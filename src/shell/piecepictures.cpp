@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
@@ -11,7 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
+
+#include "shell/artrender.h"
+#include "shell/bakedart.h"
 
 // The resources live in a static library, whose bundled data the linker keeps only when something
 // refers to it; these references do, and register the data.
@@ -23,19 +26,6 @@ static void registerBundledResources() {
 namespace varnel {
 
 namespace {
-
-// Where the art goes in a box of the given device pixels: all of it, or fitted in the middle.
-QRect placement(QSize art, QSize box, Qt::AspectRatioMode mode) {
-    if (mode == Qt::IgnoreAspectRatio || art.isEmpty()) {
-        return QRect(QPoint(0, 0), box);
-    }
-    // Whole pixels, a part of one counting as one, so that the art reaches the box's edges.
-    const QSizeF exact = QSizeF(art).scaled(QSizeF(box), mode);
-    const QSize fitted(std::min(box.width(), static_cast<int>(std::ceil(exact.width() - 0.01))),
-                       std::min(box.height(), static_cast<int>(std::ceil(exact.height() - 0.01))));
-    return QRect(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
-                 fitted);
-}
 
 // An icon drawn from the art when it is shown, at the size and density asked for; the pictures
 // of the other icon modes (disabled, selected) come from the style, as for any icon.
@@ -130,24 +120,16 @@ QPixmap artPixmap(const QString& name, QSize size, qreal ratio, Qt::AspectRatioM
     if (QPixmapCache::find(key, &pixmap)) {
         return pixmap;
     }
-    // Qt's own SVG image plugin draws the art at the size asked for; Qt loads it (and Qt Svg)
-    // with the first picture, not at the program's start.
-    QImageReader reader(artPath(name), "svg");
-    const QSize art = reader.size();
-    if (!art.isValid()) {
-        return {};
+    // Drawn ahead at build time where it can be (the pictures of a start at the design size);
+    // else Qt's own SVG image plugin draws the art at the size asked for, Qt loading it (and
+    // Qt Svg) with the first such picture, not at the program's start.
+    if (const std::optional<QImage> baked = bakedArt(name, pixels, mode)) {
+        pixmap = QPixmap::fromImage(*baked);
+    } else {
+        pixmap = renderArt(artPath(name), pixels, mode);
     }
-    const QRect place = placement(art, pixels, mode);
-    reader.setScaledSize(place.size());
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
+    if (pixmap.isNull()) {
         return {};
-    }
-    pixmap = QPixmap(pixels);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.drawImage(place.topLeft(), picture);
     }
     pixmap.setDevicePixelRatio(ratio);
     QPixmapCache::insert(key, pixmap);

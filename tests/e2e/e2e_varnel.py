@@ -2,13 +2,14 @@
 """The real program on a private X display, driven by real input events.
 
 Starts Xvfb on a display it picks itself, starts varnel with its home, settings folder and
-working folder in a temporary folder, types a title, drags e2-e4 and e7-e5 with the mouse, takes
-the last half-move back with Ctrl+T, saves through the Save As dialog by typing a name (the File
-menu opened from the keyboard), compares the saved game file with the expected bytes and leaves
-through File > Exit. Then it starts varnel with that file named on the command line and finds
-the game opened. Last it plays a game with the other two ways to move: a click on a piece and a
-click on its target, and a move typed on the keyboard straight onto the board (as squares and
-as SAN), sees the caption mark the changed game, and saves it.
+working folder in a temporary folder, finds its window shown without the libraries a start does
+not use (mail, the keyring, printing, SVG), types a title, drags e2-e4 and e7-e5 with the
+mouse, takes the last half-move back with Ctrl+T, saves through the Save As dialog by typing a
+name (the File menu opened from the keyboard), compares the saved game file with the expected
+bytes and leaves through File > Exit. Then it starts varnel with that file named on the command
+line and finds the game opened. Last it plays a game with the other two ways to move: a click
+on a piece and a click on its target, and a move typed on the keyboard straight onto the board
+(as squares and as SAN), sees the caption mark the changed game, and saves it.
 """
 
 import argparse
@@ -179,6 +180,20 @@ def exit_program(program, window, what):
         raise Failure(f"{what} ended with status {status}")
 
 
+# What a start at the design size does not use: sending mail, reading saved mails, the keyring,
+# printing, and drawing SVG (the pictures it shows are drawn at build time).
+NOT_AT_START = ("libcurl", "libidn2", "libgmime", "libqt6keychain", "libQt6PrintSupport",
+                "libQt6Svg", "libqsvg", "libvarnel-")
+
+
+def check_start_loads_nothing_unused(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        mapped = {os.path.basename(line.split()[-1]) for line in maps if "/" in line}
+    loaded = sorted(name for name in mapped if name.startswith(NOT_AT_START))
+    if loaded:
+        raise Failure("the window was shown with libraries it does not use: " + " ".join(loaded))
+
+
 def wait_for_file(path, timeout=15):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -230,6 +245,7 @@ def main():
             pause(0.5)
             board = Board(window)
             xdotool("windowfocus", "--sync", window)
+            check_start_loads_nothing_unused(program.pid)
 
             # The title, typed with a double quote that the title box refuses.
             x, y = board.title_box()

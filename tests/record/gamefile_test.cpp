@@ -931,6 +931,51 @@ TEST(GameFileFormat, ReadsEveryGameFileOfTheTests) {
     EXPECT_EQ(seen, static_cast<int>(fixtureCases().size()));
 }
 
+// A field that lies whole in the block read is taken from it in one step; read a byte at a time
+// every field crosses a block's end and is taken byte by byte. Both read the same.
+TEST(GameFileFormat, AFieldInOneBlockReadsAsOneReadByteByByte) {
+    struct Row {
+        std::string name;
+        std::string bytes;
+    };
+    const std::string game = "1\r\n52,36,\"P\",\"\",\"False\",\"e2-e4\"\r\n";
+    std::vector<Row> rows = {
+        {"blanks and tabs before and after the fields",
+         Marker + "  \"Title\" \r\n\t0 \r\n 1\r\n 52 , 36\t,\"P\" ,\"\",\"False\",\"e2-e4\"\r\n"},
+        {"line feeds alone", replaceAll(Marker + "\"T\"\r\n0\r\n" + game, "\r\n", "\n")},
+        {"carriage returns alone", replaceAll(Marker + "\"T\"\r\n0\r\n" + game, "\r\n", "\r")},
+        {"a carriage return as the last byte", Marker + "\"T\"\r\n0\r\n1\r"},
+        {"what follows a closing quote, dropped", Marker + "\"T\"x y\r\n0\r\n" + game},
+        {"a quote inside a number",
+         Marker + "\"T\"\r\n0\r\n1\r\n5\"2,36,\"P\",\"\",\"False\",\"x\"\r\n"},
+        {"empty fields", Marker + ",,,,,,,,,,"},
+        {"a last field without its line end", Marker + "\"T\"\r\n0\r\n" + game + "1,\"a\",\"b\""},
+        {"a text running past its limit", Marker + "\"" + std::string(70000, 'x') +
+                                              "\"\r\n0\r\n1\r\n1,2,\"" + std::string(300, 'y') +
+                                              "\",\"\",\"False\",\"z\"\r\n"},
+    };
+    for (const auto& row : readCases()) {
+        rows.push_back({row.name, row.bytes});
+    }
+    for (const auto& entry : fs::directory_iterator(VARNEL_TEST_DATA_DIR)) {
+        if (entry.path().extension() == ".vrn") {
+            rows.push_back({entry.path().filename().string(), readBytes(entry.path())});
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const GameFileReading whole = readText(row.bytes, oldMail());
+        const GameFileReading byByte = readText(row.bytes, oldMail(), 1);
+        EXPECT_EQ(whole.valid, byByte.valid);
+        EXPECT_EQ(whole.title, byByte.title);
+        EXPECT_EQ(whole.boardFlipped, byByte.boardFlipped);
+        EXPECT_EQ(whole.missingLines, byByte.missingLines);
+        EXPECT_EQ(whole.textsCut, byByte.textsCut);
+        EXPECT_EQ(whole.mail, byByte.mail);
+        EXPECT_EQ(gameFileText(contentOf(whole)), gameFileText(contentOf(byByte)));
+    }
+}
+
 // What the file cases above read as: the title and the first move text, each kept as a game
 // keeps it.
 TEST(GameFileFormat, KeepsEachTextAsTheGameKeepsIt) {

@@ -84,7 +84,7 @@ TEST(RecordText, AnOrdinaryRecordKeepsNoHeapBlock) {
     EXPECT_TRUE(h.TakenPiece.isInline());
     EXPECT_TRUE(h.Promotion.isInline());
     EXPECT_TRUE(h.MoveText.isInline());
-    EXPECT_LE(sizeof(MoveRecord), 80u);
+    EXPECT_LE(sizeof(MoveRecord), 72u);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 // the renderings in the screenshot folder for review.
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QtTest>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "shell/artrender.h"
+#include "shell/bakedart.h"
 #include "shell/piecepictures.h"
 #include "tst_artsupport.h"
 
@@ -348,6 +352,40 @@ class ArtTest : public QObject {
             QVERIFY2(opaqueShare(image) > 0.08, qPrintable(QString::number(side)));
         }
         QVERIFY(artIcon(QStringLiteral("castle")).isNull());
+    }
+
+    // The pictures drawn at build time are the pictures the program draws from the SVG at the
+    // same size, pixel for pixel, and the program hands out those.
+    void bakedPicturesAreTheDrawnOnes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<int>("mode");
+        const QList<BakedArtEntry> entries = bakedArtEntries();
+        QVERIFY(!entries.isEmpty());
+        for (const BakedArtEntry& e : entries) {
+            const QString row =
+                QStringLiteral("%1 %2x%3").arg(e.name).arg(e.pixels.width()).arg(e.pixels.height());
+            QTest::newRow(qPrintable(row)) << e.name << e.pixels << int(e.mode);
+        }
+    }
+
+    void bakedPicturesAreTheDrawnOnes() {
+        QFETCH(QString, name);
+        QFETCH(QSize, pixels);
+        QFETCH(int, mode);
+        const auto aspect = static_cast<Qt::AspectRatioMode>(mode);
+        const std::optional<QImage> baked = bakedArt(name, pixels, aspect);
+        QVERIFY(baked.has_value());
+        const QImage drawn = renderArt(artPath(name), pixels, aspect).toImage();
+        QCOMPARE(drawn.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(baked->size(), drawn.size());
+        QVERIFY(*baked == drawn);
+        QPixmapCache::clear();
+        const QImage shown = artPixmap(name, pixels, 1.0, aspect).toImage();
+        QVERIFY(shown == drawn);
+        // Another size is drawn from the SVG.
+        QVERIFY(!bakedArt(name, pixels + QSize(1, 1), aspect).has_value());
+        QCOMPARE(artPixmap(name, pixels + QSize(1, 1), 1.0, aspect).size(), pixels + QSize(1, 1));
     }
 };
 

@@ -1,5 +1,5 @@
 // One move number of the history: White's and Black's half side by side. The texts are kept
-// compactly (record/recordtext.h): a record of an ordinary game takes 80 bytes.
+// compactly (record/recordtext.h): a record of an ordinary game takes 72 bytes.
 #pragma once
 
 #include <array>

@@ -103,8 +103,8 @@ class RecordText {
     void setInline(std::string_view text) {
         // Through a copy, since the text may be this one's own bytes.
         unsigned char copy[sizeof m_bytes] = {};
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            copy[CharsStart + i] = static_cast<unsigned char>(text[i]);
+        if (!text.empty()) {
+            std::memcpy(copy + CharsStart, text.data(), text.size());
         }
         copy[TagByte] = static_cast<unsigned char>((text.size() << 1) | 1);
         std::memcpy(m_bytes, copy, sizeof m_bytes);
@@ -138,7 +138,9 @@ class RecordText {
         }
     }
 
-    alignas(std::uintptr_t) unsigned char m_bytes[sizeof(std::uintptr_t)];
+    // Byte-aligned, and read and written through memcpy only, so that a half-move's two cells
+    // and four texts pack into 36 bytes.
+    unsigned char m_bytes[sizeof(std::uintptr_t)];
 };
 
 }  // namespace varnel
