@@ -21,17 +21,18 @@ struct Picture {
 // What a start shows at the design size on a screen of 96 dots per inch: the window icon at the
 // sizes the title bar is handed, the tool buttons, the switch, the board and the pieces.
 constexpr Picture Pictures[] = {
-    {"icon", 16, 16, Qt::KeepAspectRatio},    {"icon", 32, 32, Qt::KeepAspectRatio},
-    {"icon", 64, 64, Qt::KeepAspectRatio},    {"icon", 128, 128, Qt::KeepAspectRatio},
-    {"open", 32, 32, Qt::KeepAspectRatio},    {"mail", 32, 32, Qt::KeepAspectRatio},
-    {"options", 32, 32, Qt::KeepAspectRatio}, {"exit", 32, 32, Qt::KeepAspectRatio},
-    {"switch", 21, 45, Qt::KeepAspectRatio},  {"board", 288, 281, Qt::IgnoreAspectRatio},
-    {"wk", 33, 33, Qt::KeepAspectRatio},      {"wq", 33, 33, Qt::KeepAspectRatio},
-    {"wr", 33, 33, Qt::KeepAspectRatio},      {"wb", 33, 33, Qt::KeepAspectRatio},
-    {"wn", 33, 33, Qt::KeepAspectRatio},      {"wp", 33, 33, Qt::KeepAspectRatio},
-    {"bk", 33, 33, Qt::KeepAspectRatio},      {"bq", 33, 33, Qt::KeepAspectRatio},
-    {"br", 33, 33, Qt::KeepAspectRatio},      {"bb", 33, 33, Qt::KeepAspectRatio},
-    {"bn", 33, 33, Qt::KeepAspectRatio},      {"bp", 33, 33, Qt::KeepAspectRatio},
+    {"icon", 16, 16, Qt::KeepAspectRatio},      {"icon", 32, 32, Qt::KeepAspectRatio},
+    {"icon", 64, 64, Qt::KeepAspectRatio},      {"icon", 128, 128, Qt::KeepAspectRatio},
+    {"open", 32, 32, Qt::KeepAspectRatio},      {"mail", 32, 32, Qt::KeepAspectRatio},
+    {"options", 32, 32, Qt::KeepAspectRatio},   {"exit", 32, 32, Qt::KeepAspectRatio},
+    {"fetch", 32, 32, Qt::KeepAspectRatio},     {"switch", 21, 45, Qt::KeepAspectRatio},
+    {"board", 288, 281, Qt::IgnoreAspectRatio}, {"wk", 33, 33, Qt::KeepAspectRatio},
+    {"wq", 33, 33, Qt::KeepAspectRatio},        {"wr", 33, 33, Qt::KeepAspectRatio},
+    {"wb", 33, 33, Qt::KeepAspectRatio},        {"wn", 33, 33, Qt::KeepAspectRatio},
+    {"wp", 33, 33, Qt::KeepAspectRatio},        {"bk", 33, 33, Qt::KeepAspectRatio},
+    {"bq", 33, 33, Qt::KeepAspectRatio},        {"br", 33, 33, Qt::KeepAspectRatio},
+    {"bb", 33, 33, Qt::KeepAspectRatio},        {"bn", 33, 33, Qt::KeepAspectRatio},
+    {"bp", 33, 33, Qt::KeepAspectRatio},
 };
 
 }  // namespace
