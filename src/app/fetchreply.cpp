@@ -133,7 +133,10 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context) {
     plan.search.from = address.address->text();
     plan.search.subject = context.title.value_or(context.view.titleText());
     plan.inboxKey = inboxKey(incoming.Login, incoming.Server, *port);
-    const HandledMails handled = loadHandledMails(context.settings, plan.inboxKey);
+    HandledMails handled = loadHandledMails(context.settings, plan.inboxKey);
+    if (context.unsaved != nullptr) {
+        context.unsaved->addTo(plan.inboxKey, handled);
+    }
     plan.search.uidValidity = handled.uidValidity;
     plan.search.handled = handled.uids;
     return plan;
@@ -304,10 +307,14 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
                 if (context.keep && !context.keep()) {
                     break;
                 }
-                // Remembered at once: the game has the reply's moves now, and no later take
-                // back or reopening may bring them in a second time.
-                rememberHandledMail(context.settings, plan.inboxKey, reading.uidValidity,
-                                    choice->uid);
+                // The game has the reply's moves now: no later take back may bring them in a
+                // second time, nor a reopening of the file that holds them.
+                if (context.unsaved != nullptr) {
+                    context.unsaved->add(plan.inboxKey, reading.uidValidity, choice->uid);
+                } else {
+                    rememberHandledMail(context.settings, plan.inboxKey, reading.uidValidity,
+                                        choice->uid);
+                }
                 SmtpResult marked;
                 ui.runWithProgress([&](SmtpProgress& progress) {
                     ImapRequest request = plan.request;

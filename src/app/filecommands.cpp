@@ -83,6 +83,7 @@ void FileCommands::New() {
     if (!saveQuestion(SaveFirst)) {
         return;
     }
+    m_view.gameReplaced();
     GameBoard& board = m_game.board;
     board.forgetEnPassant();
     new_board(board);
@@ -104,6 +105,7 @@ void FileCommands::Open() {
     if (!chosen) {
         return;
     }
+    m_view.gameReplaced();
     if (LoadGame(m_game, m_view, *chosen)) {
         m_view.gameFileUsed(m_game.GamePath);
     }
@@ -127,6 +129,7 @@ void FileCommands::openPath(const std::string& path) {
             name = file.filename().string();
         }
     }
+    m_view.gameReplaced();
     if (LoadGame(m_game, m_view, name)) {
         m_view.gameFileUsed(m_game.GamePath);
     }
@@ -139,6 +142,7 @@ void FileCommands::Save() {
         return;
     }
     if (SaveGame(m_game, m_view, m_game.GamePath)) {
+        m_view.gameSaved();
         m_view.gameFileUsed(m_game.GamePath);
     }
 }
@@ -149,6 +153,7 @@ void FileCommands::SaveAs() {
         return;
     }
     if (SaveGame(m_game, m_view, *chosen)) {
+        m_view.gameSaved();
         m_view.gameFileUsed(m_game.GamePath);
     }
 }

@@ -154,7 +154,8 @@ int runFetch(const Arguments& args, std::ostream& out, std::ostream& err) {
 
     HeadlessFetchUi ui(err, std::move(password));
     bool saved = false;
-    FetchContext context{session.game(), session.fileView(), settings, account, from, title, {}};
+    FetchContext context{
+        session.game(), session.fileView(), settings, account, from, title, {}, {}};
     // The reply counts as handled only once it is in the file.
     context.keep = [&] {
         saved = session.save(path);

@@ -72,7 +72,8 @@ bool ShellFetchReplyUi::confirm(const std::string& question) {
 
 FetchResult fetchReplyIntoGame(Application& app, MainWindow& window, PasswordStore& passwords) {
     ShellFetchReplyUi ui(&window, app, passwords);
-    FetchContext context{app.game(), window, app.settings(), app.MailAccount, {}, {}, {}};
+    FetchContext context{app.game(), window, app.settings(),       app.MailAccount, {},
+                         {},         {},     &app.unsavedReplies()};
     return FetchReply(context, ui);
 }
 

@@ -744,6 +744,14 @@ std::optional<std::string> MainWindow::chooseSaveFile(const std::string& initial
     return chooseGameFileToSave(this, initialName);
 }
 
+void MainWindow::gameSaved() {
+    m_app.unsavedReplies().commit(m_app.settings());
+}
+
+void MainWindow::gameReplaced() {
+    m_app.unsavedReplies().forget();
+}
+
 void MainWindow::gameFileUsed(const std::string& path) {
     // The working folder follows the file dialogs, so the name is made whole while it is known.
     std::error_code ec;

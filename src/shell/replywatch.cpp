@@ -83,7 +83,8 @@ bool ReplyWatch::checkNow() {
     if (m_worker.joinable()) {
         return false;
     }
-    FetchContext context{m_app.game(), m_window, m_app.settings(), m_app.MailAccount, {}, {}, {}};
+    FetchContext context{m_app.game(), m_window, m_app.settings(),       m_app.MailAccount, {},
+                         {},           {},       &m_app.unsavedReplies()};
     std::variant<FetchPlan, std::string> planned = planFetch(context);
     FetchPlan* plan = std::get_if<FetchPlan>(&planned);
     if (plan == nullptr) {
@@ -124,7 +125,8 @@ void ReplyWatch::finished(std::shared_ptr<Found> found) {
     if (m_worker.joinable()) {
         m_worker.join();
     }
-    FetchContext context{m_app.game(), m_window, m_app.settings(), m_app.MailAccount, {}, {}, {}};
+    FetchContext context{m_app.game(), m_window, m_app.settings(),       m_app.MailAccount, {},
+                         {},           {},       &m_app.unsavedReplies()};
     const std::variant<FetchPlan, std::string> now = planFetch(context);
     const FetchPlan* plan = std::get_if<FetchPlan>(&now);
     // A failed check tells nothing: the next one may get through. A check for a game that is

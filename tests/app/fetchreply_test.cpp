@@ -22,6 +22,7 @@
 
 #include "app/gamemoves.h"
 #include "app/handledmails.h"
+#include "app/unsavedreplies.h"
 #include "mail/gameblock.h"
 #include "postfixtestserver.h"
 #include "record/replay.h"
@@ -186,7 +187,7 @@ class FetchReplyTest : public ::testing::Test {
     }
 
     FetchResult fetch() {
-        FetchContext context{m_game.game, m_game.files, m_settings, m_account, {}, {}, {}};
+        FetchContext context{m_game.game, m_game.files, m_settings, m_account, {}, {}, {}, {}};
         return FetchReply(context, m_ui);
     }
 
@@ -255,7 +256,7 @@ TEST_F(FetchReplyTest, TheReplyIsAppliedAsOpenMailAppliesItAndOnlyOnce) {
     EXPECT_EQ(moveTexts(), std::vector<std::string>{"e2-e4"});
     // Also for a fresh start of the program, from what the settings file keeps.
     SettingsFile reopened(m_folder.file("varnel.ini"));
-    FetchContext context{m_game.game, m_game.files, reopened, m_account, {}, {}, {}};
+    FetchContext context{m_game.game, m_game.files, reopened, m_account, {}, {}, {}, {}};
     EXPECT_EQ(FetchReply(context, m_ui).outcome, FetchOutcome::NoReply);
 }
 
@@ -343,7 +344,7 @@ TEST_F(FetchReplyTest, AReplyTheCallerCouldNotKeepStaysToBeFetched) {
     REQUIRE_IMAP();
     start();
     deliver({{Bob, reply(Bob, "Club game", Monday, {E2E4, E7E5})}});
-    FetchContext context{m_game.game, m_game.files, m_settings, m_account, {}, {}, {}};
+    FetchContext context{m_game.game, m_game.files, m_settings, m_account, {}, {}, {}, {}};
     context.keep = [] { return false; };
     EXPECT_EQ(FetchReply(context, m_ui).outcome, FetchOutcome::Applied);
     EXPECT_EQ(seenCount(), 0u);
@@ -351,6 +352,39 @@ TEST_F(FetchReplyTest, AReplyTheCallerCouldNotKeepStaysToBeFetched) {
     m_ui.clear();
     EXPECT_EQ(fetch().outcome, FetchOutcome::Applied);
     EXPECT_EQ(seenCount(), 1u);
+}
+
+// The window keeps a reply it applied aside until the game is saved: it counts as handled for a
+// take back meanwhile, is fetched again once the unsaved game gave way to another, and becomes
+// a handled mail of the inbox with the save.
+TEST_F(FetchReplyTest, AReplyKeptAsideUntilTheSaveIsHandledOnlyOnceSaved) {
+    REQUIRE_IMAP();
+    start();
+    deliver({{Bob, reply(Bob, "Club game", Monday, {E2E4, E7E5})}});
+    const std::string key = inboxKey("anna", "localhost", m_server->imapPort());
+    UnsavedReplies unsaved;
+    FetchContext context{m_game.game, m_game.files, m_settings, m_account, {}, {}, {}, &unsaved};
+
+    EXPECT_EQ(FetchReply(context, m_ui).outcome, FetchOutcome::Applied);
+    EXPECT_EQ(seenCount(), 1u);
+    EXPECT_FALSE(unsaved.empty());
+    EXPECT_EQ(loadHandledMails(m_settings, key).uidValidity, 0u);
+    TakeBack(m_game.game);
+    EXPECT_EQ(FetchReply(context, m_ui).outcome, FetchOutcome::NoReply);
+    EXPECT_EQ(moveTexts(), std::vector<std::string>{"e2-e4"});
+
+    // The game was left unsaved: the reply is there to be fetched again.
+    unsaved.forget();
+    EXPECT_EQ(FetchReply(context, m_ui).outcome, FetchOutcome::Applied);
+    EXPECT_EQ(moveTexts(), (std::vector<std::string>{"e2-e4", "e7-e5"}));
+
+    unsaved.commit(m_settings);
+    EXPECT_TRUE(unsaved.empty());
+    const HandledMails handled = loadHandledMails(m_settings, key);
+    EXPECT_NE(handled.uidValidity, 0u);
+    EXPECT_EQ(handled.uids.size(), 1u);
+    TakeBack(m_game.game);
+    EXPECT_EQ(FetchReply(context, m_ui).outcome, FetchOutcome::NoReply);
 }
 
 TEST_F(FetchReplyTest, NothingIsFetchedWithoutWhatAFetchNeeds) {

@@ -204,9 +204,13 @@ class FetchReplyTest : public QObject {
         QCOMPARE(lastBox(driver).title, QStringLiteral("Varnel"));
         QCOMPARE(listLines(), QStringList{QStringLiteral(" 1. e2-e4, \te7-e5")});
         QVERIFY(game().board.dirty());
-        // Remembered, and flagged read in the inbox.
-        const HandledMails handled =
-            loadHandledMails(m_app->settings(), inboxKey("", "127.0.0.1", server.port()));
+        // Flagged read in the inbox, and remembered as handled once the game is saved.
+        const std::string key = inboxKey("", "127.0.0.1", server.port());
+        QCOMPARE(loadHandledMails(m_app->settings(), key).uidValidity, 0u);
+        game().GamePath = folder() + "/club.vrn";
+        m_window->fileCommands().Save();
+        QVERIFY(!game().board.dirty());
+        const HandledMails handled = loadHandledMails(m_app->settings(), key);
         QCOMPARE(handled.uidValidity, 77u);
         QCOMPARE(handled.uids, std::vector<std::uint32_t>{5});
         bool marked = false;
@@ -214,6 +218,53 @@ class FetchReplyTest : public QObject {
             marked = marked || line.find("UID STORE 5 +FLAGS.SILENT (\\Seen)") != std::string::npos;
         }
         QVERIFY(marked);
+    }
+
+    // Until its game is saved, a reply applied counts as handled for this game alone: a take
+    // back does not bring it in again, but a game left unsaved for another one leaves it to be
+    // fetched again, and nothing of it reaches the settings file.
+    void aReplyWhoseGameWasNotSavedIsFetchedAgain() {
+        testing::HostileImapServer server(inboxWithTheReply(), folder());
+        anna(server);
+        const QString added = QStringLiteral("Added from the mail: e7-e5.");
+        {
+            ModalDriver driver;
+            driver.allow(QStringLiteral("frmMailProgress"));
+            driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::Ok));
+            m_window->fetchReply();
+            QVERIFY(driver.allAnswered());
+            QCOMPARE(lastBox(driver).text, added);
+        }
+        m_window->takeBack();
+        QCOMPARE(listLines(), QStringList{QStringLiteral(" 1. e2-e4, \t")});
+        {
+            ModalDriver driver;
+            driver.allow(QStringLiteral("frmMailProgress"));
+            driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::Ok));
+            m_window->fetchReply();
+            QVERIFY(driver.allAnswered());
+            QCOMPARE(lastBox(driver).text, QStringLiteral("No reply yet."));
+        }
+        {
+            // New, and No to saving the game first.
+            ModalDriver driver;
+            driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::No));
+            m_window->fileCommands().New();
+            QVERIFY(driver.allAnswered());
+        }
+        anna(server);
+        {
+            ModalDriver driver;
+            driver.allow(QStringLiteral("frmMailProgress"));
+            driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::Ok));
+            m_window->fetchReply();
+            QVERIFY(driver.allAnswered());
+            QCOMPARE(lastBox(driver).text, added);
+        }
+        QCOMPARE(listLines(), QStringList{QStringLiteral(" 1. e2-e4, \te7-e5")});
+        QCOMPARE(loadHandledMails(m_app->settings(), inboxKey("", "127.0.0.1", server.port()))
+                     .uidValidity,
+                 0u);
     }
 
     void noReplyYet() {

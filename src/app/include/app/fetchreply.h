@@ -15,6 +15,7 @@
 
 #include "app/mailreceive.h"
 #include "app/settingsfile.h"
+#include "app/unsavedreplies.h"
 #include "mail/imapclient.h"
 #include "mail/mailaccount.h"
 #include "mail/smtpui.h"
@@ -47,6 +48,10 @@ struct FetchContext {
     // false when the game could not be kept (a save that failed), so that the reply stays to
     // be fetched again. Without it the reply is remembered at once.
     std::function<bool()> keep;
+    // Where the window keeps the replies it applied until the game is saved (see
+    // unsavedreplies.h); they count as handled meanwhile. nullptr: a reply is remembered as
+    // handled at once, once keep agreed.
+    UnsavedReplies* unsaved = nullptr;
 };
 
 // Everything a fetch needs, gathered on the window thread before it goes off it.

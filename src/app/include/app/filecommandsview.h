@@ -23,6 +23,12 @@ class FileCommandsView : public GameFileView {
     // it (GamePath), relative to the working folder of the moment. For the list of recent
     // games; nothing by default.
     virtual void gameFileUsed(const std::string& path) { (void)path; }
+    // The open game was written to its file by Save or Save As (also the save a question
+    // asked for); nothing by default.
+    virtual void gameSaved() {}
+    // Another game is about to take the open one's place (New, Open, a file named at start),
+    // whatever became of the open one; nothing by default.
+    virtual void gameReplaced() {}
 };
 
 }  // namespace varnel

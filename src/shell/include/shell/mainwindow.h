@@ -106,6 +106,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     std::optional<std::string> chooseOpenFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& initialName) override;
     void gameFileUsed(const std::string& path) override;
+    void gameSaved() override;
+    void gameReplaced() override;
 
   Q_SIGNALS:
     // The close went ahead: the program ends.
