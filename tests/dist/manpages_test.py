@@ -67,8 +67,8 @@ def check_varnel(program, page, folder, failures):
     options = re.findall(r"^  (-\S.*?)(?:\s{2,}|$)", shown, re.MULTILINE)
     if len(options) < 5:
         failures.append(f"varnel --help lists {len(options)} options")
-    for spec in options:
-        for name in re.findall(r"(?<![\w<])--?[A-Za-z][\w-]*", spec):
+    for option in options:
+        for name in re.findall(r"(?<![\w<])--?[A-Za-z][\w-]*", option):
             if name not in man_words:
                 failures.append(f"the varnel page lacks the option {name}")
 
