@@ -4,7 +4,6 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "interruptcancel.h"
 #include "mail/imapclient.h"
 #include "mail/mailaddress.h"
+#include "passwordinput.h"
 
 namespace varnel::cli {
 
@@ -70,18 +70,6 @@ class HeadlessFetchUi : public FetchReplyUi {
     std::ostream& m_err;
     std::optional<std::string> m_password;
 };
-
-// One line of standard input without its line end; nullopt at once at the end of the input.
-std::optional<std::string> passwordFromStdin() {
-    std::string line;
-    if (!std::getline(std::cin, line) && line.empty()) {
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
-}
 
 }  // namespace
 

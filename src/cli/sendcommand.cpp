@@ -2,7 +2,6 @@
 // the note window has closed, sent by the game's method with the user's settings file.
 #include <array>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "mail/mailaddress.h"
 #include "mail/sendinternetmail.h"
 #include "mail/smtpui.h"
+#include "passwordinput.h"
 
 namespace varnel::cli {
 
@@ -88,18 +88,6 @@ class HeadlessMailSendUi : public MailSendUi {
 void complain(std::ostream& err, const std::string& text) {
     err << "varnel-cli send: " << text << '\n';
     err.flush();
-}
-
-// One line of standard input without its line end; nullopt at once at the end of the input.
-std::optional<std::string> passwordFromStdin() {
-    std::string line;
-    if (!std::getline(std::cin, line) && line.empty()) {
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
 }
 
 }  // namespace

@@ -1,19 +1,18 @@
 #include "mail/imapclient.h"
 
 #include <charconv>
-#include <chrono>
 #include <exception>
+#include <string>
+#include <variant>
 
-#include "mail/hostlookup.h"
 #include "mail/imapmodule.h"
 #include "mail/mailerrors.h"
 #include "mail/modulelibrary.h"
+#include "mail/serverlookup.h"
 
 namespace varnel {
 
 namespace {
-
-constexpr int TimedOut = 60;
 
 ModuleLibrary& imapLibrary() {
     static ModuleLibrary library(ImapModuleFile, ImapModuleEntry);
@@ -42,25 +41,12 @@ std::string imapModuleError() {
 
 std::optional<SmtpResult> lookUpImapServer(ImapRequest& request, SmtpProgress& progress) {
     try {
-        progress.step(SmtpStep::LookingUp);
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::seconds(request.connectTimeoutSeconds);
-        const std::optional<HostAddress> found = GetHostAddressUnless(request.server, [&] {
-            return progress.cancelled() || std::chrono::steady_clock::now() >= deadline;
-        });
-        if (!found) {
-            if (progress.cancelled()) {
-                return SmtpResult{-1, FetchCancelledText, true};
-            }
-            return SmtpResult{TimedOut, mailErrorMessage(TimedOut), false};
+        std::variant<std::string, SmtpResult> found = lookUpMailServer(
+            request.server, request.connectTimeoutSeconds, progress, FetchCancelledText);
+        if (const SmtpResult* failure = std::get_if<SmtpResult>(&found)) {
+            return *failure;
         }
-        if (found->ErrorNumber != 0) {
-            return SmtpResult{found->ErrorNumber, mailErrorMessage(found->ErrorNumber), false};
-        }
-        if (progress.cancelled()) {
-            return SmtpResult{-1, FetchCancelledText, true};
-        }
-        request.address = found->address;
+        request.address = std::get<std::string>(std::move(found));
         return std::nullopt;
     } catch (...) {
         return SmtpResult{

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <string>
+#include <variant>
 
-#include "mail/hostlookup.h"
 #include "mail/mailaddress.h"
 #include "mail/mailerrors.h"
 #include "mail/mailmessage.h"
+#include "mail/serverlookup.h"
 #include "mail/smtpclient.h"
 
 namespace varnel {
@@ -17,7 +19,6 @@ namespace {
 constexpr const char* Procedure = "SendInternetMail";
 constexpr long DefaultConnectSeconds = 30;
 constexpr long DefaultSendSeconds = 120;
-constexpr int TimedOut = 60;
 
 std::string describe(const std::exception_ptr& error) {
     try {
@@ -42,25 +43,12 @@ void wipe(std::string& secret) {
 // progress channel.
 SmtpResult lookUpAndSend(SmtpRequest& request, SmtpProgress& progress) {
     try {
-        progress.step(SmtpStep::LookingUp);
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::seconds(request.connectTimeoutSeconds);
-        const std::optional<HostAddress> found = GetHostAddressUnless(request.server, [&] {
-            return progress.cancelled() || std::chrono::steady_clock::now() >= deadline;
-        });
-        if (!found) {
-            if (progress.cancelled()) {
-                return SmtpResult{-1, CancelledText, true};
-            }
-            return SmtpResult{TimedOut, mailErrorMessage(TimedOut), false};
+        std::variant<std::string, SmtpResult> found = lookUpMailServer(
+            request.server, request.connectTimeoutSeconds, progress, CancelledText);
+        if (const SmtpResult* failure = std::get_if<SmtpResult>(&found)) {
+            return *failure;
         }
-        if (found->ErrorNumber != 0) {
-            return SmtpResult{found->ErrorNumber, mailErrorMessage(found->ErrorNumber), false};
-        }
-        if (progress.cancelled()) {
-            return SmtpResult{-1, CancelledText, true};
-        }
-        request.address = found->address;
+        request.address = std::get<std::string>(std::move(found));
         return sendSmtp(request, progress);
     } catch (...) {
         return SmtpResult{-1, "The mail could not be sent: " + describe(std::current_exception()),

@@ -12,7 +12,6 @@ namespace {
 constexpr int NetworkUnreachable = 51;
 constexpr int ConnectionReset = 54;
 constexpr int ConnectionShutdown = 58;
-constexpr int TimedOut = 60;
 constexpr int Refused = 61;
 constexpr int HostUnreachable = 65;
 constexpr int HostNotFound = 1001;
@@ -111,7 +110,7 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
                                   : "Marking the mail as read was cancelled.",
                               true};
         case ImapStop::TimedOut:
-            return tableError(TimedOut, silenceHint(request, session));
+            return tableError(MailTimedOut, silenceHint(request, session));
         case ImapStop::NotImap:
             if (session.greeting().empty()) {
                 return ownError(purpose, "the server at port " + std::to_string(request.port) +
@@ -137,13 +136,13 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
     const ImapReply& refusal = session.refusal();
     switch (end.code) {
         case CURLE_OPERATION_TIMEDOUT:
-            return tableError(TimedOut, silenceHint(request, session));
+            return tableError(MailTimedOut, silenceHint(request, session));
         case CURLE_COULDNT_CONNECT:
             switch (end.osErrno) {
                 case ECONNREFUSED:
                     return tableError(Refused);
                 case ETIMEDOUT:
-                    return tableError(TimedOut);
+                    return tableError(MailTimedOut);
                 case ENETUNREACH:
                     return tableError(NetworkUnreachable);
                 case EHOSTUNREACH:

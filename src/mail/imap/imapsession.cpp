@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "curl/sessiontext.h"
 #include "mail/receivedmail.h"
 #include "mail/smtpreply.h"
 
@@ -20,21 +21,6 @@ constexpr std::size_t MaxItems = 10'000;
 constexpr std::size_t QuoteLimit = 200;
 // The most characters kept of a command's words.
 constexpr std::size_t VerbLimit = 12;
-
-std::string_view withoutLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
-    }
-    return line;
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
-    return out;
-}
 
 }  // namespace
 
@@ -178,18 +164,18 @@ bool ImapSession::takeLine(std::string_view text) {
                     validity && opening) {
                     m_uidValidity = *validity;
                 }
-                if (upper(line.code).rfind("CAPABILITY ", 0) == 0) {
+                if (asciiUpper(line.code).rfind("CAPABILITY ", 0) == 0) {
                     m_startTlsOffered = m_startTlsOffered || hasCapability(line.code, "STARTTLS");
                 }
-            } else if (upper(line.keyword) == "CAPABILITY") {
+            } else if (asciiUpper(line.keyword) == "CAPABILITY") {
                 m_startTlsOffered = m_startTlsOffered || hasCapability(line.text, "STARTTLS");
                 m_loginDisabled = hasCapability(line.text, "LOGINDISABLED");
-            } else if (upper(line.keyword) == "SEARCH" && m_phase == ImapPhase::Command &&
+            } else if (asciiUpper(line.keyword) == "SEARCH" && m_phase == ImapPhase::Command &&
                        m_transfer == ImapTransfer::Search) {
                 const std::vector<std::uint32_t> numbers =
                     searchNumbers(line.text, MaxSearchNumbers - m_search.size());
                 m_search.insert(m_search.end(), numbers.begin(), numbers.end());
-            } else if (upper(line.keyword) == "FETCH" && m_phase == ImapPhase::Command) {
+            } else if (asciiUpper(line.keyword) == "FETCH" && m_phase == ImapPhase::Command) {
                 const ImapFetchItems items = readFetchItems(line.text);
                 if (m_transfer == ImapTransfer::Items && items.uid && m_items.size() < MaxItems) {
                     m_items[*items.uid] = items;

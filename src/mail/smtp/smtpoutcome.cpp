@@ -16,7 +16,6 @@ constexpr int BadFormat = 9;
 constexpr int NetworkUnreachable = 51;
 constexpr int ConnectionReset = 54;
 constexpr int ConnectionShutdown = 58;
-constexpr int TimedOut = 60;
 constexpr int Refused = 61;
 constexpr int HostUnreachable = 65;
 constexpr int HostNotFound = 1001;
@@ -155,13 +154,13 @@ SmtpResult failure(const SmtpRequest& request, const SmtpSession& session, const
     }
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
-            return tableError(TimedOut);
+            return tableError(MailTimedOut);
         case CURLE_COULDNT_CONNECT:
             switch (end.osErrno) {
                 case ECONNREFUSED:
                     return tableError(Refused);
                 case ETIMEDOUT:
-                    return tableError(TimedOut);
+                    return tableError(MailTimedOut);
                 case ENETUNREACH:
                     return tableError(NetworkUnreachable);
                 case EHOSTUNREACH:
@@ -289,7 +288,7 @@ SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, c
                               true};
         }
         if (session.stop() == SmtpStop::TimedOut || end.code == CURLE_OPERATION_TIMEDOUT) {
-            return tableError(TimedOut, MayHaveArrived);
+            return tableError(MailTimedOut, MayHaveArrived);
         }
         // A connection that could not be written to any more lost the end of the data; one
         // that closed while the reply was awaited may have taken the mail first.
@@ -308,7 +307,7 @@ SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, c
         return SmtpResult{-1, CancelledText, true};
     }
     if (session.stop() == SmtpStop::TimedOut) {
-        return tableError(TimedOut);
+        return tableError(MailTimedOut);
     }
     if (!end.finished) {
         return SmtpResult{-1, "The mail could not be sent: the SMTP library stopped.", false};

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "curl/sessiontext.h"
 #include "mail/smtpreply.h"
 
 namespace varnel {
@@ -17,21 +18,6 @@ constexpr std::size_t GarbageQuoteLimit = 100;
 // The lines of one reply that are kept (the extensions of an EHLO reply); a server that sends
 // more gets the rest passed over.
 constexpr std::size_t KeptReplyLines = 256;
-
-std::string_view withoutLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
-    }
-    return line;
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
-    return out;
-}
 
 }  // namespace
 
@@ -248,8 +234,8 @@ bool SmtpSession::takeEhloReply(const SmtpReply&) {
     m_smtpUtf8Offered = false;
     for (std::size_t i = 1; i < m_lines.size(); ++i) {
         const std::string keyword =
-            upper(std::string_view(m_lines[i])
-                      .substr(0, std::min(m_lines[i].find(' '), m_lines[i].size())));
+            asciiUpper(std::string_view(m_lines[i])
+                           .substr(0, std::min(m_lines[i].find(' '), m_lines[i].size())));
         m_starttlsOffered = m_starttlsOffered || keyword == "STARTTLS";
         m_authOffered = m_authOffered || keyword == "AUTH" || keyword.rfind("AUTH=", 0) == 0;
         m_smtpUtf8Offered = m_smtpUtf8Offered || keyword == "SMTPUTF8";

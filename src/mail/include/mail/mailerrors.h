@@ -4,6 +4,9 @@
 
 namespace varnel {
 
+// The table's number of a session that ran out of time.
+inline constexpr int MailTimedOut = 60;
+
 // The message text of an error number of the resolver or the SMTP client;
 // "Unknown error code." for a number the table does not hold.
 std::string MailErrorText(int number);
