@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <utility>
 
 namespace varnel {
@@ -128,6 +129,21 @@ std::string MailErrorText(int number) {
 
 std::string mailErrorMessage(int number) {
     return std::to_string(number) + " - " + MailErrorText(number);
+}
+
+int connectFailureNumber(long osErrno) {
+    switch (osErrno) {
+        case ECONNREFUSED:
+            return 61;  // refused by the remote host
+        case ETIMEDOUT:
+            return MailTimedOut;
+        case ENETUNREACH:
+            return 51;  // network not reachable
+        case EHOSTUNREACH:
+            return 65;  // host unreachable
+        default:
+            return 1013;  // unable to connect, for any other cause
+    }
 }
 
 }  // namespace varnel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace varnel {
 namespace {
 
@@ -38,6 +40,27 @@ TEST(MailErrorText, MessageForm) {
     EXPECT_EQ(mailErrorMessage(1001), "1001 - Host not found.");
     EXPECT_EQ(mailErrorMessage(999), "999 - Unknown error code.");
     EXPECT_EQ(mailErrorMessage(-5), "-5 - Unknown error code.");
+}
+
+// A connect that failed is told by the system's reason, any other reason as "cannot connect".
+TEST(MailErrorText, ConnectFailuresByTheSystemsReason) {
+    const struct {
+        const char* name;
+        long osErrno;
+        const char* message;
+    } rows[] = {
+        {"refused", ECONNREFUSED,
+         "61 - The requested connection has been refused by the remote host."},
+        {"timed out", ETIMEDOUT, "60 - The current connection has timed-out."},
+        {"no network", ENETUNREACH, "51 - The connected network is not reachable."},
+        {"no route to the host", EHOSTUNREACH, "65 - Remote host is currently unreachable."},
+        {"another reason", EACCES, "1013 - Unable to connect to remote."},
+        {"no reason given", 0, "1013 - Unable to connect to remote."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(mailErrorMessage(connectFailureNumber(row.osErrno)), row.message);
+    }
 }
 
 }  // namespace

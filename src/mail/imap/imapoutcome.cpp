@@ -9,13 +9,9 @@ namespace varnel {
 
 namespace {
 
-constexpr int NetworkUnreachable = 51;
 constexpr int ConnectionReset = 54;
 constexpr int ConnectionShutdown = 58;
-constexpr int Refused = 61;
-constexpr int HostUnreachable = 65;
 constexpr int HostNotFound = 1001;
-constexpr int CannotConnect = 1013;
 
 std::string opening(ImapPurpose purpose) {
     return purpose == ImapPurpose::ReadInbox ? "The inbox could not be read: "
@@ -138,18 +134,7 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
         case CURLE_OPERATION_TIMEDOUT:
             return tableError(MailTimedOut, silenceHint(request, session));
         case CURLE_COULDNT_CONNECT:
-            switch (end.osErrno) {
-                case ECONNREFUSED:
-                    return tableError(Refused);
-                case ETIMEDOUT:
-                    return tableError(MailTimedOut);
-                case ENETUNREACH:
-                    return tableError(NetworkUnreachable);
-                case EHOSTUNREACH:
-                    return tableError(HostUnreachable);
-                default:
-                    return tableError(CannotConnect);
-            }
+            return tableError(connectFailureNumber(end.osErrno));
         case CURLE_COULDNT_RESOLVE_HOST:
             return tableError(HostNotFound);
         case CURLE_USE_SSL_FAILED:

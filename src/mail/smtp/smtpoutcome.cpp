@@ -13,13 +13,9 @@ namespace varnel {
 namespace {
 
 constexpr int BadFormat = 9;
-constexpr int NetworkUnreachable = 51;
 constexpr int ConnectionReset = 54;
 constexpr int ConnectionShutdown = 58;
-constexpr int Refused = 61;
-constexpr int HostUnreachable = 65;
 constexpr int HostNotFound = 1001;
-constexpr int CannotConnect = 1013;
 constexpr int SenderRefused = 211;
 constexpr int RecipientRefused = 212;
 constexpr int DomainRefused = 213;
@@ -156,18 +152,7 @@ SmtpResult failure(const SmtpRequest& request, const SmtpSession& session, const
         case CURLE_OPERATION_TIMEDOUT:
             return tableError(MailTimedOut);
         case CURLE_COULDNT_CONNECT:
-            switch (end.osErrno) {
-                case ECONNREFUSED:
-                    return tableError(Refused);
-                case ETIMEDOUT:
-                    return tableError(MailTimedOut);
-                case ENETUNREACH:
-                    return tableError(NetworkUnreachable);
-                case EHOSTUNREACH:
-                    return tableError(HostUnreachable);
-                default:
-                    return tableError(CannotConnect);
-            }
+            return tableError(connectFailureNumber(end.osErrno));
         case CURLE_COULDNT_RESOLVE_HOST:
             return tableError(HostNotFound);
         case CURLE_USE_SSL_FAILED:

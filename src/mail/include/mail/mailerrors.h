@@ -7,6 +7,10 @@ namespace varnel {
 // The table's number of a session that ran out of time.
 inline constexpr int MailTimedOut = 60;
 
+// The table's number of a connection that could not be made, by the system's error number
+// (errno) of the failed connect.
+int connectFailureNumber(long osErrno);
+
 // The message text of an error number of the resolver or the SMTP client;
 // "Unknown error code." for a number the table does not hold.
 std::string MailErrorText(int number);
