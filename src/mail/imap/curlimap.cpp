@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "curl/curlsecurity.h"
 #include "imap/imapoutcome.h"
 #include "imap/imapsession.h"
 #include "mail/hostlookup.h"
@@ -159,21 +160,7 @@ class ImapConnection {
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.sessionTimeoutSeconds);
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, LineBufferBytes);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (request.security == MailSecurity::StartTls) {
-            // Encryption or nothing: the "try" level would fall back to clear text.
-            curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        } else if (request.security == MailSecurity::None) {
-            curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
-        }
-        if (!request.caFile.empty()) {
-            curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
-        }
-        if (!request.login.empty()) {
-            curl_easy_setopt(h, CURLOPT_USERNAME, request.login.c_str());
-            curl_easy_setopt(h, CURLOPT_PASSWORD, request.password.c_str());
-        }
+        secureMailSession(h, request.security, request.caFile, request.login, request.password);
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ImapSession::onHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &session);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ImapSession::onWrite);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "curl/curlsecurity.h"
 #include "mail/hostlookup.h"
 #include "mail/mailaddress.h"
 #include "mail/mailerrors.h"
@@ -195,21 +196,7 @@ SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) 
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, request.sendTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (request.security == MailSecurity::StartTls) {
-        // Encryption or nothing: the "try" level would fall back to clear text.
-        curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    } else if (request.security == MailSecurity::None) {
-        curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
-    }
-    if (!request.caFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
-    }
-    if (!request.login.empty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, request.login.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, request.password.c_str());
-    }
+    secureMailSession(h, request.security, request.caFile, request.login, request.password);
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, envelopeSender.c_str());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
