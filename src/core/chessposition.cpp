@@ -383,22 +383,111 @@ bool ChessPosition::isPseudoLegal(const ChessMove& move) const {
     if (move.from >= ChessSquareCount || move.to >= ChessSquareCount) {
         return false;
     }
-    const std::uint8_t code = m_board[static_cast<std::size_t>(to88(move.from))];
+    const int from = to88(move.from);
+    const int to = to88(move.to);
+    const std::uint8_t code = m_board[static_cast<std::size_t>(from)];
     if (code == 0 || sideOf(code) != m_side) {
         return false;
     }
-    // Only the moves of the piece that moves: a castling is the king's.
-    PieceMoveList pseudo;
-    addPieceMoves(to88(move.from), pseudo);
-    if (kindOf(code) == PieceKind::King) {
-        addCastlings(pseudo);
+    // The move is judged by its piece's way of moving alone, as the piece's own moves would
+    // list it: one step, or a line of empty squares, to a square that holds no own piece.
+    const std::uint8_t target = m_board[static_cast<std::size_t>(to)];
+    const bool enemyThere = target != 0 && sideOf(target) != m_side;
+    const int difference = to - from;
+    const PieceKind kind = kindOf(code);
+    if (kind == PieceKind::Pawn) {
+        const int lastRank = m_side == Side::White ? 7 : 0;
+        const bool promoting = chessRank(move.to) == lastRank;
+        if (promoting != move.promotion.has_value()) {
+            return false;
+        }
+        if (move.promotion) {
+            const PieceKind p = *move.promotion;
+            if (p != PieceKind::Queen && p != PieceKind::Rook && p != PieceKind::Bishop &&
+                p != PieceKind::Knight) {
+                return false;
+            }
+        }
+        const int forward = m_side == Side::White ? 16 : -16;
+        const int startRank = m_side == Side::White ? 1 : 6;
+        if (difference == forward) {
+            return target == 0;
+        }
+        if (difference == 2 * forward) {
+            return (from >> 4) == startRank &&
+                   m_board[static_cast<std::size_t>(from + forward)] == 0 && target == 0;
+        }
+        if (difference == forward - 1 || difference == forward + 1) {
+            return enemyThere || (target == 0 && m_enPassant == move.to);
+        }
+        return false;
     }
-    for (const ChessMove& candidate : pseudo) {
-        if (candidate == move) {
+    if (move.promotion || (target != 0 && !enemyThere)) {
+        return false;
+    }
+    const auto oneOf = [difference](const auto& steps) {
+        for (const int d : steps) {
+            if (d == difference) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // On the 0x88 board a difference of two squares names at most one line within seven steps.
+    const auto alongLine = [&](const int(&steps)[4]) {
+        for (const int d : steps) {
+            if (difference % d != 0 || difference / d < 1 || difference / d > 7) {
+                continue;
+            }
+            for (int t = from + d; t != to; t += d) {
+                if (offBoard(t) || m_board[static_cast<std::size_t>(t)] != 0) {
+                    return false;
+                }
+            }
             return true;
         }
+        return false;
+    };
+    switch (kind) {
+        case PieceKind::Knight:
+            return oneOf(KnightSteps);
+        case PieceKind::King: {
+            if (oneOf(KingSteps)) {
+                return true;
+            }
+            // A castling: as the castlings of the position list it.
+            PieceMoveList castlings;
+            addCastlings(castlings);
+            for (const ChessMove& candidate : castlings) {
+                if (candidate == move) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        case PieceKind::Bishop:
+            return alongLine(DiagonalSteps);
+        case PieceKind::Rook:
+            return alongLine(StraightSteps);
+        case PieceKind::Queen:
+            return alongLine(DiagonalSteps) || alongLine(StraightSteps);
+        case PieceKind::Pawn:
+            break;
     }
     return false;
+}
+
+std::optional<ChessPosition> ChessPosition::afterLegal(const ChessMove& move) const {
+    if (!isPseudoLegal(move)) {
+        return std::nullopt;
+    }
+    std::optional<ChessPosition> after(*this);
+    after->apply(move);
+    const int king = after->kingSquare88(m_side);
+    if (king >= 0 && after->isAttacked(to64(king), opposite(m_side))) {
+        return std::nullopt;
+    }
+    return after;
 }
 
 void ChessPosition::play(const ChessMove& move) {

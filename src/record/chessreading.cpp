@@ -302,17 +302,16 @@ void ChessReader::readSlot(const MoveRecord& record, int n, int half) {
     const ChessPosition& p = reading.position;
     std::string reason;
     const Candidate c = candidateOf(p, h, h.Promotion, orientation);
+    std::optional<ChessPosition> after;
     if (p.sideToMove() != side) {
         reason = "a move out of turn";
-    } else if (c.move && p.isLegal(*c.move)) {
+    } else if (c.move && (after = p.afterLegal(*c.move)).has_value()) {
         const RecordedPromotions promotions{record.Half[0].Promotion, record.Half[1].Promotion};
         m_changed->cells.reset();
         replayHalfMove(*m_board, h.FromSquare, h.ToSquare, promotions);
-        ChessPosition after = p;
-        after.play(*c.move);
-        if (showsChessAfter(p, *c.move, after)) {
+        if (showsChessAfter(p, *c.move, *after)) {
             reading.moves.push_back(*c.move);
-            reading.position = after;
+            reading.position = *after;
             return;
         }
         reason = "the move rules play it otherwise than chess";

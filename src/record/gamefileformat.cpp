@@ -479,7 +479,9 @@ void controlsToBlanks(std::string& text) {
 void toUtf8(GameFileReading& reading) {
     // A text read past its limit may end in a sequence the reader cut; that part is not judged.
     bool utf8 = true;
+    bool overLimit = false;
     forEachText(reading, [&](std::string_view t, std::size_t limit) -> std::optional<std::string> {
+        overLimit = overLimit || t.size() > limit;
         utf8 = utf8 && isValidUtf8(t.size() > limit ? withoutCutSequence(t) : t);
         return std::nullopt;
     });
@@ -490,6 +492,11 @@ void toUtf8(GameFileReading& reading) {
     }
     if (reading.title) {
         controlsToBlanks(*reading.title);
+    }
+    // Only a conversion makes a text longer (blanks for controls never do), so a file of UTF-8
+    // whose texts all lie within their limits has nothing to cut.
+    if (utf8 && !overLimit) {
+        return;
     }
     forEachText(reading, [&](std::string_view t, std::size_t limit) -> std::optional<std::string> {
         if (t.size() <= limit) {

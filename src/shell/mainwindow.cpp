@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -722,6 +723,12 @@ void MainWindow::showWarning(const std::string& text) {
 void MainWindow::setBusy(bool busy) {
     // A state, not a count: on twice and off once gives the default pointer back.
     if (busy == m_busy) {
+        return;
+    }
+    // Before the window has first been drawn (a game opened at start) a busy pointer would be
+    // seen by no one, and loading its pictures from the pointer theme costs the start a few
+    // milliseconds of X round trips.
+    if (busy && (windowHandle() == nullptr || !windowHandle()->isExposed())) {
         return;
     }
     m_busy = busy;

@@ -84,6 +84,75 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The direct judgement of one move against the list of the pieces' moves it stands for, and
+// the legal move played in one step against isLegal and play: every move of every square to
+// every square with every promotion, in the standard positions, the positions one move after
+// them, and positions no game reaches (pawns on the first and last ranks, no kings).
+TEST(ChessPosition, judgesAMoveAsTheListsOfMovesDo) {
+    std::vector<std::pair<std::string, ChessPosition>> positions;
+    for (const char* fen :
+         {StartFen, Kiwipete, EndgameRooks, Promotions, PromotionsMirrored, Talkchess, Middlegame,
+          "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "8/8/8/KPp4r/8/8/8/7k w - c6 0 1",
+          "4k3/4r3/8/8/8/8/8/4K2R w K - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1"}) {
+        const ChessPosition p = fromFen(fen);
+        positions.emplace_back(fen, p);
+        for (const ChessMove& m : p.legalMoves()) {
+            ChessPosition next = p;
+            next.play(m);
+            positions.emplace_back(std::string(fen) + " after " + longAlgebraicOf(m), next);
+        }
+    }
+    for (const Side side : {Side::White, Side::Black}) {
+        ChessPosition odd;
+        for (int file = 0; file < 8; ++file) {
+            odd.setPiece(chessSquare(file, file % 2 == 0 ? 0 : 7),
+                         Piece(file < 4 ? Side::White : Side::Black, PieceKind::Pawn));
+        }
+        odd.setPiece(chessSquare(3, 3), Piece(Side::White, PieceKind::Queen));
+        odd.setPiece(chessSquare(4, 4), Piece(Side::Black, PieceKind::Queen));
+        odd.setPiece(chessSquare(1, 6), Piece(Side::White, PieceKind::Pawn));
+        odd.setPiece(chessSquare(6, 1), Piece(Side::Black, PieceKind::Pawn));
+        odd.setSideToMove(side);
+        positions.emplace_back(side == Side::White ? "pawns on the edge ranks, White"
+                                                   : "pawns on the edge ranks, Black",
+                               odd);
+    }
+    const std::optional<PieceKind> promotions[] = {
+        std::nullopt,      PieceKind::King,   PieceKind::Queen, PieceKind::Rook,
+        PieceKind::Bishop, PieceKind::Knight, PieceKind::Pawn};
+    for (const auto& [name, p] : positions) {
+        SCOPED_TRACE(name);
+        const ChessMoveList listed = p.pseudoLegalMoves();
+        int mismatches = 0;
+        for (int from = 0; from < ChessSquareCount; ++from) {
+            for (int to = 0; to < ChessSquareCount; ++to) {
+                for (const std::optional<PieceKind>& promotion : promotions) {
+                    const ChessMove m{static_cast<std::uint8_t>(from),
+                                      static_cast<std::uint8_t>(to), promotion};
+                    bool inList = false;
+                    for (const ChessMove& l : listed) {
+                        inList = inList || l == m;
+                    }
+                    if (p.isPseudoLegal(m) != inList && ++mismatches <= 5) {
+                        ADD_FAILURE() << "judged otherwise than listed: " << longAlgebraicOf(m)
+                                      << (inList ? " is listed" : " is not listed");
+                    }
+                    const std::optional<ChessPosition> played = p.afterLegal(m);
+                    const bool legal = inList && p.keepsKingSafe(m);
+                    EXPECT_EQ(played.has_value(), legal) << longAlgebraicOf(m);
+                    if (played && legal) {
+                        ChessPosition expected = p;
+                        expected.play(m);
+                        EXPECT_EQ(*played, expected) << longAlgebraicOf(m);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    EXPECT_GT(positions.size(), 200u);
+}
+
 struct FenRow {
     const char* name;
     std::vector<std::string> moves;

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <optional>
 
@@ -401,9 +402,33 @@ class MainWindowTest : public QObject {
         Application other;
         {
             MainWindow window(other);
+            window.open();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
             window.setBusy(true);
             QVERIFY(QApplication::overrideCursor() != nullptr);
         }
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // Before the window is first drawn (a game opened at start) there is no one to see a busy
+    // pointer: it is not set, and turning it off afterwards leaves nothing behind.
+    void aBusyPointerWaitsForTheWindowToBeDrawn() {
+        Application other;
+        MainWindow window(other);
+        window.setBusy(true);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        window.setBusy(false);
+        window.open();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.windowHandle()->isExposed());
+        window.setBusy(true);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        window.setBusy(false);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setBusy(true);
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        window.setBusy(false);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 

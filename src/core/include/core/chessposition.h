@@ -125,6 +125,9 @@ class ChessPosition {
     bool isPseudoLegal(const ChessMove& move) const;
     // Plays a legal move: pieces, side, rights, en-passant square, clock and move number.
     void play(const ChessMove& move);
+    // The position after the move when it is legal, or nothing: isLegal and play in one, with
+    // one copy of the position.
+    std::optional<ChessPosition> afterLegal(const ChessMove& move) const;
     // Mate or stalemate once the side to move has no legal move.
     ChessOutcome outcome() const;
 
