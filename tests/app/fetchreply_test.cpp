@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -41,16 +40,6 @@ using testing::TestGame;
 
 using Clock = std::chrono::steady_clock;
 using Calls = std::vector<std::string>;
-
-#define REQUIRE_IMAP()                                                         \
-    do {                                                                       \
-        if (const auto why = testing::imapUnavailable()) {                     \
-            if (std::getenv("CI") != nullptr) {                                \
-                FAIL() << "The interop tests cannot run on this CI: " << *why; \
-            }                                                                  \
-            GTEST_SKIP() << *why;                                              \
-        }                                                                      \
-    } while (false)
 
 const MailUser Anna{"anna", "s3cret pass", "anna@example.org"};
 const MailUser Bob{"bob", "b0b's pass", "bob@example.net"};

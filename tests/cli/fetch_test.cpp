@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -31,16 +30,6 @@ using varnel::testing::PostfixTestServer;
 using varnel::testing::TestCertificate;
 
 using Clock = std::chrono::steady_clock;
-
-#define REQUIRE_IMAP()                                                         \
-    do {                                                                       \
-        if (const auto why = varnel::testing::imapUnavailable()) {             \
-            if (std::getenv("CI") != nullptr) {                                \
-                FAIL() << "The interop tests cannot run on this CI: " << *why; \
-            }                                                                  \
-            GTEST_SKIP() << *why;                                              \
-        }                                                                      \
-    } while (false)
 
 const MailUser Anna{"anna", "s3cret pass", "anna@example.org"};
 const MailUser Bob{"bob", "b0b's pass", "bob@example.net"};

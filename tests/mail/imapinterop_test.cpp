@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,16 +27,6 @@ using testing::RecordingProgress;
 using testing::TestCertificate;
 
 using Clock = std::chrono::steady_clock;
-
-#define REQUIRE_IMAP()                                                         \
-    do {                                                                       \
-        if (const auto why = testing::imapUnavailable()) {                     \
-            if (std::getenv("CI") != nullptr) {                                \
-                FAIL() << "The interop tests cannot run on this CI: " << *why; \
-            }                                                                  \
-            GTEST_SKIP() << *why;                                              \
-        }                                                                      \
-    } while (false)
 
 const MailUser Anna{"anna", "s3cret pass", "anna@example.org"};
 const MailUser Bob{"bob", "b0b's pass", "bob@example.net"};

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -29,16 +28,6 @@ using testing::RecordingSmtpUi;
 using testing::TestCertificate;
 
 using Clock = std::chrono::steady_clock;
-
-#define REQUIRE_POSTFIX()                                                      \
-    do {                                                                       \
-        if (const auto why = testing::postfixUnavailable()) {                  \
-            if (std::getenv("CI") != nullptr) {                                \
-                FAIL() << "The interop tests cannot run on this CI: " << *why; \
-            }                                                                  \
-            GTEST_SKIP() << *why;                                              \
-        }                                                                      \
-    } while (false)
 
 class PostfixInteropTest : public ::testing::Test {
   protected:

@@ -24,6 +24,7 @@
 #include "recordfixture.h"
 #include "scratchfolder.h"
 #include "scriptedfileview.h"
+#include "stringsource.h"
 
 namespace varnel::testing {
 namespace {
@@ -108,28 +109,6 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& errors,
     }
     return out;
 }
-
-// The bytes of a string, handed out at most `chunk` at a time: every field and marker may then
-// be split between two reads, as a slow disk or a network folder splits them.
-class StringSource : public ByteSource {
-  public:
-    explicit StringSource(std::string bytes,
-                          std::size_t chunk = std::numeric_limits<std::size_t>::max())
-        : m_bytes(std::move(bytes)), m_chunk(chunk) {}
-
-    std::size_t read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min({size, m_chunk, m_bytes.size() - m_pos});
-        std::copy_n(m_bytes.data() + m_pos, n, buffer);
-        m_pos += n;
-        return n;
-    }
-    std::string error() const override { return {}; }
-
-  private:
-    std::string m_bytes;
-    std::size_t m_chunk;
-    std::size_t m_pos = 0;
-};
 
 GameFileReading readText(const std::string& bytes, const MailOptions& mailBefore = {},
                          std::size_t chunk = std::numeric_limits<std::size_t>::max()) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,6 +55,20 @@ inline std::optional<std::string> imapUnavailable() {
     }
     return std::nullopt;
 }
+
+// Skips a test whose servers cannot run here, saying why; where CI is set it fails instead, since
+// CI must run every interop test. `unavailable` is postfixUnavailable or imapUnavailable.
+#define VARNEL_REQUIRE_SERVERS(unavailable)                                    \
+    do {                                                                       \
+        if (const auto why = unavailable()) {                                  \
+            if (std::getenv("CI") != nullptr) {                                \
+                FAIL() << "The interop tests cannot run on this CI: " << *why; \
+            }                                                                  \
+            GTEST_SKIP() << *why;                                              \
+        }                                                                      \
+    } while (false)
+#define REQUIRE_POSTFIX() VARNEL_REQUIRE_SERVERS(::varnel::testing::postfixUnavailable)
+#define REQUIRE_IMAP() VARNEL_REQUIRE_SERVERS(::varnel::testing::imapUnavailable)
 
 // A login of its own with the address it sends from and receives at.
 struct MailUser {
