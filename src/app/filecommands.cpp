@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/gamereadahead.h"
 #include "core/newboard.h"
 #include "record/gamefile.h"
 
@@ -111,7 +112,7 @@ void FileCommands::Open() {
     }
 }
 
-void FileCommands::openPath(const std::string& path) {
+void FileCommands::openPath(const std::string& path, GameReadAhead* ahead) {
     // A file named on the command line that cannot be opened is no failure of the program: the
     // user is told plainly why, and the new game and the working folder stay as they are.
     if (const std::string reason = unopenableReason(path); !reason.empty()) {
@@ -130,7 +131,8 @@ void FileCommands::openPath(const std::string& path) {
         }
     }
     m_view.gameReplaced();
-    if (LoadGame(m_game, m_view, name)) {
+    const bool readAhead = ahead != nullptr && ahead->path() == path;
+    if ((readAhead && ahead->loadInto(m_game, m_view, name)) || LoadGame(m_game, m_view, name)) {
         m_view.gameFileUsed(m_game.GamePath);
     }
 }

@@ -266,6 +266,10 @@ const ChessReading& ChessReader::read(const MoveHistory& history, Orientation or
     return m_reading;
 }
 
+void ChessReader::rebind(const MoveHistory& history) {
+    m_revision = history.revision();
+}
+
 void ChessReader::readSlots(const std::vector<MoveRecord>& records, int keepFrom) {
     const int slots = 2 * (static_cast<int>(records.size()) - 1);
     for (; m_slots < slots; ++m_slots) {

@@ -32,6 +32,19 @@ FileByteSource::~FileByteSource() {
     }
 }
 
+std::optional<FileState> FileByteSource::state() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        return std::nullopt;
+    }
+    const auto ns = [](const struct timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    return FileState{static_cast<unsigned long long>(st.st_dev),
+                     static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                     ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 std::size_t FileByteSource::read(char* buffer, std::size_t size) {
     if (m_fd < 0 || !m_error.empty()) {
         return 0;

@@ -1,15 +1,11 @@
 #include "record/gamefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <string>
 #include <utility>
 
 #include "record/atomicfile.h"
+#include "record/filesource.h"
 #include "record/replay.h"
 
 namespace varnel {
@@ -45,67 +41,6 @@ class BusyWhile {
   private:
     GameFileView& m_view;
 };
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
-
-// The bytes of an open file, read as they are asked for.
-class FileSource : public ByteSource {
-  public:
-    explicit FileSource(int fd) : m_fd(fd) {}
-
-    std::size_t read(char* buffer, std::size_t size) override {
-        if (!m_error.empty()) {
-            return 0;
-        }
-        ssize_t n = 0;
-        do {
-            n = ::read(m_fd, buffer, size);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            m_error = std::strerror(errno);
-            return 0;
-        }
-        return static_cast<std::size_t>(n);
-    }
-    std::string error() const override { return m_error; }
-
-  private:
-    int m_fd;
-    std::string m_error;
-};
-
-// Opens path for reading; only a regular file will do (a pipe or a device could block or never
-// end). On failure, error says why.
-int openGameFile(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = "Cannot open \"" + path + "\": " + std::strerror(errno);
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "Cannot open \"" + path + "\": it is not a file";
-        return -1;
-    }
-    // Back to blocking reads for an ordinary file.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
 
 void leaveWithoutFile(Game& game, GameFileView& view) {
     view.setCaption(NoFile);
@@ -147,24 +82,18 @@ bool SaveGame(Game& game, GameFileView& view, const std::string& path) {
     return true;
 }
 
-bool LoadGame(Game& game, GameFileView& view, const std::string& path) {
-    const BusyWhile busy(view);
-    ErrorSink& errors = game.board.errors();
+namespace {
 
-    std::string openError;
-    const FileDescriptor fd(openGameFile(path, openError));
-    if (fd.get() < 0) {
-        errors.ReportError(openError, LoadName);
-        leaveWithoutFile(game, view);
-        return false;
-    }
+// LoadGame from the point where the file is open: source reads it, path is the game's name for
+// it.
+bool loadOpenGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source) {
+    ErrorSink& errors = game.board.errors();
     game.GamePath = path;
     view.setCaption(caption(path));
     view.setSaveEnabled(true);
 
     // Nothing reaches the game before the file has been judged, so a file that is not valid
     // leaves the title, orientation, history and mail options exactly as they were.
-    FileSource source(fd.get());
     GameFileReading reading = readGameFile(source, game.MailOptions);
     if (!source.error().empty()) {
         errors.ReportError(source.error(), LoadName);
@@ -203,6 +132,24 @@ bool LoadGame(Game& game, GameFileView& view, const std::string& path) {
         view.showWarning(TextsCutMessage);
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadGame(Game& game, GameFileView& view, const std::string& path) {
+    const BusyWhile busy(view);
+    FileByteSource source(path);
+    if (!source.ok()) {
+        game.board.errors().ReportError(source.error(), LoadName);
+        leaveWithoutFile(game, view);
+        return false;
+    }
+    return loadOpenGame(game, view, path, source);
+}
+
+bool LoadGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source) {
+    const BusyWhile busy(view);
+    return loadOpenGame(game, view, path, source);
 }
 
 }  // namespace varnel

@@ -149,6 +149,15 @@ void MoveHistory::replace(std::vector<MoveRecord> records) {
     changed(1);
 }
 
+std::vector<MoveRecord> MoveHistory::takeRecords() {
+    std::vector<MoveRecord> taken = std::move(m_records);
+    m_records.assign(1, MoveRecord{});
+    m_unlisted.clear();
+    m_begunOn.clear();
+    changed(1);
+    return taken;
+}
+
 void MoveHistory::removeLastRecord() {
     if (m_records.size() > 1) {
         m_records.pop_back();

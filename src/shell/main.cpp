@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/gamereadahead.h"
 #include "app/mailsetup.h"
 #include "app/supportcontacts.h"
 #include "app/version.h"
@@ -91,6 +92,12 @@ std::optional<int> answerCommandLine(QString& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // `varnel FILE`, the way a file manager starts it: the game is read on a thread of its own
+    // while Qt starts and the window is made, which takes about as long.
+    std::unique_ptr<varnel::GameReadAhead> ahead;
+    if (argc == 2 && argv[1][0] != '\0' && argv[1][0] != '-') {
+        ahead = std::make_unique<varnel::GameReadAhead>(argv[1]);
+    }
     if (asksForTextOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "minimal");
     }
@@ -137,8 +144,9 @@ int main(int argc, char* argv[]) {
         // LineBreak, the line end of every mail text, is a constant of the mail layer.
 
         if (!file.isEmpty()) {
-            window->fileCommands().openPath(QFile::encodeName(file).toStdString());
+            window->openAtStart(QFile::encodeName(file).toStdString(), ahead.get());
         }
+        ahead.reset();
     } catch (const std::exception& failure) {
         reportStartFailure(state.get(), failure.what());
         return 1;

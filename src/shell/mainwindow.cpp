@@ -23,6 +23,7 @@
 #include <functional>
 #include <system_error>
 
+#include "app/gamereadahead.h"
 #include "app/gamestatus.h"
 #include "app/settingsfile.h"
 #include "app/typedmove.h"
@@ -473,6 +474,17 @@ void MainWindow::open() {
         fitToScreen();
         resize(size() - m_client->size() + keptClientSize());
         centerWindow(this);
+    }
+}
+
+void MainWindow::openAtStart(const std::string& path, GameReadAhead* ahead) {
+    m_fileCommands->openPath(path, ahead);
+    if (ahead != nullptr) {
+        // The status line is shown after this command: by then it reads on from the reading
+        // made with the game.
+        if (std::unique_ptr<ChessReader> reading = ahead->takeChessReader()) {
+            m_chess = std::move(reading);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 
 namespace varnel {
 
+class GameReadAhead;
+
 class FileCommands {
   public:
     FileCommands(Game& game, FileCommandsView& view);
@@ -17,8 +19,9 @@ class FileCommands {
     void Open();
     // Opens the file at path as Open does once its dialog has chosen it (`varnel FILE`). A path
     // that does not exist, is a folder or cannot be read is told in a plain warning that says
-    // which, and the game and the working folder stay as they were.
-    void openPath(const std::string& path);
+    // which, and the game and the working folder stay as they were. A game read ahead from
+    // that path is taken when it gives the same.
+    void openPath(const std::string& path, GameReadAhead* ahead = nullptr);
     void Save();
     void SaveAs();
     // The close of the main window: returns false when the user cancelled and the window stays.

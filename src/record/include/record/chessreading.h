@@ -69,6 +69,9 @@ class ChessReader {
 
     // The history read as chess in the orientation.
     const ChessReading& read(const MoveHistory& history, Orientation orientation);
+    // The history now holds, as they stand, the records this reader last read from another
+    // history (a copy read ahead on a thread of its own): it goes on from that reading.
+    void rebind(const MoveHistory& history);
 
   private:
     friend ChessReading readAsChess(const std::vector<MoveRecord>&, Orientation);

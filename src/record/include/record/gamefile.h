@@ -23,5 +23,7 @@ bool SaveGame(Game& game, GameFileView& view, const std::string& path);
 // file. Other failures are reported under "LoadGame". A text longer than a game keeps is cut,
 // and that is told once with a warning. Returns true when a game was read.
 bool LoadGame(Game& game, GameFileView& view, const std::string& path);
+// The same for a file already open: source gives its bytes, path is the game's name for it.
+bool LoadGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source);
 
 }  // namespace varnel

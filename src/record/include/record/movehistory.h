@@ -39,6 +39,8 @@ class MoveHistory : public MoveRecorder {
     const std::vector<MoveRecord>& records() const { return m_records; }
     // Replaces the whole array (record 0 included); an empty one becomes record 0 alone.
     void replace(std::vector<MoveRecord> records);
+    // Hands the whole array over and keeps record 0 alone; the list is not redrawn.
+    std::vector<MoveRecord> takeRecords();
 
     // Take back's two cuts: the last record goes (White made the last half-move), or Black's
     // half of it is blanked, keeping its other fields (Promotion included). Each changes the

@@ -29,6 +29,7 @@ namespace varnel {
 class Application;
 class BoardWidget;
 class ChessReader;
+class GameReadAhead;
 class GameStepper;
 class MoveListWidget;
 class RecentGamesMenu;
@@ -61,6 +62,9 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     // to the screen, and below the design size where the screen is too small for it), centred
     // on the screen, the move list's tab stops; then the window is shown.
     void open();
+    // The game file named on the command line, opened once the window is open: taken from what
+    // ahead read while the window was made when that gives the same, else read now.
+    void openAtStart(const std::string& path, GameReadAhead* ahead);
 
     // The commands of the windows that live elsewhere. The window starts with its Help, licence
     // and About commands; the mail commands are added by the program.

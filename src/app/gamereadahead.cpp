@@ -1,0 +1,227 @@
+#include "app/gamereadahead.h"
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/filecommands.h"
+#include "app/filecommandsview.h"
+#include "core/errorlog.h"
+#include "core/gameboard.h"
+#include "record/filesource.h"
+#include "record/gamefile.h"
+
+namespace varnel {
+
+namespace {
+
+// What the load told the window and the user, in order; a ready-made game hands the window the
+// same calls.
+class LoadRecorder : public FileCommandsView, public ErrorSink {
+  public:
+    struct Call {
+        enum class Kind { Caption, SaveEnabled, Title, Warning, Report } kind;
+        std::string text;
+        bool enabled = false;
+    };
+
+    void setCaption(const std::string& caption) override {
+        calls.push_back({Call::Kind::Caption, caption});
+    }
+    void setSaveEnabled(bool enabled) override {
+        calls.push_back({Call::Kind::SaveEnabled, {}, enabled});
+    }
+    std::string titleText() const override { return {}; }
+    void setTitleText(const std::string& text) override {
+        calls.push_back({Call::Kind::Title, text});
+    }
+    void showWarning(const std::string& text) override {
+        calls.push_back({Call::Kind::Warning, text});
+    }
+    void setBusy(bool) override {}
+    SaveAnswer askSave(const std::string&) override { return SaveAnswer::No; }
+    std::optional<std::string> chooseOpenFile() override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
+    void ReportError(const std::string& description, const std::string&) override {
+        calls.push_back({Call::Kind::Report, description});
+    }
+
+    // Nothing was told that waits for the user.
+    bool toldNobody() const {
+        for (const Call& call : calls) {
+            if (call.kind == Call::Kind::Warning || call.kind == Call::Kind::Report) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<Call> calls;
+};
+
+// The file's bytes until the reading is called off.
+class StoppableSource : public ByteSource {
+  public:
+    StoppableSource(ByteSource& in, const std::atomic<bool>& stop) : m_in(in), m_stop(stop) {}
+    std::size_t read(char* buffer, std::size_t size) override {
+        return m_stop.load(std::memory_order_relaxed) ? 0 : m_in.read(buffer, size);
+    }
+    std::string error() const override { return m_in.error(); }
+
+  private:
+    ByteSource& m_in;
+    const std::atomic<bool>& m_stop;
+};
+
+// The name the File commands give a game opened at start: its file's name alone once its
+// folder is the working folder.
+std::string nameAtStart(const std::string& path) {
+    const std::filesystem::path file(path);
+    if (file.has_parent_path() && file.has_filename()) {
+        return file.filename().string();
+    }
+    return path;
+}
+
+}  // namespace
+
+struct GameReadAhead::Work {
+    LoadRecorder recorder;
+    Game game{recorder};
+    FileCommands commands{game, recorder};
+    std::atomic<bool> stop{false};
+
+    std::string name;
+    // What the load started from: the game as New leaves it.
+    BoardSnapshot startBoard;
+    bool startSwitch = false;
+    MailOptions startMail;
+    // The file as it stood for the whole reading.
+    FileState file;
+    std::unique_ptr<ChessReader> chess;
+    // The game was read, told nobody anything and the file did not change meanwhile.
+    bool usable = false;
+
+    void run(const std::string& path) {
+        try {
+            FileByteSource bytes(path);
+            if (!bytes.ok()) {
+                return;
+            }
+            const std::optional<FileState> before = bytes.state();
+            commands.New();
+            recorder.calls.clear();
+            startBoard = game.board.snapshot();
+            startSwitch = game.board.switchOffered();
+            startMail = game.MailOptions;
+            StoppableSource source(bytes, stop);
+            const bool loaded = LoadGame(game, recorder, name, source);
+            if (!loaded || !recorder.toldNobody() || stop.load()) {
+                return;
+            }
+            if (const std::optional<FileState> after = bytes.state();
+                !before || !after || !(*before == *after)) {
+                return;
+            }
+            file = *before;
+            chess = std::make_unique<ChessReader>();
+            chess->read(game.history, game.board.position().orientation);
+            usable = true;
+        } catch (...) {
+            usable = false;
+        }
+    }
+};
+
+GameReadAhead::GameReadAhead(std::string path)
+    : m_path(std::move(path)), m_work(std::make_unique<Work>()) {
+    m_work->name = nameAtStart(m_path);
+    Work* work = m_work.get();
+    m_thread = std::thread([work, path = m_path] { work->run(path); });
+}
+
+GameReadAhead::~GameReadAhead() {
+    if (m_work) {
+        m_work->stop.store(true);
+    }
+    wait();
+}
+
+void GameReadAhead::wait() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+bool GameReadAhead::loadInto(Game& game, GameFileView& view, const std::string& name) {
+    wait();
+    if (m_gave || !m_work || !m_work->usable || name != m_work->name) {
+        return false;
+    }
+    Work& work = *m_work;
+    // The same file, unchanged since it was read.
+    const FileByteSource now(name);
+    const std::optional<FileState> state = now.state();
+    if (!state || !(*state == work.file)) {
+        return false;
+    }
+    // What a load depends on besides the file: the board it replays from (the SpareCell and
+    // the orientation kept, the hand empty) and the mail options a cut file keeps.
+    GameBoard& board = game.board;
+    if (board.hold() || !(board.snapshot() == work.startBoard) ||
+        board.switchOffered() != work.startSwitch || !(game.MailOptions == work.startMail)) {
+        return false;
+    }
+    m_gave = true;
+
+    view.setBusy(true);
+    for (const LoadRecorder::Call& call : work.recorder.calls) {
+        switch (call.kind) {
+            case LoadRecorder::Call::Kind::Caption:
+                view.setCaption(call.text);
+                break;
+            case LoadRecorder::Call::Kind::SaveEnabled:
+                view.setSaveEnabled(call.enabled);
+                break;
+            case LoadRecorder::Call::Kind::Title:
+                view.setTitleText(call.text);
+                break;
+            case LoadRecorder::Call::Kind::Warning:
+            case LoadRecorder::Call::Kind::Report:
+                break;  // a game read ahead told nobody anything
+        }
+    }
+    Game& ready = work.game;
+    game.GamePath = ready.GamePath;
+    game.history.replace(ready.history.takeRecords());
+    game.MailOptions = ready.MailOptions;
+    game.MailOptionsSet = ready.MailOptionsSet;
+    try {
+        // As the replay tells the view: once, when the board is whole.
+        GameBoard::ChangeGroup oneChange(board, "ReplayGame");
+        board.restore(ready.board.snapshot());
+        board.setSwitchOffered(ready.board.switchOffered());
+    } catch (const std::exception& e) {
+        board.errors().ReportError(e.what(), "ReplayGame");
+    }
+    // The trail and the chess reading were made from the records the history now holds.
+    game.trail = std::move(ready.trail);
+    game.trail.revision = game.history.revision();
+    work.chess->rebind(game.history);
+    game.history.DrawMoveList();
+    view.setBusy(false);
+    return true;
+}
+
+std::unique_ptr<ChessReader> GameReadAhead::takeChessReader() {
+    if (!m_gave || !m_work) {
+        return nullptr;
+    }
+    return std::move(m_work->chess);
+}
+
+}  // namespace varnel

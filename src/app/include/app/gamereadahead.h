@@ -1,0 +1,48 @@
+// The game file named at start, read, replayed and read as chess on a thread of its own while
+// the window is being made, so that the window then takes the game ready made instead of
+// spending as long again on it. The game read ahead is taken only where that provably gives
+// what opening the file then gives: the same file in the same state under the same name, a game
+// as New left it, and a load that told the user nothing (a warning or a report would come at
+// another moment than the user would see it otherwise). Anything else opens the file as usual.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "record/chessreading.h"
+#include "record/game.h"
+#include "record/gamefileview.h"
+
+namespace varnel {
+
+class GameReadAhead {
+  public:
+    // Starts reading the file at path, as the command line names it, at once.
+    explicit GameReadAhead(std::string path);
+    // Stops a reading still under way and waits for its thread.
+    ~GameReadAhead();
+    GameReadAhead(const GameReadAhead&) = delete;
+    GameReadAhead& operator=(const GameReadAhead&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // Waits for the reading to end.
+    void wait();
+
+    // Makes the game read ahead the game, as LoadGame(game, view, name) would, and returns
+    // true; returns false, having changed nothing, when that cannot be shown to give the same.
+    // Waits for the reading to end. Gives the game at most once.
+    bool loadInto(Game& game, GameFileView& view, const std::string& name);
+    // After loadInto gave the game: its history read as chess, to go on with.
+    std::unique_ptr<ChessReader> takeChessReader();
+
+  private:
+    struct Work;
+
+    std::string m_path;
+    std::unique_ptr<Work> m_work;
+    std::thread m_thread;
+    bool m_gave = false;
+};
+
+}  // namespace varnel
