@@ -73,7 +73,8 @@ QString fileLabelText(bool turned) {
 }
 
 // The held piece under the pointer, painted above every other control of the window. It takes
-// no mouse events, so the board below keeps receiving its own.
+// no mouse events, so the board below keeps receiving its own. It is as large as the piece, so
+// that showing, moving and hiding it repaint what lies under the piece and nothing more.
 class DragPicture : public QWidget {
   public:
     explicit DragPicture(QWidget* parent) : QWidget(parent) {
@@ -83,25 +84,24 @@ class DragPicture : public QWidget {
     }
 
     void setPicture(const Piece& piece, const QRect& where) {
-        if (piece == m_piece && where == m_where) {
-            return;
+        if (!(piece == m_piece)) {
+            m_piece = piece;
+            update();
         }
-        update(m_where);
-        m_piece = piece;
-        m_where = where;
-        update(m_where);
+        if (where != geometry()) {
+            setGeometry(where);
+        }
     }
-    const QRect& where() const { return m_where; }
+    QRect where() const { return geometry(); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintPiece(painter, QRectF(m_where), artLetter(m_piece));
+        paintPiece(painter, QRectF(rect()), artLetter(m_piece));
     }
 
   private:
     Piece m_piece;
-    QRect m_where;
 };
 
 BoardWidget::BoardWidget(GameBoard& board, QWidget* parent) : QWidget(parent), m_board(board) {
@@ -128,7 +128,6 @@ void BoardWidget::place(const QRect& area, double scale, double dotsPerInch) {
     m_scale = scale;
     m_dpi = dotsPerInch;
     setGeometry(area);
-    m_dragPicture->setGeometry(parentWidget()->rect());
     update();
 }
 
@@ -441,7 +440,6 @@ void BoardWidget::startDrag(QPoint pos, int cell) {
     m_grabOffset = pos - cellRect(cell).topLeft();
     m_pointer = pos;
     m_dragging = true;
-    m_dragPicture->setGeometry(parentWidget()->rect());
     m_dragPicture->raise();
     placeDragPicture();
     m_dragPicture->show();

@@ -8,15 +8,73 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStaticText>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "record/movehistory.h"
 
 namespace varnel {
 
 namespace {
+
+// The list's scroll bar, repainted by a change of its range or value only when that changes
+// what it shows: the handle's place and length and whether it stands at an end. A move in a
+// long game adds one to the range, and the handle, at its least length at the end, stays where
+// it was to the pixel; painting the bar again would cost more than the new line itself. A
+// command may change the range and then the value: what is shown is judged once both are
+// done, still before the window is painted (a repaint waits behind every other posted event).
+class MoveListScrollBar : public QScrollBar {
+  public:
+    explicit MoveListScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+  protected:
+    void sliderChange(SliderChange change) override {
+        if (change != SliderRangeChange && change != SliderValueChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (!m_judging) {
+            m_judging = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_judging = false;
+                    if (!m_shown || !(look() == *m_shown)) {
+                        update();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    void paintEvent(QPaintEvent* event) override {
+        m_shown = look();
+        QScrollBar::paintEvent(event);
+    }
+
+  private:
+    struct Look {
+        QRect handle;
+        bool atStart = false;
+        bool atEnd = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    std::optional<Look> m_shown;
+    bool m_judging = false;
+};
 
 // Draws an item's text with the list's tab stops; the frame, selection and focus come from the
 // style as for any list item. The laid-out texts of the lines last shown are kept, so that a
@@ -187,6 +245,7 @@ MoveListWidget::MoveListWidget(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new MoveListScrollBar(this));
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int) { rowsChanged(first); });
@@ -341,9 +400,11 @@ void MoveListWidget::rowsInserted(const QModelIndex& parent, int start, int end)
 
 void MoveListWidget::rowsChanged(int first) {
     updateGeometries();
-    // Only lines from the first shown on can look otherwise.
-    if (first <= rowAt(viewport()->height())) {
-        viewport()->update();
+    // Only the lines from the first that changed on can look otherwise; a line added below the
+    // last one shown repaints nothing until the list scrolls to it.
+    const int top = std::max(0, first * lineHeight() - verticalOffset());
+    if (top < viewport()->height()) {
+        viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
     }
 }
 
@@ -353,13 +414,10 @@ void MoveListWidget::paintEvent(QPaintEvent* event) {
     if (rows == 0) {
         return;
     }
-    const QRect area = event->rect();
-    const int first = std::clamp(rowAt(area.top()), 0, rows - 1);
-    const int last = std::clamp(rowAt(area.bottom()), 0, rows - 1);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
-    for (int row = first; row <= last; ++row) {
+    const auto paintLine = [&](int row) {
         const QModelIndex index = m_model->index(row);
         QStyleOptionViewItem line = option;
         line.rect = visualRect(index);
@@ -374,6 +432,21 @@ void MoveListWidget::paintEvent(QPaintEvent* event) {
             line.state &= ~QStyle::State_Enabled;
         }
         itemDelegate()->paint(&painter, line, index);
+    };
+    // The lines under each part of what is to be painted, each line once: a scroll down by one
+    // line asks for the new line at the top and the one at the foot, not for all between.
+    std::vector<std::pair<int, int>> spans;
+    for (const QRect& area : event->region()) {
+        spans.emplace_back(std::clamp(rowAt(area.top()), 0, rows - 1),
+                           std::clamp(rowAt(area.bottom()), 0, rows - 1));
+    }
+    std::sort(spans.begin(), spans.end());
+    int next = 0;
+    for (const auto& [first, last] : spans) {
+        for (int row = std::max(first, next); row <= last; ++row) {
+            paintLine(row);
+        }
+        next = std::max(next, last + 1);
     }
 }
 

@@ -3,6 +3,9 @@
 // changes the list by one line; the list stays a list (objectName, font, tab stops).
 #include <QAction>
 #include <QFontDatabase>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <optional>
@@ -117,6 +120,49 @@ class MoveListTest : public QObject {
         QCOMPARE(changed, 1);
         QCOMPARE(inserted, 1);
         QCOMPARE(reset, 0);
+    }
+
+    // The list and its scroll bar repaint only what a change changes (a line, a strip that
+    // scrolled in, the bar when its handle moves): what the window shows after each move, take
+    // back and scroll must still be what painting the whole window afresh gives.
+    void theWindowShowsWhatAFreshPaintingShows() {
+        const auto settle = [] {
+            for (int k = 0; k < 5; ++k) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto compareScreen = [&](const QString& when) {
+            settle();
+            const QImage shown = window()
+                                     .screen()
+                                     ->grabWindow(window().winId())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(shown == fresh, qPrintable(when));
+        };
+        const Drags out = {{"g1", "f3"}, {"g8", "f6"}};
+        const Drags back = {{"f3", "g1"}, {"f6", "g8"}};
+        // From a list with room to spare to one far longer than it shows.
+        for (int k = 0; k < 40; ++k) {
+            play(k % 2 == 0 ? out : back);
+            compareScreen(QStringLiteral("after move pair %1").arg(k + 1));
+        }
+        QScrollBar* bar = window().moveList()->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        for (int k = 0; k < 3; ++k) {
+            takeBack();
+            compareScreen(QStringLiteral("after take back %1").arg(k + 1));
+        }
+        bar->setValue(bar->value() - 1);
+        compareScreen(QStringLiteral("scrolled up by one line"));
+        bar->setValue(bar->minimum());
+        compareScreen(QStringLiteral("scrolled to the top"));
+        play({{"g1", "f3"}});
+        compareScreen(QStringLiteral("a move while scrolled to the top"));
+        bar->setValue(bar->maximum());
+        compareScreen(QStringLiteral("scrolled to the end"));
     }
 
     void theListKeepsItsNameFontAndTabStops() {
