@@ -284,8 +284,10 @@ void MoveHistory::DrawMoveList() {
         return false;
     };
     watched([&] { m_list->clearLines(); });
+    const bool readsHistory = m_list->readsHistoryLines();
     for (int n = 1; n <= lastIndex(); ++n) {
-        const std::string line = moveListLine(n, m_records[static_cast<std::size_t>(n)]);
+        const std::string line =
+            readsHistory ? std::string() : moveListLine(n, m_records[static_cast<std::size_t>(n)]);
         if (!watched([&] { m_list->appendLine(line); })) {
             m_unlisted.push_back(n);
         }

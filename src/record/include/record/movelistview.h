@@ -12,6 +12,9 @@ class MoveListView {
     virtual void clearLines() = 0;
     // Appends one line below the others; the list never sorts.
     virtual void appendLine(const std::string& line) = 0;
+    // The list reads its lines from the history when it shows them: the lines it is handed
+    // then need not be made, and are handed empty.
+    virtual bool readsHistoryLines() const { return false; }
     // The last line reads `line` now (Black's half of the last move came or went).
     virtual void replaceLastLine(const std::string& line) = 0;
     // The last line goes (the take back of a move that White began).

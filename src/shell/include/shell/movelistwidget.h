@@ -26,6 +26,7 @@ class MoveListModel : public QAbstractListModel {
 
     // Where the lines come from; without a history the model keeps the texts it is handed.
     void setHistory(const MoveHistory* history);
+    bool readsHistory() const { return m_history != nullptr; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // As the base class's, without asking rowCount and columnCount again: the list's layout
@@ -70,6 +71,7 @@ class MoveListWidget : public QAbstractItemView, public MoveListView {
     void appendLine(const std::string& line) override;
     void replaceLastLine(const std::string& line) override;
     void removeLastLine() override;
+    bool readsHistoryLines() const override { return m_model->readsHistory(); }
     // The lines as shown, first to last, and how many there are.
     std::vector<std::string> lines() const;
     int count() const;
