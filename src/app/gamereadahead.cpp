@@ -14,6 +14,8 @@
 #include "core/gameboard.h"
 #include "record/filesource.h"
 #include "record/gamefile.h"
+#include "record/gamefileformat.h"
+#include "record/movehistory.h"
 
 namespace varnel {
 
@@ -102,7 +104,11 @@ struct GameReadAhead::Work {
     MailOptions startMail;
     // The file as it stood for the whole reading.
     FileState file;
+    // The history read as chess, from the file as it stood then, and in which orientation.
     std::unique_ptr<ChessReader> chess;
+    std::optional<FileState> chessFile;
+    Orientation chessOrientation;
+    std::size_t chessRecords = 0;
     // The game was read, told nobody anything and the file did not change meanwhile.
     bool usable = false;
 
@@ -128,13 +134,50 @@ struct GameReadAhead::Work {
                 return;
             }
             file = *before;
-            chess = std::make_unique<ChessReader>();
-            chess->read(game.history, game.board.position().orientation);
             usable = true;
         } catch (...) {
             usable = false;
         }
     }
+
+    // The same file read again, beside the load, for its history read as chess: the reading
+    // costs about as much as the load, and the two need not wait for each other.
+    void readAsChess(const std::string& path) {
+        try {
+            FileByteSource bytes(path);
+            if (!bytes.ok()) {
+                return;
+            }
+            const std::optional<FileState> before = bytes.state();
+            StoppableSource source(bytes, stop);
+            GameFileReading reading = readGameFile(source, MailOptions{});
+            if (!reading.valid || stop.load()) {
+                return;
+            }
+            if (const std::optional<FileState> after = bytes.state();
+                !before || !after || !(*before == *after)) {
+                return;
+            }
+            // Where the file records none, the orientation is the one New leaves.
+            chessOrientation = reading.boardFlipped
+                                   ? Orientation::fromFileValue(*reading.boardFlipped)
+                                   : Orientation::normal();
+            Quiet quiet;
+            MoveHistory history(quiet);
+            history.replace(std::move(reading.records));
+            auto reader = std::make_unique<ChessReader>();
+            reader->read(history, chessOrientation);
+            chessRecords = history.records().size();
+            chessFile = *before;
+            chess = std::move(reader);
+        } catch (...) {
+            chess.reset();
+        }
+    }
+
+    struct Quiet : ErrorSink {
+        void ReportError(const std::string&, const std::string&) override {}
+    };
 };
 
 GameReadAhead::GameReadAhead(std::string path)
@@ -142,6 +185,7 @@ GameReadAhead::GameReadAhead(std::string path)
     m_work->name = nameAtStart(m_path);
     Work* work = m_work.get();
     m_thread = std::thread([work, path = m_path] { work->run(path); });
+    m_chessThread = std::thread([work, path = m_path] { work->readAsChess(path); });
 }
 
 GameReadAhead::~GameReadAhead() {
@@ -154,6 +198,9 @@ GameReadAhead::~GameReadAhead() {
 void GameReadAhead::wait() {
     if (m_thread.joinable()) {
         m_thread.join();
+    }
+    if (m_chessThread.joinable()) {
+        m_chessThread.join();
     }
 }
 
@@ -211,7 +258,14 @@ bool GameReadAhead::loadInto(Game& game, GameFileView& view, const std::string& 
     // The trail and the chess reading were made from the records the history now holds.
     game.trail = std::move(ready.trail);
     game.trail.revision = game.history.revision();
-    work.chess->rebind(game.history);
+    // The chess reading is handed on only where it read what the game now holds.
+    if (work.chess && work.chessFile && *work.chessFile == work.file &&
+        work.chessOrientation == board.position().orientation &&
+        work.chessRecords == game.history.records().size()) {
+        work.chess->rebind(game.history);
+    } else {
+        work.chess.reset();
+    }
     game.history.DrawMoveList();
     view.setBusy(false);
     return true;

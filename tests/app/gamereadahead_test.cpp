@@ -50,8 +50,10 @@ struct BothWays {
         fs::current_path(before);
         ahead.commands.openPath(path, &readAhead);
         fs::current_path(before);
+        took = readAhead.gaveTheGame();
         reading = readAhead.takeChessReader();
-        took = reading != nullptr;
+        // The chess reading comes with every game given.
+        EXPECT_EQ(reading != nullptr, took);
     }
 
     // Everything the player and the file see, and what follows from it.
@@ -162,6 +164,7 @@ TEST(GameReadAhead, IsTakenOnlyForThePathItRead) {
     GameReadAhead readAhead(path);
     TestGame t;
     t.commands.openPath(other, &readAhead);
+    EXPECT_FALSE(readAhead.gaveTheGame());
     EXPECT_EQ(readAhead.takeChessReader(), nullptr);
     EXPECT_EQ(t.game.GamePath, "other.vrn");
     EXPECT_TRUE(t.position().orientation.isFlipped());

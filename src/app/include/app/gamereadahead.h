@@ -33,7 +33,10 @@ class GameReadAhead {
     // true; returns false, having changed nothing, when that cannot be shown to give the same.
     // Waits for the reading to end. Gives the game at most once.
     bool loadInto(Game& game, GameFileView& view, const std::string& name);
-    // After loadInto gave the game: its history read as chess, to go on with.
+    // loadInto gave the game.
+    bool gaveTheGame() const { return m_gave; }
+    // After loadInto gave the game: its history read as chess, to go on with; nothing when that
+    // reading could not be shown to be of the same records.
     std::unique_ptr<ChessReader> takeChessReader();
 
   private:
@@ -42,6 +45,7 @@ class GameReadAhead {
     std::string m_path;
     std::unique_ptr<Work> m_work;
     std::thread m_thread;
+    std::thread m_chessThread;
     bool m_gave = false;
 };
 
