@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include <cstdio>
+#include <malloc.h>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -96,6 +97,11 @@ int main(int argc, char* argv[]) {
     // while Qt starts and the window is made, which takes about as long.
     std::unique_ptr<varnel::GameReadAhead> ahead;
     if (argc == 2 && argv[1][0] != '\0' && argv[1][0] != '-') {
+#ifdef __GLIBC__
+        // The threads allocate from the window's heap: what the reading frees, the window
+        // reuses, rather than it staying resident in a heap of each thread's own.
+        mallopt(M_ARENA_MAX, 1);
+#endif
         ahead = std::make_unique<varnel::GameReadAhead>(argv[1]);
     }
     if (asksForTextOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
