@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QStyle>
 
-#include <cstdio>
 #include <malloc.h>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>

@@ -101,13 +101,19 @@ class RecordText {
         return reinterpret_cast<const std::string*>(bits);
     }
     void setInline(std::string_view text) {
-        // Through a copy, since the text may be this one's own bytes.
-        unsigned char copy[sizeof m_bytes] = {};
-        if (!text.empty()) {
-            std::memcpy(copy + CharsStart, text.data(), text.size());
+        // Gathered in a register first, since the text may be this one's own bytes: bytes
+        // stored one by one and then read back as a whole would stall the processor.
+        std::uintptr_t bits = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bits |= static_cast<std::uintptr_t>(static_cast<unsigned char>(text[i]))
+                    << (8 * byteAt(CharsStart + i));
         }
-        copy[TagByte] = static_cast<unsigned char>((text.size() << 1) | 1);
-        std::memcpy(m_bytes, copy, sizeof m_bytes);
+        bits |= static_cast<std::uintptr_t>((text.size() << 1) | 1) << (8 * byteAt(TagByte));
+        std::memcpy(m_bytes, &bits, sizeof m_bytes);
+    }
+    // Where byte k of m_bytes lies in a pointer-sized number.
+    static constexpr std::size_t byteAt(std::size_t k) {
+        return std::endian::native == std::endian::little ? k : sizeof(std::uintptr_t) - 1 - k;
     }
     void set(std::string_view text) {
         if (text.size() <= InlineCapacity) {
