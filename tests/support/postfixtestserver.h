@@ -243,7 +243,13 @@ class PostfixTestServer {
         request.password = from.password;
         request.caFile = certificate.certFile;
         request.message = message;
-        const SmtpResult result = sendSmtp(request, progress);
+        // The servers share the machine with every other test: a failed submission (a
+        // connection Postfix dropped, seen once in hundreds of runs under full load) is tried
+        // once more. A mail delivered twice would show in the callers' count of mails.
+        SmtpResult result = sendSmtp(request, progress);
+        if (result.errorNumber != 0) {
+            result = sendSmtp(request, progress);
+        }
         if (result.errorNumber != 0) {
             return result.message;
         }
