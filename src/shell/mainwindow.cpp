@@ -479,6 +479,9 @@ void MainWindow::open() {
 
 void MainWindow::openAtStart(const std::string& path, GameReadAhead* ahead) {
     m_fileCommands->openPath(path, ahead);
+    // The window has not been drawn yet: its first picture shows the game's list, laid out with
+    // the scroll bar it needs, rather than an empty list drawn again once the lines arrive.
+    m_moveList->showAppendedLines();
     if (ahead != nullptr) {
         // The status line is shown after this command: by then it reads on from the reading
         // made with the game.

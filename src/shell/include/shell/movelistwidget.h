@@ -75,6 +75,8 @@ class MoveListWidget : public QAbstractItemView, public MoveListView {
     // The lines as shown, first to last, and how many there are.
     std::vector<std::string> lines() const;
     int count() const;
+    // The lines appended so far reach the views now, instead of once the command is over.
+    void showAppendedLines() { m_model->flush(); }
     QString lineText(int row) const { return m_model->lineText(row); }
 
     // QAbstractItemView
