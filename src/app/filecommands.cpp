@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/gamereadahead.h"
@@ -131,8 +132,14 @@ void FileCommands::openPath(const std::string& path, GameReadAhead* ahead) {
         }
     }
     m_view.gameReplaced();
-    const bool readAhead = ahead != nullptr && ahead->path() == path;
-    if ((readAhead && ahead->loadInto(m_game, m_view, name)) || LoadGame(m_game, m_view, name)) {
+    std::optional<bool> loaded;
+    if (ahead != nullptr && ahead->path() == path) {
+        loaded = ahead->loadInto(m_game, m_view, name);
+    }
+    if (!loaded) {
+        loaded = LoadGame(m_game, m_view, name);
+    }
+    if (*loaded) {
         m_view.gameFileUsed(m_game.GamePath);
     }
 }

@@ -29,27 +29,28 @@ class LoadRecorder : public FileCommandsView, public ErrorSink {
         enum class Kind { Caption, SaveEnabled, Title, Warning, Report } kind;
         std::string text;
         bool enabled = false;
+        std::string procedure;  // of a report
     };
 
     void setCaption(const std::string& caption) override {
-        calls.push_back({Call::Kind::Caption, caption});
+        calls.push_back({Call::Kind::Caption, caption, false, {}});
     }
     void setSaveEnabled(bool enabled) override {
-        calls.push_back({Call::Kind::SaveEnabled, {}, enabled});
+        calls.push_back({Call::Kind::SaveEnabled, {}, enabled, {}});
     }
     std::string titleText() const override { return {}; }
     void setTitleText(const std::string& text) override {
-        calls.push_back({Call::Kind::Title, text});
+        calls.push_back({Call::Kind::Title, text, false, {}});
     }
     void showWarning(const std::string& text) override {
-        calls.push_back({Call::Kind::Warning, text});
+        calls.push_back({Call::Kind::Warning, text, false, {}});
     }
     void setBusy(bool) override {}
     SaveAnswer askSave(const std::string&) override { return SaveAnswer::No; }
     std::optional<std::string> chooseOpenFile() override { return std::nullopt; }
     std::optional<std::string> chooseSaveFile(const std::string&) override { return std::nullopt; }
-    void ReportError(const std::string& description, const std::string&) override {
-        calls.push_back({Call::Kind::Report, description});
+    void ReportError(const std::string& description, const std::string& procedure) override {
+        calls.push_back({Call::Kind::Report, description, false, procedure});
     }
 
     // Nothing was told that waits for the user.
@@ -111,6 +112,9 @@ struct GameReadAhead::Work {
     std::size_t chessRecords = 0;
     // The game was read, told nobody anything and the file did not change meanwhile.
     bool usable = false;
+    // The file, unchanged meanwhile, is no game file: the load left the game as it was and
+    // told so.
+    bool refused = false;
 
     void run(const std::string& path) {
         try {
@@ -126,7 +130,7 @@ struct GameReadAhead::Work {
             startMail = game.MailOptions;
             StoppableSource source(bytes, stop);
             const bool loaded = LoadGame(game, recorder, name, source);
-            if (!loaded || !recorder.toldNobody() || stop.load()) {
+            if (stop.load() || (loaded && !recorder.toldNobody())) {
                 return;
             }
             if (const std::optional<FileState> after = bytes.state();
@@ -134,7 +138,8 @@ struct GameReadAhead::Work {
                 return;
             }
             file = *before;
-            usable = true;
+            usable = loaded;
+            refused = !loaded;
         } catch (...) {
             usable = false;
         }
@@ -204,44 +209,41 @@ void GameReadAhead::wait() {
     }
 }
 
-bool GameReadAhead::loadInto(Game& game, GameFileView& view, const std::string& name) {
+std::optional<bool> GameReadAhead::loadInto(Game& game, GameFileView& view,
+                                            const std::string& name) {
     wait();
-    if (m_gave || !m_work || !m_work->usable || name != m_work->name) {
-        return false;
+    if (m_answered || !m_work || !(m_work->usable || m_work->refused) || name != m_work->name) {
+        return std::nullopt;
     }
     Work& work = *m_work;
     // The same file, unchanged since it was read.
     const FileByteSource now(name);
     const std::optional<FileState> state = now.state();
     if (!state || !(*state == work.file)) {
-        return false;
+        return std::nullopt;
     }
     // What a load depends on besides the file: the board it replays from (the SpareCell and
     // the orientation kept, the hand empty) and the mail options a cut file keeps.
     GameBoard& board = game.board;
     if (board.hold() || !(board.snapshot() == work.startBoard) ||
         board.switchOffered() != work.startSwitch || !(game.MailOptions == work.startMail)) {
+        return std::nullopt;
+    }
+    m_answered = true;
+    if (work.refused) {
+        // Nothing of the file reached the game: what the load told is told again, in order,
+        // and the game keeps no file, as after any refused load.
+        view.setBusy(true);
+        game.GamePath = name;
+        replayCalls(work, game, view);
+        game.GamePath.clear();
+        view.setBusy(false);
         return false;
     }
     m_gave = true;
 
     view.setBusy(true);
-    for (const LoadRecorder::Call& call : work.recorder.calls) {
-        switch (call.kind) {
-            case LoadRecorder::Call::Kind::Caption:
-                view.setCaption(call.text);
-                break;
-            case LoadRecorder::Call::Kind::SaveEnabled:
-                view.setSaveEnabled(call.enabled);
-                break;
-            case LoadRecorder::Call::Kind::Title:
-                view.setTitleText(call.text);
-                break;
-            case LoadRecorder::Call::Kind::Warning:
-            case LoadRecorder::Call::Kind::Report:
-                break;  // a game read ahead told nobody anything
-        }
-    }
+    replayCalls(work, game, view);
     Game& ready = work.game;
     game.GamePath = ready.GamePath;
     game.history.replace(ready.history.takeRecords());
@@ -269,6 +271,28 @@ bool GameReadAhead::loadInto(Game& game, GameFileView& view, const std::string& 
     game.history.DrawMoveList();
     view.setBusy(false);
     return true;
+}
+
+void GameReadAhead::replayCalls(Work& work, Game& game, GameFileView& view) {
+    for (const LoadRecorder::Call& call : work.recorder.calls) {
+        switch (call.kind) {
+            case LoadRecorder::Call::Kind::Caption:
+                view.setCaption(call.text);
+                break;
+            case LoadRecorder::Call::Kind::SaveEnabled:
+                view.setSaveEnabled(call.enabled);
+                break;
+            case LoadRecorder::Call::Kind::Title:
+                view.setTitleText(call.text);
+                break;
+            case LoadRecorder::Call::Kind::Warning:
+                view.showWarning(call.text);
+                break;
+            case LoadRecorder::Call::Kind::Report:
+                game.board.errors().ReportError(call.text, call.procedure);
+                break;
+        }
+    }
 }
 
 std::unique_ptr<ChessReader> GameReadAhead::takeChessReader() {

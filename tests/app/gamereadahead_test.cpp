@@ -30,6 +30,7 @@ struct BothWays {
     TestGame usual;
     TestGame ahead;
     std::unique_ptr<ChessReader> reading;
+    bool answered = false;
     bool took = false;
 
     BothWays(const std::string& path, const std::function<void(TestGame&)>& prepare = {},
@@ -50,6 +51,7 @@ struct BothWays {
         fs::current_path(before);
         ahead.commands.openPath(path, &readAhead);
         fs::current_path(before);
+        answered = readAhead.answered();
         took = readAhead.gaveTheGame();
         reading = readAhead.takeChessReader();
         // The chess reading comes with every game given.
@@ -111,17 +113,24 @@ TEST(GameReadAhead, GivesTheGameTheFileCommandsWouldOpen) {
     fs::create_directory(folder.file("folder.vrn"));
     files.push_back(folder.file("folder.vrn"));
     int taken = 0;
+    int refused = 0;
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         BothWays open(path);
         open.expectSame();
-        // Taken whenever the usual opening told the user nothing, and never otherwise.
+        // Taken whenever the usual opening told the user nothing; a file that is no game file
+        // is told from what was read ahead, without reading it again.
         const bool quiet = open.usual.files.warnings.empty() && open.usual.errors.reports.empty() &&
                            !open.usual.files.usedFiles.empty();
+        const bool noGame =
+            open.usual.files.warnings == std::vector<std::string>{"Data file is not valid."};
         EXPECT_EQ(open.took, quiet);
+        EXPECT_EQ(open.answered, quiet || noGame);
         taken += open.took ? 1 : 0;
+        refused += noGame && open.answered ? 1 : 0;
     }
     EXPECT_GE(taken, 3);
+    EXPECT_GE(refused, 2);
 }
 
 TEST(GameReadAhead, IsNotTakenWhenTheFileChangedSinceItWasRead) {
