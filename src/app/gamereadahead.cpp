@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -189,8 +190,15 @@ GameReadAhead::GameReadAhead(std::string path)
     : m_path(std::move(path)), m_work(std::make_unique<Work>()) {
     m_work->name = nameAtStart(m_path);
     Work* work = m_work.get();
-    m_thread = std::thread([work, path = m_path] { work->run(path); });
-    m_chessThread = std::thread([work, path = m_path] { work->readAsChess(path); });
+    try {
+        m_thread = std::thread([work, path = m_path] { work->run(path); });
+        m_chessThread = std::thread([work, path = m_path] { work->readAsChess(path); });
+    } catch (const std::system_error&) {
+        // No thread to read on: the file is opened as usual.
+        work->stop.store(true);
+        wait();
+        m_work.reset();
+    }
 }
 
 GameReadAhead::~GameReadAhead() {

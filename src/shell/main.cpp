@@ -93,7 +93,7 @@ std::optional<int> answerCommandLine(QString& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // `varnel FILE`, the way a file manager starts it: the game is read on a thread of its own
+    // `varnel FILE`, the way a file manager starts it: the game is read on threads of its own
     // while Qt starts and the window is made, which takes about as long.
     std::unique_ptr<varnel::GameReadAhead> ahead;
     if (argc == 2 && argv[1][0] != '\0' && argv[1][0] != '-') {
@@ -102,7 +102,11 @@ int main(int argc, char* argv[]) {
         // reuses, rather than it staying resident in a heap of each thread's own.
         mallopt(M_ARENA_MAX, 1);
 #endif
-        ahead = std::make_unique<varnel::GameReadAhead>(argv[1]);
+        try {
+            ahead = std::make_unique<varnel::GameReadAhead>(argv[1]);
+        } catch (const std::exception&) {
+            ahead.reset();  // the file is then read after the window, as Open reads it
+        }
     }
     if (asksForTextOnly(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "minimal");
