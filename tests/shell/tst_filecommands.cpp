@@ -4,15 +4,21 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/gamereadahead.h"
 #include "core/types.h"
 #include "record/game.h"
+#include "record/gamefile.h"
 #include "shell/titleedit.h"
 #include "windowfixture.h"
 
@@ -364,6 +370,51 @@ class FileCommandsTest : public QObject {
         if (!closed) {
             QCOMPARE(board().moveList()->count(), 1);
         }
+    }
+
+    // A game named on the command line and read ahead while the window was made shows in the
+    // window exactly as the same file read after the window: the caption, the title, the
+    // squares, the list and the status line, which reads on from the chess reading made ahead.
+    void aGameReadAheadShowsAsTheFileReadAfterTheWindow() {
+        for (const auto& [from, to] : std::vector<std::pair<int, int>>{
+                 {52, 36}, {12, 28}, {61, 34}, {1, 18}, {59, 31}, {6, 21}, {31, 13}}) {
+            m_mouse->drag(from, to);
+        }
+        board().setTitleText("Quick mate");
+        const std::string path = QDir(m_work).filePath(QStringLiteral("mate.vrn")).toStdString();
+        QVERIFY(SaveGame(game(), board(), path));
+        m_mouse.reset();
+        m_open.reset();
+
+        GameReadAhead ahead(path);
+        OpenWindow readAhead;
+        OpenWindow readAfter;
+        readAhead.window.openAtStart(path, &ahead);
+        readAfter.window.openAtStart(path, nullptr);
+        QVERIFY(ahead.gaveTheGame());
+        QVERIFY(QTest::qWaitForWindowExposed(&readAhead.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&readAfter.window));
+        QCoreApplication::processEvents();
+        QCOMPARE(readAhead.window.statusLine()->text(), QStringLiteral("Checkmate: White wins."));
+        QCOMPARE(readAhead.window.statusLine()->text(), readAfter.window.statusLine()->text());
+        QCOMPARE(readAhead.window.windowTitle(), readAfter.window.windowTitle());
+        QCOMPARE(readAhead.window.titleText(), readAfter.window.titleText());
+        QCOMPARE(listLines(readAhead.window), listLines(readAfter.window));
+        QCOMPARE(listLines(readAhead.window).size(), 4);
+        for (int cell = 0; cell < 64; ++cell) {
+            QCOMPARE(shown(readAhead.window, cell), shown(readAfter.window, cell));
+        }
+        // Both go on alike: a take back, and the status line read again.
+        for (OpenWindow* open : {&readAhead, &readAfter}) {
+            open->window.findChild<QAction*>(QStringLiteral("menu_et"))->trigger();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(readAhead.window.statusLine()->text(), readAfter.window.statusLine()->text());
+        QCOMPARE(listLines(readAhead.window), listLines(readAfter.window));
+
+        // The fixture's own window again, for cleanup.
+        m_open = std::make_unique<OpenWindow>();
+        m_mouse = std::make_unique<BoardMouse>(board());
     }
 };
 
