@@ -81,6 +81,16 @@ class StoppableSource : public ByteSource {
     const std::atomic<bool>& m_stop;
 };
 
+// The file's state, where it is still the one it had before the reading.
+std::optional<FileState> unchangedSince(const FileByteSource& bytes,
+                                        const std::optional<FileState>& before) {
+    const std::optional<FileState> after = bytes.state();
+    if (!before || !after || !(*before == *after)) {
+        return std::nullopt;
+    }
+    return after;
+}
+
 // The name the File commands give a game opened at start: its file's name alone once its
 // folder is the working folder.
 std::string nameAtStart(const std::string& path) {
@@ -134,11 +144,11 @@ struct GameReadAhead::Work {
             if (stop.load() || (loaded && !recorder.toldNobody())) {
                 return;
             }
-            if (const std::optional<FileState> after = bytes.state();
-                !before || !after || !(*before == *after)) {
+            const std::optional<FileState> unchanged = unchangedSince(bytes, before);
+            if (!unchanged) {
                 return;
             }
-            file = *before;
+            file = *unchanged;
             usable = loaded;
             refused = !loaded;
         } catch (...) {
@@ -160,8 +170,8 @@ struct GameReadAhead::Work {
             if (!reading.valid || stop.load()) {
                 return;
             }
-            if (const std::optional<FileState> after = bytes.state();
-                !before || !after || !(*before == *after)) {
+            const std::optional<FileState> unchanged = unchangedSince(bytes, before);
+            if (!unchanged) {
                 return;
             }
             // Where the file records none, the orientation is the one New leaves.
@@ -174,7 +184,7 @@ struct GameReadAhead::Work {
             auto reader = std::make_unique<ChessReader>();
             reader->read(history, chessOrientation);
             chessRecords = history.records().size();
-            chessFile = *before;
+            chessFile = *unchanged;
             chess = std::move(reader);
         } catch (...) {
             chess.reset();
