@@ -1,5 +1,5 @@
-// The game file named at start, read, replayed and read as chess on a thread of its own while
-// the window is being made, so that the window then takes the game ready made instead of
+// The game file named at start, read and replayed on one thread and read as chess on another
+// while the window is being made, so that the window then takes the game ready made instead of
 // spending as long again on it. The game read ahead is taken only where that provably gives
 // what opening the file then gives: the same file in the same state under the same name, a game
 // as New left it, and a load that told the user nothing (a warning or a report would come at
@@ -20,9 +20,10 @@ namespace varnel {
 
 class GameReadAhead {
   public:
-    // Starts reading the file at path, as the command line names it, at once.
+    // Starts reading the file at path, as the command line names it, at once; where no thread
+    // can be started, nothing is read ahead and loadInto never answers.
     explicit GameReadAhead(std::string path);
-    // Stops a reading still under way and waits for its thread.
+    // Stops a reading still under way and waits for its threads.
     ~GameReadAhead();
     GameReadAhead(const GameReadAhead&) = delete;
     GameReadAhead& operator=(const GameReadAhead&) = delete;
