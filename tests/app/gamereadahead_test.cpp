@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Opens path at start both ways into games prepared alike; took tells whether the read-ahead
-// gave the game.
+// Opens path at start both ways into games prepared alike; answered tells whether the
+// read-ahead stood for the usual open, took whether it gave the game.
 struct BothWays {
     TestGame usual;
     TestGame ahead;
