@@ -1,9 +1,12 @@
 #include "app/gamereadahead.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -81,15 +84,85 @@ class StoppableSource : public ByteSource {
     const std::atomic<bool>& m_stop;
 };
 
-// The file's state, where it is still the one it had before the reading.
-std::optional<FileState> unchangedSince(const FileByteSource& bytes,
-                                        const std::optional<FileState>& before) {
-    const std::optional<FileState> after = bytes.state();
-    if (!before || !after || !(*before == *after)) {
-        return std::nullopt;
+// The records of the load, handed to the chess reading as they are read, some hundreds at a
+// time, so that the two need not each read the file.
+class RecordChunks : public RecordStream {
+  public:
+    // What the chess reading gets at a time: the records told since it last took them.
+    struct Taken {
+        std::vector<MoveRecord> records;
+        std::optional<std::int16_t> boardFlipped;
+        bool closed = false;       // no record comes after these
+        bool complete = false;     // and the file's records were all told
+        bool textsAsTold = false;  // and the reading keeps their texts as told
+    };
+
+    void recordsBegin(std::optional<std::int16_t> boardFlipped) override {
+        const std::lock_guard lock(m_mutex);
+        m_boardFlipped = boardFlipped;
     }
-    return after;
-}
+    void recordRead(const MoveRecord& record) override {
+        m_pending.push_back(record);
+        if (m_pending.size() == ChunkSize) {
+            hand(false, false);
+        }
+    }
+    void recordsEnded(bool textsAsTold) override { hand(true, textsAsTold); }
+    // Nothing more comes, whether or not the records were all told.
+    void close() {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_ready.notify_all();
+    }
+
+    // Waits for further records or for the close.
+    Taken take() {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_handed.empty() || m_closed; });
+        Taken taken;
+        taken.records.swap(m_handed);
+        taken.boardFlipped = m_boardFlipped;
+        taken.closed = m_closed;
+        taken.complete = m_complete;
+        taken.textsAsTold = m_textsAsTold;
+        return taken;
+    }
+
+  private:
+    static constexpr std::size_t ChunkSize = 512;
+
+    void hand(bool last, bool textsAsTold) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_handed.empty()) {
+                m_handed.swap(m_pending);
+            } else {
+                // The chess reading is behind: what it has yet to take grows.
+                m_handed.insert(m_handed.end(), std::make_move_iterator(m_pending.begin()),
+                                std::make_move_iterator(m_pending.end()));
+            }
+            if (last) {
+                m_complete = true;
+                m_textsAsTold = textsAsTold;
+                m_closed = true;
+            }
+            m_ready.notify_all();
+        }
+        m_pending.clear();
+        if (!last) {
+            m_pending.reserve(ChunkSize);
+        }
+    }
+
+    std::vector<MoveRecord> m_pending;  // the load's own, until handed
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<MoveRecord> m_handed;
+    std::optional<std::int16_t> m_boardFlipped;
+    bool m_closed = false;
+    bool m_complete = false;
+    bool m_textsAsTold = false;
+};
 
 // The name the File commands give a game opened at start: its file's name alone once its
 // folder is the working folder.
@@ -108,6 +181,7 @@ struct GameReadAhead::Work {
     Game game{recorder};
     FileCommands commands{game, recorder};
     std::atomic<bool> stop{false};
+    RecordChunks chunks;
 
     std::string name;
     // What the load started from: the game as New leaves it.
@@ -116,11 +190,10 @@ struct GameReadAhead::Work {
     MailOptions startMail;
     // The file as it stood for the whole reading.
     FileState file;
-    // The history read as chess, from the file as it stood then, and in which orientation.
+    // The history read as chess, of how many records, and in which orientation.
     std::unique_ptr<ChessReader> chess;
-    std::optional<FileState> chessFile;
-    Orientation chessOrientation;
     std::size_t chessRecords = 0;
+    Orientation chessOrientation;
     // The game was read, told nobody anything and the file did not change meanwhile.
     bool usable = false;
     // The file, unchanged meanwhile, is no game file: the load left the game as it was and
@@ -128,6 +201,11 @@ struct GameReadAhead::Work {
     bool refused = false;
 
     void run(const std::string& path) {
+        // However the load ends, the chess reading is told that no record follows.
+        struct Closing {
+            RecordChunks& chunks;
+            ~Closing() { chunks.close(); }
+        } closing{chunks};
         try {
             FileByteSource bytes(path);
             if (!bytes.ok()) {
@@ -140,15 +218,15 @@ struct GameReadAhead::Work {
             startSwitch = game.board.switchOffered();
             startMail = game.MailOptions;
             StoppableSource source(bytes, stop);
-            const bool loaded = LoadGame(game, recorder, name, source);
+            const bool loaded = LoadGame(game, recorder, name, source, &chunks);
             if (stop.load() || (loaded && !recorder.toldNobody())) {
                 return;
             }
-            const std::optional<FileState> unchanged = unchangedSince(bytes, before);
-            if (!unchanged) {
+            const std::optional<FileState> after = bytes.state();
+            if (!before || !after || !(*before == *after)) {
                 return;
             }
-            file = *unchanged;
+            file = *after;
             usable = loaded;
             refused = !loaded;
         } catch (...) {
@@ -156,44 +234,35 @@ struct GameReadAhead::Work {
         }
     }
 
-    // The same file read again, beside the load, for its history read as chess: the reading
-    // costs about as much as the load, and the two need not wait for each other.
-    void readAsChess(const std::string& path) {
+    // The records read as chess while the load goes on reading the file and replays them: the
+    // reading costs more than the load, and the two need not wait for each other.
+    void readAsChess() {
         try {
-            FileByteSource bytes(path);
-            if (!bytes.ok()) {
-                return;
-            }
-            const std::optional<FileState> before = bytes.state();
-            StoppableSource source(bytes, stop);
-            GameFileReading reading = readGameFile(source, MailOptions{});
-            if (!reading.valid || stop.load()) {
-                return;
-            }
-            const std::optional<FileState> unchanged = unchangedSince(bytes, before);
-            if (!unchanged) {
-                return;
-            }
-            // Where the file records none, the orientation is the one New leaves.
-            chessOrientation = reading.boardFlipped
-                                   ? Orientation::fromFileValue(*reading.boardFlipped)
-                                   : Orientation::normal();
-            Quiet quiet;
-            MoveHistory history(quiet);
-            history.replace(std::move(reading.records));
             auto reader = std::make_unique<ChessReader>();
-            reader->read(history, chessOrientation);
-            chessRecords = history.records().size();
-            chessFile = *unchanged;
-            chess = std::move(reader);
+            std::vector<MoveRecord> records(1);
+            for (;;) {
+                RecordChunks::Taken taken = chunks.take();
+                if (stop.load() || (taken.closed && !(taken.complete && taken.textsAsTold))) {
+                    return;  // stopped, no game file, or records other than the game's
+                }
+                records.insert(records.end(), std::make_move_iterator(taken.records.begin()),
+                               std::make_move_iterator(taken.records.end()));
+                // Where the file records none, the orientation is the one New leaves.
+                const Orientation orientation =
+                    taken.boardFlipped ? Orientation::fromFileValue(*taken.boardFlipped)
+                                       : Orientation::normal();
+                reader->readOn(records, orientation);
+                if (taken.closed) {
+                    chessOrientation = orientation;
+                    chessRecords = records.size();
+                    chess = std::move(reader);
+                    return;
+                }
+            }
         } catch (...) {
             chess.reset();
         }
     }
-
-    struct Quiet : ErrorSink {
-        void ReportError(const std::string&, const std::string&) override {}
-    };
 };
 
 GameReadAhead::GameReadAhead(std::string path)
@@ -202,7 +271,7 @@ GameReadAhead::GameReadAhead(std::string path)
     Work* work = m_work.get();
     try {
         m_thread = std::thread([work, path = m_path] { work->run(path); });
-        m_chessThread = std::thread([work, path = m_path] { work->readAsChess(path); });
+        m_chessThread = std::thread([work] { work->readAsChess(); });
     } catch (const std::system_error&) {
         // No thread to read on: the file is opened as usual.
         work->stop.store(true);
@@ -279,8 +348,7 @@ std::optional<bool> GameReadAhead::loadInto(Game& game, GameFileView& view,
     game.trail = std::move(ready.trail);
     game.trail.revision = game.history.revision();
     // The chess reading is handed on only where it read what the game now holds.
-    if (work.chess && work.chessFile && *work.chessFile == work.file &&
-        work.chessOrientation == board.position().orientation &&
+    if (work.chess && work.chessOrientation == board.position().orientation &&
         work.chessRecords == game.history.records().size()) {
         work.chess->rebind(game.history);
     } else {

@@ -263,11 +263,25 @@ const ChessReading& ChessReader::read(const MoveHistory& history, Orientation or
     readSlots(records, 2 * (static_cast<int>(records.size()) - 1) - static_cast<int>(KeptSteps));
     m_revision = history.revision();
     m_read = true;
+    m_readingOn = false;
+    return m_reading;
+}
+
+const ChessReading& ChessReader::readOn(const std::vector<MoveRecord>& records,
+                                        Orientation orientation) {
+    if (!m_readingOn || !(orientation == m_orientation)) {
+        restart(orientation);
+        m_readingOn = true;
+    }
+    m_read = false;
+    readSlots(records, 2 * (static_cast<int>(records.size()) - 1) - static_cast<int>(KeptSteps));
     return m_reading;
 }
 
 void ChessReader::rebind(const MoveHistory& history) {
     m_revision = history.revision();
+    m_read = true;
+    m_readingOn = false;
 }
 
 void ChessReader::readSlots(const std::vector<MoveRecord>& records, int keepFrom) {

@@ -86,7 +86,8 @@ namespace {
 
 // LoadGame from the point where the file is open: source reads it, path is the game's name for
 // it.
-bool loadOpenGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source) {
+bool loadOpenGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source,
+                  RecordStream* stream) {
     ErrorSink& errors = game.board.errors();
     game.GamePath = path;
     view.setCaption(caption(path));
@@ -94,7 +95,7 @@ bool loadOpenGame(Game& game, GameFileView& view, const std::string& path, ByteS
 
     // Nothing reaches the game before the file has been judged, so a file that is not valid
     // leaves the title, orientation, history and mail options exactly as they were.
-    GameFileReading reading = readGameFile(source, game.MailOptions);
+    GameFileReading reading = readGameFile(source, game.MailOptions, stream);
     if (!source.error().empty()) {
         errors.ReportError(source.error(), LoadName);
     }
@@ -144,12 +145,13 @@ bool LoadGame(Game& game, GameFileView& view, const std::string& path) {
         leaveWithoutFile(game, view);
         return false;
     }
-    return loadOpenGame(game, view, path, source);
+    return loadOpenGame(game, view, path, source, nullptr);
 }
 
-bool LoadGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source) {
+bool LoadGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source,
+              RecordStream* stream) {
     const BusyWhile busy(view);
-    return loadOpenGame(game, view, path, source);
+    return loadOpenGame(game, view, path, source, stream);
 }
 
 }  // namespace varnel

@@ -426,11 +426,11 @@ void readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
 }
 
 // Every text the reading keeps with its limit, so that the file's character set is judged and
-// converted once: visit(text, limit) returns the text that replaces it, or nothing.
+// converted once: visit(text, limit, of a record) returns the text that replaces it, or nothing.
 template <typename Visit>
 void forEachText(GameFileReading& reading, Visit visit) {
     if (reading.title) {
-        if (std::optional<std::string> changed = visit(*reading.title, TextFieldLimit)) {
+        if (std::optional<std::string> changed = visit(*reading.title, TextFieldLimit, false)) {
             *reading.title = std::move(*changed);
         }
     }
@@ -438,7 +438,8 @@ void forEachText(GameFileReading& reading, Visit visit) {
         for (HalfMove& h : record.Half) {
             for (const Field<HalfMove>& f : HalfMoveFields) {
                 if (f.isText()) {
-                    if (std::optional<std::string> changed = visit(f.textOf(h), HalfFieldLimit)) {
+                    if (std::optional<std::string> changed =
+                            visit(f.textOf(h), HalfFieldLimit, true)) {
                         f.setText(h, *changed);
                     }
                 }
@@ -448,7 +449,7 @@ void forEachText(GameFileReading& reading, Visit visit) {
     for (const Field<MailOptions>& f : MailOptionFields) {
         if (f.isText()) {
             if (std::optional<std::string> changed =
-                    visit(f.textOf(reading.mail), TextFieldLimit)) {
+                    visit(f.textOf(reading.mail), TextFieldLimit, false)) {
                 f.setText(reading.mail, *changed);
             }
         }
@@ -476,19 +477,29 @@ void controlsToBlanks(std::string& text) {
     text = std::move(out);
 }
 
-void toUtf8(GameFileReading& reading) {
+// True where the records' texts stayed as they were read.
+bool toUtf8(GameFileReading& reading) {
     // A text read past its limit may end in a sequence the reader cut; that part is not judged.
     bool utf8 = true;
     bool overLimit = false;
-    forEachText(reading, [&](std::string_view t, std::size_t limit) -> std::optional<std::string> {
-        overLimit = overLimit || t.size() > limit;
-        utf8 = utf8 && isValidUtf8(t.size() > limit ? withoutCutSequence(t) : t);
-        return std::nullopt;
-    });
+    forEachText(reading,
+                [&](std::string_view t, std::size_t limit, bool) -> std::optional<std::string> {
+                    overLimit = overLimit || t.size() > limit;
+                    utf8 = utf8 && isValidUtf8(t.size() > limit ? withoutCutSequence(t) : t);
+                    return std::nullopt;
+                });
+    bool recordsAsRead = true;
     if (!utf8) {
-        forEachText(reading, [](std::string_view t, std::size_t) -> std::optional<std::string> {
-            return windows1252ToUtf8(t);
-        });
+        forEachText(
+            reading,
+            [&](std::string_view t, std::size_t, bool record) -> std::optional<std::string> {
+                std::string converted = windows1252ToUtf8(t);
+                if (converted == t) {
+                    return std::nullopt;
+                }
+                recordsAsRead = recordsAsRead && !record;
+                return converted;
+            });
     }
     if (reading.title) {
         controlsToBlanks(*reading.title);
@@ -496,18 +507,22 @@ void toUtf8(GameFileReading& reading) {
     // Only a conversion makes a text longer (blanks for controls never do), so a file of UTF-8
     // whose texts all lie within their limits has nothing to cut.
     if (utf8 && !overLimit) {
-        return;
+        return recordsAsRead;
     }
-    forEachText(reading, [&](std::string_view t, std::size_t limit) -> std::optional<std::string> {
-        if (t.size() <= limit) {
-            return std::nullopt;
-        }
-        reading.textsCut = true;
-        return std::string(withoutCutSequence(t.substr(0, limit)));
-    });
+    forEachText(
+        reading,
+        [&](std::string_view t, std::size_t limit, bool record) -> std::optional<std::string> {
+            if (t.size() <= limit) {
+                return std::nullopt;
+            }
+            reading.textsCut = true;
+            recordsAsRead = recordsAsRead && !record;
+            return std::string(withoutCutSequence(t.substr(0, limit)));
+        });
+    return recordsAsRead;
 }
 
-bool readFields(FieldReader& in, GameFileReading& out) {
+bool readFields(FieldReader& in, GameFileReading& out, RecordStream* stream) {
     bool found = false;
     while (!found) {
         // An editor may put a byte order mark before the marker.
@@ -540,9 +555,16 @@ bool readFields(FieldReader& in, GameFileReading& out) {
     out.records.clear();
     out.records.reserve(static_cast<std::size_t>(n) + 1);
     out.records.emplace_back();
+    if (stream != nullptr) {
+        stream->recordsBegin(out.boardFlipped);
+    }
     for (long long r = 1; r <= n; ++r) {
-        for (HalfMove& h : out.records.emplace_back().Half) {
+        MoveRecord& record = out.records.emplace_back();
+        for (HalfMove& h : record.Half) {
             readRecordLine(in, out, h, HalfMoveFields, HalfFieldLimit);
+        }
+        if (stream != nullptr) {
+            stream->recordRead(record);
         }
     }
     readRecordLine(in, out, out.mail, MailOptionFields, TextFieldLimit);
@@ -573,15 +595,18 @@ std::string gameFileText(const GameFileContent& content) {
     return out;
 }
 
-GameFileReading readGameFile(ByteSource& in, const MailOptions& mailBefore) {
+GameFileReading readGameFile(ByteSource& in, const MailOptions& mailBefore, RecordStream* stream) {
     FieldReader fields(in);
     GameFileReading reading;
     reading.mail = mailBefore;
-    reading.valid = readFields(fields, reading);
+    reading.valid = readFields(fields, reading, stream);
     if (!reading.valid) {
         return GameFileReading{};
     }
-    toUtf8(reading);
+    const bool unchanged = toUtf8(reading);
+    if (stream != nullptr) {
+        stream->recordsEnded(unchanged);
+    }
     return reading;
 }
 

@@ -54,8 +54,9 @@ struct BothWays {
         answered = readAhead.answered();
         took = readAhead.gaveTheGame();
         reading = readAhead.takeChessReader();
-        // The chess reading comes with every game given.
-        EXPECT_EQ(reading != nullptr, took);
+        if (!took) {
+            EXPECT_EQ(reading, nullptr) << "a chess reading without the game";
+        }
     }
 
     // Everything the player and the file see, and what follows from it.
@@ -109,6 +110,13 @@ TEST(GameReadAhead, GivesTheGameTheFileCommandsWouldOpen) {
     }
     files.push_back(folder.file(longGameFile("long.vrn", false)));
     files.push_back(folder.file(longGameFile("long-flipped.vrn", true)));
+    // A move's text in Windows text: the reading converts it once the file is read, after its
+    // records went to the chess reading as they stood in the file.
+    const std::string windowsMoves = folder.file("windows-moves.vrn");
+    std::string bytes = readBytes(folder.file("long.vrn"));
+    bytes.replace(bytes.find("\"g1-f3\""), 7, "\"g1-f3 \xE9\"");
+    writeBytes(windowsMoves, bytes);
+    files.push_back(windowsMoves);
     files.push_back(folder.file("missing.vrn"));
     fs::create_directory(folder.file("folder.vrn"));
     files.push_back(folder.file("folder.vrn"));
@@ -126,6 +134,9 @@ TEST(GameReadAhead, GivesTheGameTheFileCommandsWouldOpen) {
             open.usual.files.warnings == std::vector<std::string>{"Data file is not valid."};
         EXPECT_EQ(open.took, quiet);
         EXPECT_EQ(open.answered, quiet || noGame);
+        // The chess reading comes with every game given whose records were read as they
+        // stand; for the others the window reads them itself.
+        EXPECT_EQ(open.reading != nullptr, open.took && path != windowsMoves);
         taken += open.took ? 1 : 0;
         refused += noGame && open.answered ? 1 : 0;
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -366,6 +368,55 @@ TEST(ChessReader, ReadsALongGameAnewOnlyWhereItChanged) {
     t.game.history.replace(records);
     ReplayGame(t.game);
     expectSameReading(reader.read(t.game.history, t.position().orientation), readingOf(t));
+}
+
+// A history read on as its records arrive, a few at a time, is read as a whole reading reads it,
+// and once bound to the history that holds the records it goes on as a reader that read it there.
+TEST(ChessReader, ReadsOnAsRecordsArriveAndGoesOnWhereBound) {
+    const auto gameOf = [](const ReaderCase& row) {
+        auto t = std::make_unique<TestGame>();
+        if (row.flipped) {
+            t->turn();
+        }
+        for (const ReaderStep& step : row.steps) {
+            t->playAll(step.drags);
+            for (int b = 0; b < step.takeBacks; ++b) {
+                TakeBack(t->game);
+            }
+        }
+        return t;
+    };
+    static const Drag cycle[] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    std::vector<Drag> shuffle;
+    for (int k = 0; k < 90; ++k) {
+        shuffle.push_back(cycle[k % 4]);
+    }
+    std::vector<ReaderCase> rows = readerCases();
+    rows.push_back({"a game longer than the points a reader keeps", false, {{shuffle}}});
+    for (const ReaderCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+            SCOPED_TRACE("records at a time: " + std::to_string(chunk));
+            const std::unique_ptr<TestGame> t = gameOf(row);
+            const Orientation orientation = t->position().orientation;
+            const std::vector<MoveRecord>& all = t->game.history.records();
+            ChessReader reader;
+            std::vector<MoveRecord> arrived(1);
+            for (std::size_t n = 1; n < all.size(); n += chunk) {
+                arrived.insert(
+                    arrived.end(), all.begin() + static_cast<std::ptrdiff_t>(n),
+                    all.begin() + static_cast<std::ptrdiff_t>(std::min(n + chunk, all.size())));
+                expectSameReading(reader.readOn(arrived, orientation),
+                                  readAsChess(arrived, orientation));
+            }
+            reader.rebind(t->game.history);
+            for (int b = 0; b < 20 && t->game.history.lastIndex() > 0; ++b) {
+                SCOPED_TRACE("take back " + std::to_string(b + 1));
+                TakeBack(t->game);
+                expectSameReading(reader.read(t->game.history, orientation), readingOf(*t));
+            }
+        }
+    }
 }
 
 }  // namespace

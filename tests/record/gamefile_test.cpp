@@ -861,6 +861,87 @@ const std::map<std::string, FixtureCase>& fixtureCases() {
     return cases;
 }
 
+// What a reader told of the records while it read.
+struct ToldRecords : RecordStream {
+    void recordsBegin(std::optional<std::int16_t> flipped) override {
+        ++begun;
+        boardFlipped = flipped;
+    }
+    void recordRead(const MoveRecord& record) override {
+        EXPECT_EQ(begun, 1) << "a record told before the records began";
+        EXPECT_EQ(ended, 0) << "a record told after the records ended";
+        records.push_back(record);
+    }
+    void recordsEnded(bool asTold) override {
+        ++ended;
+        textsAsTold = asTold;
+    }
+    int begun = 0;
+    int ended = 0;
+    std::optional<std::int16_t> boardFlipped;
+    std::vector<MoveRecord> records;
+    bool textsAsTold = false;
+};
+
+// The records a reading keeps are those told, square for square and, exactly where the reader
+// says so, text for text.
+void expectToldAsRead(const ToldRecords& told, const GameFileReading& reading) {
+    if (!reading.valid) {
+        EXPECT_EQ(told.ended, 0) << "the end of the records told for no game file";
+        return;
+    }
+    EXPECT_EQ(told.begun, 1);
+    EXPECT_EQ(told.ended, 1);
+    EXPECT_EQ(told.boardFlipped, reading.boardFlipped);
+    ASSERT_EQ(told.records.size() + 1, reading.records.size());
+    bool textsSame = true;
+    for (std::size_t n = 0; n < told.records.size(); ++n) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            const HalfMove& t = told.records[n].Half[k];
+            const HalfMove& r = reading.records[n + 1].Half[k];
+            EXPECT_EQ(t.FromSquare, r.FromSquare);
+            EXPECT_EQ(t.ToSquare, r.ToSquare);
+            textsSame = textsSame && t.MovedPiece == r.MovedPiece && t.TakenPiece == r.TakenPiece &&
+                        t.Promotion == r.Promotion && t.MoveText == r.MoveText;
+        }
+    }
+    EXPECT_EQ(told.textsAsTold, textsSame);
+}
+
+TEST(GameFileFormat, TellsWhetherTheRecordsKeepTheTextsTold) {
+    struct Row {
+        const char* name;
+        std::string title;
+        std::string moveText;
+        bool asTold;
+    };
+    const Row rows[] = {
+        {"UTF-8 throughout",
+         "Partie d'\xC3\xA9"
+         "checs",
+         "e2-e4 \xC3\xA9", true},
+        {"Windows text in the title alone",
+         "Partie d'\xE9"
+         "checs",
+         "e2-e4", true},
+        {"Windows text in a move's text", "Partie", "e2-e4 \xE9", false},
+        {"a move's text cut to its limit", "Partie", std::string(300, 'x'), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameFileContent content;
+        content.title = row.title;
+        content.records.push_back(MoveRecord{{HalfMove{52, 36, "P", "", "False", row.moveText},
+                                              HalfMove{12, 28, "p", "", "False", "e7-e5"}}});
+        ToldRecords told;
+        StringSource source(gameFileText(content), 7);
+        const GameFileReading reading = readGameFile(source, {}, &told);
+        ASSERT_TRUE(reading.valid);
+        EXPECT_EQ(told.textsAsTold, row.asTold);
+        expectToldAsRead(told, reading);
+    }
+}
+
 TEST(GameFileFormat, ReadsEveryGameFileOfTheTests) {
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(VARNEL_TEST_DATA_DIR)) {
@@ -887,6 +968,11 @@ TEST(GameFileFormat, ReadsEveryGameFileOfTheTests) {
         }
 
         EXPECT_EQ(reading.textsCut, row.textsCut);
+
+        // Told record by record while read, as the reading then keeps them.
+        ToldRecords told;
+        StringSource source(bytes, 3);
+        expectToldAsRead(told, readGameFile(source, {}, &told));
 
         // Opened as a game: only a file that is no game file is refused, only missing lines
         // are reported, and a cut text is told once.

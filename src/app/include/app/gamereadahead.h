@@ -1,10 +1,11 @@
-// The game file named at start, read and replayed on one thread and read as chess on another
-// while the window is being made, so that the window then takes the game ready made instead of
-// spending as long again on it. The game read ahead is taken only where that provably gives
-// what opening the file then gives: the same file in the same state under the same name, a game
-// as New left it, and a load that told the user nothing (a warning or a report would come at
-// another moment than the user would see it otherwise). A file that is no game file is told
-// from what was read, without reading it again. Anything else opens the file as usual.
+// The game file named at start, read and replayed on one thread and read as chess on another,
+// which takes the records from the first as they are read, while the window is being made, so that
+// the window then takes the game ready made instead of spending as long again on it. The game read
+// ahead is taken only where that provably gives what opening the file then gives: the same file in
+// the same state under the same name, a game as New left it, and a load that told the user nothing
+// (a warning or a report would come at another moment than the user would see it otherwise). A file
+// that is no game file is told from what was read, without reading it again. Anything else opens
+// the file as usual.
 #pragma once
 
 #include <memory>

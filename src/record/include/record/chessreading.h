@@ -69,8 +69,12 @@ class ChessReader {
 
     // The history read as chess in the orientation.
     const ChessReading& read(const MoveHistory& history, Orientation orientation);
-    // The history now holds, as they stand, the records this reader last read from another
-    // history (a copy read ahead on a thread of its own): it goes on from that reading.
+    // Reads on over records that have only grown since the last call, as a file's records do
+    // while it is read, in the orientation of the first call (another one starts again). The
+    // reading is the history's only once rebind hands it to one; until then read starts afresh.
+    const ChessReading& readOn(const std::vector<MoveRecord>& records, Orientation orientation);
+    // The history now holds, as they stand, the records this reader last read (read on, or read
+    // from another history): it goes on from that reading.
     void rebind(const MoveHistory& history);
 
   private:
@@ -108,6 +112,7 @@ class ChessReader {
     int m_slots = 0;  // the slots read
     std::uint64_t m_revision = 0;
     bool m_read = false;
+    bool m_readingOn = false;
     std::deque<Step> m_steps;
 };
 

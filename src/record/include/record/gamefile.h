@@ -23,7 +23,9 @@ bool SaveGame(Game& game, GameFileView& view, const std::string& path);
 // file. Other failures are reported under "LoadGame". A text longer than a game keeps is cut,
 // and that is told once with a warning. Returns true when a game was read.
 bool LoadGame(Game& game, GameFileView& view, const std::string& path);
-// The same for a file already open: source gives its bytes, path is the game's name for it.
-bool LoadGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source);
+// The same for a file already open: source gives its bytes, path is the game's name for it. A
+// stream is told of the records as they are read.
+bool LoadGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source,
+              RecordStream* stream = nullptr);
 
 }  // namespace varnel

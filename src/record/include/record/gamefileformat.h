@@ -55,6 +55,21 @@ struct GameFileReading {
     bool textsCut = false;
 };
 
+// Told of a file's records while the reader makes them, so that they can be worked on before the
+// file is read to its end: where the board lies, then each record from record 1 on once its two
+// lines are read, then, once the file is read and judged a game file, the end. The squares are
+// told as the reading keeps them; the texts as they stand in the file, before the reader judges
+// their character set and their length: at the end, textsAsTold says whether the reading keeps
+// every text of the records as told (none was converted or cut). Nothing is told of a file whose
+// records are never read (no start marker, a number of records outside its range).
+class RecordStream {
+  public:
+    virtual ~RecordStream() = default;
+    virtual void recordsBegin(std::optional<std::int16_t> boardFlipped) = 0;
+    virtual void recordRead(const MoveRecord& record) = 0;
+    virtual void recordsEnded(bool textsAsTold) = 0;
+};
+
 // Reads a game file in one pass and bounded memory, however large the input: every text keeps
 // at most 256 bytes (a half-move's) or 64 KiB (the title and mail texts) and the rest is read
 // past. Files written before the program spoke UTF-8 hold Windows text: one byte that is not
@@ -62,6 +77,7 @@ struct GameFileReading {
 // as they are kept, in UTF-8, so that a file saved from the reading reads back the same. A byte
 // order mark before the start marker is skipped; control characters in the title become
 // blanks, as the title box has them.
-GameFileReading readGameFile(ByteSource& in, const MailOptions& mailBefore);
+GameFileReading readGameFile(ByteSource& in, const MailOptions& mailBefore,
+                             RecordStream* stream = nullptr);
 
 }  // namespace varnel
