@@ -239,22 +239,21 @@ struct GameReadAhead::Work {
     void readAsChess() {
         try {
             auto reader = std::make_unique<ChessReader>();
-            std::vector<MoveRecord> records(1);
+            std::size_t records = 1;  // record 0 holds no move
             for (;;) {
-                RecordChunks::Taken taken = chunks.take();
+                const RecordChunks::Taken taken = chunks.take();
                 if (stop.load() || (taken.closed && !(taken.complete && taken.textsAsTold))) {
                     return;  // stopped, no game file, or records other than the game's
                 }
-                records.insert(records.end(), std::make_move_iterator(taken.records.begin()),
-                               std::make_move_iterator(taken.records.end()));
                 // Where the file records none, the orientation is the one New leaves.
                 const Orientation orientation =
                     taken.boardFlipped ? Orientation::fromFileValue(*taken.boardFlipped)
                                        : Orientation::normal();
-                reader->readOn(records, orientation);
+                reader->readOn(taken.records, orientation);
+                records += taken.records.size();
                 if (taken.closed) {
                     chessOrientation = orientation;
-                    chessRecords = records.size();
+                    chessRecords = records;
                     chess = std::move(reader);
                     return;
                 }

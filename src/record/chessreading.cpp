@@ -260,21 +260,22 @@ const ChessReading& ChessReader::read(const MoveHistory& history, Orientation or
         restart(orientation);
     }
     const std::vector<MoveRecord>& records = history.records();
-    readSlots(records, 2 * (static_cast<int>(records.size()) - 1) - static_cast<int>(KeptSteps));
+    readSlots(records, 0, 2 * (static_cast<int>(records.size()) - 1) - static_cast<int>(KeptSteps));
     m_revision = history.revision();
     m_read = true;
     m_readingOn = false;
     return m_reading;
 }
 
-const ChessReading& ChessReader::readOn(const std::vector<MoveRecord>& records,
-                                        Orientation orientation) {
-    if (!m_readingOn || !(orientation == m_orientation)) {
+const ChessReading& ChessReader::readOn(std::span<const MoveRecord> next, Orientation orientation) {
+    if (!m_readingOn) {
         restart(orientation);
         m_readingOn = true;
     }
     m_read = false;
-    readSlots(records, 2 * (static_cast<int>(records.size()) - 1) - static_cast<int>(KeptSteps));
+    const int first = m_slots / 2 + 1;
+    const int last = first + static_cast<int>(next.size()) - 1;
+    readSlots(next, first, 2 * last - static_cast<int>(KeptSteps));
     return m_reading;
 }
 
@@ -284,8 +285,8 @@ void ChessReader::rebind(const MoveHistory& history) {
     m_readingOn = false;
 }
 
-void ChessReader::readSlots(const std::vector<MoveRecord>& records, int keepFrom) {
-    const int slots = 2 * (static_cast<int>(records.size()) - 1);
+void ChessReader::readSlots(std::span<const MoveRecord> records, int first, int keepFrom) {
+    const int slots = 2 * (first + static_cast<int>(records.size()) - 1);
     for (; m_slots < slots; ++m_slots) {
         const int n = m_slots / 2 + 1;
         if (m_slots >= keepFrom) {
@@ -296,7 +297,7 @@ void ChessReader::readSlots(const std::vector<MoveRecord>& records, int keepFrom
                 m_steps.pop_front();
             }
         }
-        readSlot(records[static_cast<std::size_t>(n)], n, m_slots % 2);
+        readSlot(records[static_cast<std::size_t>(n - first)], n, m_slots % 2);
     }
 }
 
@@ -346,7 +347,7 @@ void ChessReader::readSlot(const MoveRecord& record, int n, int half) {
 ChessReading readAsChess(const std::vector<MoveRecord>& records, Orientation orientation) {
     ChessReader reader;
     reader.restart(orientation);
-    reader.readSlots(records, std::numeric_limits<int>::max());
+    reader.readSlots(records, 0, std::numeric_limits<int>::max());
     return std::move(reader.m_reading);
 }
 

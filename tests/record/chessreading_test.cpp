@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -401,12 +402,11 @@ TEST(ChessReader, ReadsOnAsRecordsArriveAndGoesOnWhereBound) {
             const Orientation orientation = t->position().orientation;
             const std::vector<MoveRecord>& all = t->game.history.records();
             ChessReader reader;
-            std::vector<MoveRecord> arrived(1);
             for (std::size_t n = 1; n < all.size(); n += chunk) {
-                arrived.insert(
-                    arrived.end(), all.begin() + static_cast<std::ptrdiff_t>(n),
-                    all.begin() + static_cast<std::ptrdiff_t>(std::min(n + chunk, all.size())));
-                expectSameReading(reader.readOn(arrived, orientation),
+                const std::size_t end = std::min(n + chunk, all.size());
+                const std::vector<MoveRecord> arrived(
+                    all.begin(), all.begin() + static_cast<std::ptrdiff_t>(end));
+                expectSameReading(reader.readOn(std::span(all).subspan(n, end - n), orientation),
                                   readAsChess(arrived, orientation));
             }
             reader.rebind(t->game.history);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,10 @@ class ChessReader {
 
     // The history read as chess in the orientation.
     const ChessReading& read(const MoveHistory& history, Orientation orientation);
-    // Reads on over records that have only grown since the last call, as a file's records do
-    // while it is read, in the orientation of the first call (another one starts again). The
-    // reading is the history's only once rebind hands it to one; until then read starts afresh.
-    const ChessReading& readOn(const std::vector<MoveRecord>& records, Orientation orientation);
+    // Reads the records that follow those read on so far, record 1 first, as a file's records
+    // come while it is read; the orientation is that of the first call. The reading is a
+    // history's only once rebind hands it to one; until then read starts afresh.
+    const ChessReading& readOn(std::span<const MoveRecord> next, Orientation orientation);
     // The history now holds, as they stand, the records this reader last read (read on, or read
     // from another history): it goes on from that reading.
     void rebind(const MoveHistory& history);
@@ -92,8 +93,9 @@ class ChessReader {
     static constexpr std::size_t KeptSteps = 32;
 
     void restart(Orientation orientation);
-    // Reads the slots from m_slots to the end of records; keeps steps from keepFrom on.
-    void readSlots(const std::vector<MoveRecord>& records, int keepFrom);
+    // Reads the slots from m_slots to the end of records, of which the first is record number
+    // first (at most the next one to read); keeps steps from keepFrom on.
+    void readSlots(std::span<const MoveRecord> records, int first, int keepFrom);
     void readSlot(const MoveRecord& record, int n, int half);
     // Goes back to the last kept step that the unchanged records still hold; false for none.
     bool rewind(int unchangedRecords);
