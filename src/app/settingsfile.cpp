@@ -475,6 +475,9 @@ void SettingsFile::writeValue(const std::string& section, const std::string& key
                "WriteProfile");
         return;
     }
+    if (r.state == State::Read && out == content) {
+        return;  // the file holds the value already
+    }
     std::string error;
     if (!makeFolder(std::filesystem::path(m_path).parent_path(), error)) {
         report(error, "WriteProfile");

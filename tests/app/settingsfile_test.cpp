@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <filesystem>
@@ -162,6 +163,26 @@ TEST(SettingsFile, WritingAKeyTwiceLeavesOneLine) {
     settings.WriteProfile("mail", "txtUserName", "Ann");
     settings.WriteProfile("mail", "txtUserName", "Bob");
     EXPECT_EQ(temp.ini(), "[mail]\ntxtUserName=Bob\n");
+}
+
+// A value written as the file holds it already leaves the file as it is: nothing is rewritten.
+TEST(SettingsFile, WritingTheValueTheFileHoldsChangesNothing) {
+    TempSettings temp;
+    temp.setIni("[recent]\nFile1=/home/ann/game.vrn\n");
+    const auto inode = [] {
+        struct stat st {};
+        EXPECT_EQ(stat(settingsFilePath().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ErrorLog errors;
+    SettingsFile settings(settingsFilePath(), errors.sink());
+    settings.WriteProfile("recent", "File1", "/home/ann/game.vrn");
+    EXPECT_EQ(inode(), before);
+    settings.WriteProfile("recent", "File1", "/home/ann/other.vrn");
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(temp.ini(), "[recent]\nFile1=/home/ann/other.vrn\n");
+    EXPECT_TRUE(errors.lines.empty());
 }
 
 TEST(SettingsFile, ReadsValues) {
