@@ -51,7 +51,7 @@ struct Field {
             record.*compact = value;
         }
     }
-    bool isText() const { return number == nullptr; }
+    constexpr bool isText() const { return number == nullptr; }
 };
 
 template <typename Record>
@@ -88,6 +88,20 @@ constexpr std::array<Field<MailOptions>, 8> MailOptionFields{{
     numberField(&MailOptions::IncludeBoard),
     numberField(&MailOptions::IncludeData),
 }};
+
+// Which fields of a line are texts.
+template <typename Record, std::size_t N>
+constexpr std::array<bool, N> quotedFields(const std::array<Field<Record>, N>& fields) {
+    std::array<bool, N> quoted{};
+    for (std::size_t k = 0; k < N; ++k) {
+        quoted[k] = fields[k].isText();
+    }
+    return quoted;
+}
+
+constexpr std::array<bool, HalfMoveFields.size()> HalfMoveQuoted = quotedFields(HalfMoveFields);
+constexpr std::array<bool, MailOptionFields.size()> MailOptionQuoted =
+    quotedFields(MailOptionFields);
 
 // ---- writing
 
@@ -145,6 +159,23 @@ class FieldReader {
     bool atEnd();
     // Skips a byte order mark where the next field begins.
     void skipByteOrderMark();
+    // The fields of a whole line in the plainest form the writer makes, where it lies in the
+    // buffer: a number is a run of bytes that are no blank, quote, comma or line end, a text a
+    // quoted run without a line end, each within limit bytes, with a comma between fields and a
+    // line end after the last. The fields are read past, and field(k) gives them; false, having
+    // read nothing, for a line of any other form, which next() then reads field by field.
+    // Either way the fields read the same.
+    template <std::size_t N>
+    bool nextPlainLine(const std::array<bool, N>& quoted, std::size_t limit);
+    // The same where the line lies in the buffer; nothing where it reaches past the buffer.
+    template <std::size_t N>
+    std::optional<bool> plainLineInBuffer(const std::array<bool, N>& quoted, std::size_t limit);
+    std::string_view lineField(std::size_t k) const { return m_line[k]; }
+    // The value of a number field of the plain line last read, where it is at most five digits
+    // (no sign, no other byte) below 32768; -1 for any other, which its text then tells.
+    int lineNumber(std::size_t k) const { return m_numbers[k]; }
+    // The texts of the plain line last read are ASCII.
+    bool lineAscii() const { return m_lineAscii; }
 
   private:
     int peek() { return m_pos < m_size ? static_cast<unsigned char>(m_buffer[m_pos]) : refill(); }
@@ -173,6 +204,10 @@ class FieldReader {
     // m_field first.
     std::string m_field;
     std::string_view m_current;
+    // The fields of the plain line last read.
+    std::array<std::string_view, 8> m_line;
+    std::array<int, 8> m_numbers{};
+    bool m_lineAscii = false;
 };
 
 int FieldReader::refill() {
@@ -329,6 +364,94 @@ bool FieldReader::nextInBuffer(std::size_t limit) {
     return true;
 }
 
+template <std::size_t N>
+bool FieldReader::nextPlainLine(const std::array<bool, N>& quoted, std::size_t limit) {
+    if (const std::optional<bool> plain = plainLineInBuffer(quoted, limit)) {
+        return *plain;
+    }
+    // A line the block's end cut: what is left of the block moves to the front and the next
+    // block follows it, once. A line that already began the block is longer than any plain one.
+    if (m_pos == 0 || m_ended) {
+        return false;
+    }
+    return fill(m_size - m_pos + 1) && plainLineInBuffer(quoted, limit).value_or(false);
+}
+
+template <std::size_t N>
+std::optional<bool> FieldReader::plainLineInBuffer(const std::array<bool, N>& quoted,
+                                                   std::size_t limit) {
+    static_assert(N <= std::tuple_size_v<decltype(m_line)>);
+    const char* const start = m_buffer.data();
+    const char* const end = start + m_size;
+    const char* p = start + m_pos;
+    unsigned char textBits = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        const char* fieldBegin = p;
+        if (quoted[k]) {
+            if (p == end) {
+                return std::nullopt;
+            }
+            if (*p != '"') {
+                return false;
+            }
+            fieldBegin = ++p;
+            while (p != end && *p != '"' && !isLineEnd(*p)) {
+                textBits |= static_cast<unsigned char>(*p);
+                ++p;
+            }
+            if (p == end) {
+                return std::nullopt;
+            }
+            if (*p != '"') {
+                return false;
+            }
+            m_line[k] = std::string_view(fieldBegin, static_cast<std::size_t>(p - fieldBegin));
+            if (++p == end) {
+                return std::nullopt;
+            }
+        } else {
+            int value = 0;
+            bool digits = true;
+            while (p != end && *p != ',' && *p != '"' && !isLineEnd(*p) && !isBlank(*p)) {
+                const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+                digits = digits && digit <= 9 && p - fieldBegin < 5;
+                if (digits) {
+                    value = value * 10 + static_cast<int>(digit);
+                }
+                ++p;
+            }
+            m_numbers[k] = digits && value <= std::numeric_limits<std::int16_t>::max() ? value : -1;
+            if (p == end) {
+                return std::nullopt;
+            }
+            if (p == fieldBegin) {
+                return false;
+            }
+            m_line[k] = std::string_view(fieldBegin, static_cast<std::size_t>(p - fieldBegin));
+        }
+        if (m_line[k].size() > limit) {
+            return false;
+        }
+        if (k + 1 < N) {
+            if (*p != ',') {
+                return false;
+            }
+            ++p;
+        } else if (*p == '\n') {
+            ++p;
+        } else if (*p == '\r' && p + 1 == end) {
+            return std::nullopt;
+        } else if (*p == '\r' && p[1] == '\n') {
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    m_pos = static_cast<std::size_t>(p - start);
+    m_lineAscii = (textBits & 0x80) == 0;
+    return true;
+}
+
 bool FieldReader::next(std::size_t limit) {
     if (nextInBuffer(limit)) {
         return true;
@@ -412,9 +535,25 @@ void readLine(FieldReader& in, GameFileReading& out, std::size_t count, std::siz
     }
 }
 
+// True where the line was plain and its texts ASCII: texts within their limit, which no
+// character set changes.
 template <typename Record, std::size_t N>
-void readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
-                    const std::array<Field<Record>, N>& fields, std::size_t limit) {
+bool readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
+                    const std::array<Field<Record>, N>& fields, const std::array<bool, N>& quoted,
+                    std::size_t limit) {
+    if (out.missingLines == 0 && in.nextPlainLine(quoted, limit)) {
+        for (std::size_t k = 0; k < N; ++k) {
+            const Field<Record>& f = fields[k];
+            if (f.number != nullptr) {
+                const int value = in.lineNumber(k);
+                record.*f.number =
+                    value >= 0 ? static_cast<std::int16_t>(value) : shortValue(in.lineField(k));
+            } else {
+                f.setText(record, in.lineField(k));
+            }
+        }
+        return in.lineAscii();
+    }
     readLine(in, out, N, limit, [&](std::size_t k, std::string_view text) {
         const Field<Record>& f = fields[k];
         if (f.number != nullptr) {
@@ -423,18 +562,23 @@ void readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
             f.setText(record, text);
         }
     });
+    return false;
 }
 
 // Every text the reading keeps with its limit, so that the file's character set is judged and
 // converted once: visit(text, limit, of a record) returns the text that replaces it, or nothing.
+// The records' texts are left out where records is false.
 template <typename Visit>
-void forEachText(GameFileReading& reading, Visit visit) {
+void forEachText(GameFileReading& reading, Visit visit, bool records = true) {
     if (reading.title) {
         if (std::optional<std::string> changed = visit(*reading.title, TextFieldLimit, false)) {
             *reading.title = std::move(*changed);
         }
     }
     for (MoveRecord& record : reading.records) {
+        if (!records) {
+            break;
+        }
         for (HalfMove& h : record.Half) {
             for (const Field<HalfMove>& f : HalfMoveFields) {
                 if (f.isText()) {
@@ -477,17 +621,21 @@ void controlsToBlanks(std::string& text) {
     text = std::move(out);
 }
 
-// True where the records' texts stayed as they were read.
-bool toUtf8(GameFileReading& reading) {
+// True where the records' texts stayed as they were read. Texts known to be ASCII within their
+// limits, as the records' are where recordsAscii, need no judging and stay as they are.
+bool toUtf8(GameFileReading& reading, bool recordsAscii) {
+    const bool records = !recordsAscii;
     // A text read past its limit may end in a sequence the reader cut; that part is not judged.
     bool utf8 = true;
     bool overLimit = false;
-    forEachText(reading,
-                [&](std::string_view t, std::size_t limit, bool) -> std::optional<std::string> {
-                    overLimit = overLimit || t.size() > limit;
-                    utf8 = utf8 && isValidUtf8(t.size() > limit ? withoutCutSequence(t) : t);
-                    return std::nullopt;
-                });
+    forEachText(
+        reading,
+        [&](std::string_view t, std::size_t limit, bool) -> std::optional<std::string> {
+            overLimit = overLimit || t.size() > limit;
+            utf8 = utf8 && isValidUtf8(t.size() > limit ? withoutCutSequence(t) : t);
+            return std::nullopt;
+        },
+        records);
     bool recordsAsRead = true;
     if (!utf8) {
         forEachText(
@@ -499,7 +647,8 @@ bool toUtf8(GameFileReading& reading) {
                 }
                 recordsAsRead = recordsAsRead && !record;
                 return converted;
-            });
+            },
+            records);
     }
     if (reading.title) {
         controlsToBlanks(*reading.title);
@@ -518,11 +667,13 @@ bool toUtf8(GameFileReading& reading) {
             reading.textsCut = true;
             recordsAsRead = recordsAsRead && !record;
             return std::string(withoutCutSequence(t.substr(0, limit)));
-        });
+        },
+        records);
     return recordsAsRead;
 }
 
-bool readFields(FieldReader& in, GameFileReading& out, RecordStream* stream) {
+// recordsAscii tells whether every record's texts were read plain and ASCII.
+bool readFields(FieldReader& in, GameFileReading& out, RecordStream* stream, bool& recordsAscii) {
     bool found = false;
     while (!found) {
         // An editor may put a byte order mark before the marker.
@@ -561,13 +712,15 @@ bool readFields(FieldReader& in, GameFileReading& out, RecordStream* stream) {
     for (long long r = 1; r <= n; ++r) {
         MoveRecord& record = out.records.emplace_back();
         for (HalfMove& h : record.Half) {
-            readRecordLine(in, out, h, HalfMoveFields, HalfFieldLimit);
+            const bool ascii =
+                readRecordLine(in, out, h, HalfMoveFields, HalfMoveQuoted, HalfFieldLimit);
+            recordsAscii = recordsAscii && ascii;
         }
         if (stream != nullptr) {
             stream->recordRead(record);
         }
     }
-    readRecordLine(in, out, out.mail, MailOptionFields, TextFieldLimit);
+    readRecordLine(in, out, out.mail, MailOptionFields, MailOptionQuoted, TextFieldLimit);
     return true;
 }
 
@@ -599,11 +752,12 @@ GameFileReading readGameFile(ByteSource& in, const MailOptions& mailBefore, Reco
     FieldReader fields(in);
     GameFileReading reading;
     reading.mail = mailBefore;
-    reading.valid = readFields(fields, reading, stream);
+    bool recordsAscii = true;
+    reading.valid = readFields(fields, reading, stream, recordsAscii);
     if (!reading.valid) {
         return GameFileReading{};
     }
-    const bool unchanged = toUtf8(reading);
+    const bool unchanged = toUtf8(reading, recordsAscii);
     if (stream != nullptr) {
         stream->recordsEnded(unchanged);
     }

@@ -1019,6 +1019,28 @@ TEST(GameFileFormat, AFieldInOneBlockReadsAsOneReadByteByByte) {
                                               "\"\r\n0\r\n1\r\n1,2,\"" + std::string(300, 'y') +
                                               "\",\"\",\"False\",\"z\"\r\n"},
     };
+    // Lines next to the plain form a writer makes, each in every half-move line of a game.
+    const std::vector<std::pair<std::string, std::string>> nearlyPlain = {
+        {"texts at their limit", "52,36,\"" + std::string(256, 'P') + "\",\"\",\"False\",\"e\""},
+        {"a text a byte past it", "52,36,\"P\",\"\",\"False\",\"" + std::string(257, 'e') + "\""},
+        {"a number past it", std::string(257, '5') + ",36,\"P\",\"\",\"False\",\"e\""},
+        {"a line end inside a text", "52,36,\"P\",\"\",\"Fal\r\nse\",\"e2-e4\""},
+        {"a seventh field", "52,36,\"P\",\"\",\"False\",\"e2-e4\",\"x\""},
+        {"signed numbers", "-1,+36,\"P\",\"\",\"False\",\"e2-e4\""},
+        {"a number that is no number", "5x,36,\"P\",\"\",\"False\",\"e2-e4\""},
+        {"an unquoted text", "52,36,P,\"\",\"False\",\"e2-e4\""},
+        {"a quoted number", "\"52\",36,\"P\",\"\",\"False\",\"e2-e4\""},
+        {"a blank after a comma", "52, 36,\"P\",\"\",\"False\",\"e2-e4\""},
+        {"Windows text in a move's text", "52,36,\"P\",\"\",\"False\",\"e2-e4 \xE9\""},
+        {"UTF-8 in a move's text", "52,36,\"P\",\"\",\"False\",\"e2-e4 \xC3\xA9\""},
+    };
+    for (const auto& [what, line] : nearlyPlain) {
+        std::string bytes = Marker + "\"T\"\r\n0\r\n3\r\n";
+        for (int k = 0; k < 6; ++k) {
+            bytes += (k % 2 == 0 ? line : "12,28,\"p\",\"\",\"False\",\"e7-e5\"") + "\r\n";
+        }
+        rows.push_back({what, bytes});
+    }
     for (const auto& row : readCases()) {
         rows.push_back({row.name, row.bytes});
     }

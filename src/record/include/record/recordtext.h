@@ -124,6 +124,14 @@ class RecordText {
         std::memcpy(m_bytes, &bits, sizeof bits);
     }
     void assign(std::string_view text) {
+        // The texts a game is made of, in and out: no frame of the heap's case around them.
+        if (isInline() && text.size() <= InlineCapacity) {
+            setInline(text);
+            return;
+        }
+        assignElsewhere(text);
+    }
+    [[gnu::noinline]] void assignElsewhere(std::string_view text) {
         if (!isInline()) {
             std::string* kept = const_cast<std::string*>(heap());
             if (text.size() > InlineCapacity) {
