@@ -3,9 +3,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <filesystem>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -88,7 +88,7 @@ class StoppableSource : public ByteSource {
 // time, so that the two need not each read the file.
 class RecordChunks : public RecordStream {
   public:
-    // What the chess reading gets at a time: the records told since it last took them.
+    // What the chess reading gets at a time: the next chunk of records.
     struct Taken {
         std::vector<MoveRecord> records;
         std::optional<std::int16_t> boardFlipped;
@@ -102,6 +102,9 @@ class RecordChunks : public RecordStream {
         m_boardFlipped = boardFlipped;
     }
     void recordRead(const MoveRecord& record) override {
+        if (m_pending.empty()) {
+            m_pending.reserve(ChunkSize);
+        }
         m_pending.push_back(record);
         if (m_pending.size() == ChunkSize) {
             hand(false, false);
@@ -115,49 +118,44 @@ class RecordChunks : public RecordStream {
         m_ready.notify_all();
     }
 
-    // Waits for further records or for the close.
+    // Waits for the next chunk or for the close.
     Taken take() {
         std::unique_lock lock(m_mutex);
         m_ready.wait(lock, [this] { return !m_handed.empty() || m_closed; });
         Taken taken;
-        taken.records.swap(m_handed);
+        if (!m_handed.empty()) {
+            taken.records = std::move(m_handed.front());
+            m_handed.pop_front();
+        }
         taken.boardFlipped = m_boardFlipped;
-        taken.closed = m_closed;
+        taken.closed = m_closed && m_handed.empty();
         taken.complete = m_complete;
         taken.textsAsTold = m_textsAsTold;
         return taken;
     }
 
   private:
+    // Chunks of one size, which the heap hands round again as they are read.
     static constexpr std::size_t ChunkSize = 512;
 
     void hand(bool last, bool textsAsTold) {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_handed.empty()) {
-                m_handed.swap(m_pending);
-            } else {
-                // The chess reading is behind: what it has yet to take grows.
-                m_handed.insert(m_handed.end(), std::make_move_iterator(m_pending.begin()),
-                                std::make_move_iterator(m_pending.end()));
-            }
-            if (last) {
-                m_complete = true;
-                m_textsAsTold = textsAsTold;
-                m_closed = true;
-            }
-            m_ready.notify_all();
+        const std::lock_guard lock(m_mutex);
+        if (!m_pending.empty()) {
+            m_handed.push_back(std::move(m_pending));
+            m_pending = {};
         }
-        m_pending.clear();
-        if (!last) {
-            m_pending.reserve(ChunkSize);
+        if (last) {
+            m_complete = true;
+            m_textsAsTold = textsAsTold;
+            m_closed = true;
         }
+        m_ready.notify_all();
     }
 
     std::vector<MoveRecord> m_pending;  // the load's own, until handed
     std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::vector<MoveRecord> m_handed;
+    std::deque<std::vector<MoveRecord>> m_handed;
     std::optional<std::int16_t> m_boardFlipped;
     bool m_closed = false;
     bool m_complete = false;

@@ -156,7 +156,14 @@ int main(int argc, char* argv[]) {
         if (!file.isEmpty()) {
             window->openAtStart(QFile::encodeName(file).toStdString(), ahead.get());
         }
-        ahead.reset();
+        if (ahead) {
+            ahead.reset();
+#ifdef __GLIBC__
+            // What the reading made and left (its chunks of records, the reading's own game)
+            // goes back to the system rather than staying resident in the heap's free lists.
+            malloc_trim(0);
+#endif
+        }
     } catch (const std::exception& failure) {
         reportStartFailure(state.get(), failure.what());
         return 1;

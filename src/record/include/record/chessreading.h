@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/chessposition.h"
+#include "core/packedchessmoves.h"
 #include "core/position.h"
 #include "core/types.h"
 #include "record/halfmove.h"
@@ -36,7 +37,7 @@ struct ChessDeparture {
 
 struct ChessReading {
     // The half-moves from the start that are chess, in order.
-    std::vector<ChessMove> moves;
+    PackedChessMoves moves;
     // The position after them.
     ChessPosition position = ChessPosition::initial();
     // Where the game leaves chess; nothing while it is chess throughout.
