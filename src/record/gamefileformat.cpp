@@ -162,8 +162,8 @@ class FieldReader {
     // The fields of a whole line in the plainest form the writer makes, where it lies in the
     // buffer: a number is a run of bytes that are no blank, quote, comma or line end, a text a
     // quoted run without a line end, each within limit bytes, with a comma between fields and a
-    // line end after the last. The fields are read past, and field(k) gives them; false, having
-    // read nothing, for a line of any other form, which next() then reads field by field.
+    // line end after the last. The line is read past, and lineField(k) gives its fields; false,
+    // having read nothing, for a line of any other form, which next() then reads field by field.
     // Either way the fields read the same.
     template <std::size_t N>
     bool nextPlainLine(const std::array<bool, N>& quoted, std::size_t limit);
