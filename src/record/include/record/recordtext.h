@@ -124,7 +124,8 @@ class RecordText {
         std::memcpy(m_bytes, &bits, sizeof bits);
     }
     void assign(std::string_view text) {
-        // The texts a game is made of, in and out: no frame of the heap's case around them.
+        // The short texts a game is made of go straight in, without the frame the heap's case
+        // needs around it.
         if (isInline() && text.size() <= InlineCapacity) {
             setInline(text);
             return;
