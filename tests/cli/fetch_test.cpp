@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "closedport.h"
 #include "postfixtestserver.h"
 #include "scratchfolder.h"
 #include "toolrun.h"
@@ -287,11 +288,12 @@ TEST_F(FetchCommandTest, BadInputIsToldBeforeAnythingIsFetched) {
 
 TEST_F(FetchCommandTest, AServerThatIsNotThereIsAFailureOfTheServer) {
     varnel::testing::ScratchFolder folder;
+    const varnel::testing::ClosedPort closed;
     const Home home(folder.path() / "home", Anna);
     putBytes(home.ini(),
              "[mail]\ntxtUserAddress=anna@example.org\ntxtServer=127.0.0.1\n"
              "optImapSecurity= 2\ntxtImapPort=" +
-                 std::to_string(varnel::testing::freeLoopbackPort()) + "\n");
+                 closed.portText() + "\n");
     putBytes(home.work() / "game.vrn", fileBytes(VARNEL_TEST_DATA_DIR "/mailsend-cli-by-smtp.vrn"));
     const std::string before = fileBytes(home.work() / "game.vrn");
     const RunResult r = home.run({"fetch", "game.vrn"});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "closedport.h"
 #include "smtptestserver.h"
 #include "toolrun.h"
 
@@ -283,7 +284,8 @@ TEST_F(SendBySmtpTest, ALoginWithoutEncryptionIsWarnedAboutAndSent) {
 }
 
 TEST_F(SendBySmtpTest, AClosedPortFails) {
-    const int port = varnel::testing::freeLoopbackPort();
+    const varnel::testing::ClosedPort closed;
+    const int port = closed.port();
     copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
     putBytes(ini(), "[mail]\ntxtUserAddress=ann@example.org\ntxtServer=127.0.0.1\ntxtPort=" +
                         std::to_string(port) + "\noptSecurity= 2\n");

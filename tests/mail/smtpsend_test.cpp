@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "closedport.h"
 #include "mail/mailmessage.h"
 #include "mail/sendinternetmail.h"
 #include "scratchfolder.h"
@@ -439,7 +440,10 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
           "5.6.0 Message content rejected",
           "busy off"}},
         {"closed port",
-         [](MailAccount& a, std::string&) { a.Port = std::to_string(testing::freeLoopbackPort()); },
+         [](MailAccount& a, std::string&) {
+             static const testing::ClosedPort closed;
+             a.Port = closed.portText();
+         },
          "", failedCalls("61 - The requested connection has been refused by the remote host.")},
         {"name that cannot be resolved",
          [](MailAccount& a, std::string&) { a.Server = "nohost.invalid"; },

@@ -28,6 +28,7 @@
 #include "app/mailsend.h"
 #include "app/settingsfile.h"
 #include "app/trustlist.h"
+#include "closedport.h"
 #include "core/moveinput.h"
 #include "core/types.h"
 #include "shell/application.h"
@@ -96,21 +97,6 @@ const char* const PictureAfterE4E5 =
     " 1 | R N B Q K B N R | 1\r\n"
     "   +-----------------+\r\n"
     "     a b c d e f g h\r\n";
-
-// A port on 127.0.0.1 where nothing listens: one the system just handed out and took back.
-quint16 closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        qFatal("no free port");
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // A server on 127.0.0.1 that takes the connection (the system completes it) and never says a
 // word: a send to it stalls until its time limit or a Cancel.
@@ -509,7 +495,8 @@ class MailSendTest : public QObject {
     // where nothing listens: the password prompt, the progress window, the error, and the
     // program started afterwards all the same.
     void smtpErrorThenLaunch() {
-        const quint16 port = closedPort();
+        const varnel::testing::ClosedPort closed;
+        const auto port = static_cast<quint16>(closed.port());
         ModalDriver driver;
         driver.expect("frmMailSetup", [port](QWidget* w) {
             typeIn(w, "txtUserAddress", QStringLiteral("bo@example.com"));
@@ -559,7 +546,8 @@ class MailSendTest : public QObject {
     // A login with the security None is asked about before the first such send of the run, No
     // the default; No sends nothing and asks for no password, Yes is not asked again.
     void loginInClearIsAskedOncePerRun() {
-        const quint16 port = closedPort();
+        const varnel::testing::ClosedPort closed;
+        const auto port = static_cast<quint16>(closed.port());
         m_app->MailAccount.UserAddress = "bo@example.com";
         m_app->MailAccount.Server = "127.0.0.1";
         m_app->MailAccount.Port = std::to_string(port);

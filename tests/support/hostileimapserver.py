@@ -20,8 +20,8 @@ It records, one JSON object a line, appended to the file named by --events:
   {"event": "command", "verb": HEX, "line": HEX}    every command line
   {"event": "closed", "by": HEX}                    the end of a connection: "client" or "server"
 HEX is the hexadecimal of the bytes, so the reader needs no escapes.
-It prints READY on standard output once it listens, and ends when standard input closes (the
-test that started it ended) or on SIGTERM.
+It prints "PORT <port>" and READY on standard output once it listens on the port the system gave
+it, and ends when standard input closes (the test that started it ended) or on SIGTERM.
 """
 
 import argparse
@@ -139,7 +139,6 @@ class Connection:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--events", required=True)
     parser.add_argument("--replies", required=True)
     args = parser.parse_args()
@@ -159,11 +158,12 @@ def main():
             writer.close()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", args.port))
+    # Port 0: the system gives a port that nothing else holds, and it stays this server's.
+    listener.bind(("127.0.0.1", 0))
     loop = asyncio.new_event_loop()
     loop.run_until_complete(asyncio.start_server(serve, sock=listener, limit=LINE_LIMIT))
     threading.Thread(target=loop.run_forever, daemon=True).start()
+    print("PORT %d" % listener.getsockname()[1])
     print("READY", flush=True)
     # Standard input is a pipe from the test: when it closes, the test is gone.
     sys.stdin.read()

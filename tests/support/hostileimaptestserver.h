@@ -1,5 +1,6 @@
 // The raw IMAP server of the hostile-server tests (hostileimapserver.py under Debian's Python),
-// started on 127.0.0.1 at a free port with the replies a test gives it, and the commands it got.
+// started on 127.0.0.1 at the port it binds itself, with the replies a test gives it, and the
+// commands it got.
 #pragma once
 
 #include <chrono>
@@ -23,22 +24,12 @@ class HostileImapServer {
     // "{tag}" standing for the command's tag; a reply may end in "@silent" or "@close".
     HostileImapServer(const std::map<std::string, std::string>& replies,
                       const std::filesystem::path& folder) {
-        // Another test running in parallel may take the port between the asking and the
-        // binding; the server then ends at once, and a new port is tried.
-        for (int attempt = 1;; ++attempt) {
-            m_port = freeLoopbackPort();
-            m_events = (folder / ("hostile-imap-" + std::to_string(m_port) + ".jsonl")).string();
-            m_replies = (folder / ("hostile-imap-" + std::to_string(m_port) + ".json")).string();
-            writeReplies(replies);
-            try {
-                m_process = std::make_unique<ServerProcess>(arguments(), std::chrono::seconds(60));
-                return;
-            } catch (const std::runtime_error&) {
-                if (attempt == 5) {
-                    throw;
-                }
-            }
-        }
+        const std::string name = uniqueServerName("hostile-imap");
+        m_events = (folder / (name + ".jsonl")).string();
+        m_replies = (folder / (name + ".json")).string();
+        writeReplies(replies);
+        m_process = std::make_unique<ServerProcess>(arguments(), std::chrono::seconds(60));
+        m_port = m_process->reportedPort();
     }
 
     int port() const { return m_port; }
@@ -88,7 +79,6 @@ class HostileImapServer {
 
     std::vector<std::string> arguments() const {
         return {"/usr/bin/python3", VARNEL_TEST_DATA_DIR "/../support/hostileimapserver.py",
-                "--port",           std::to_string(m_port),
                 "--events",         m_events,
                 "--replies",        m_replies};
     }

@@ -23,8 +23,8 @@ It records, one JSON object a line, appended to the file named by --events:
   {"event": "message", "data": HEX}                 the data of a mail, dot-stuffing removed
   {"event": "closed", "by": HEX}                    the end of a connection: "client" or "server"
 HEX is the hexadecimal of the bytes, so the reader needs no escapes.
-It prints READY on standard output once it listens, and ends when standard input closes (the
-test that started it ended) or on SIGTERM.
+It prints "PORT <port>" and READY on standard output once it listens on the port the system gave
+it, and ends when standard input closes (the test that started it ended) or on SIGTERM.
 """
 
 import argparse
@@ -164,7 +164,6 @@ class Connection:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--events", required=True)
     parser.add_argument("--replies", default="{}")
     parser.add_argument("--drop-after", type=int)
@@ -185,14 +184,15 @@ def main():
             writer.close()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     if args.receive_buffer:
         # Set before listening, so that every connection takes it over.
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, args.receive_buffer)
-    listener.bind(("127.0.0.1", args.port))
+    # Port 0: the system gives a port that nothing else holds, and it stays this server's.
+    listener.bind(("127.0.0.1", 0))
     loop = asyncio.new_event_loop()
     loop.run_until_complete(asyncio.start_server(serve, sock=listener, limit=LINE_LIMIT))
     threading.Thread(target=loop.run_forever, daemon=True).start()
+    print("PORT %d" % listener.getsockname()[1])
     print("READY", flush=True)
     # Standard input is a pipe from the test: when it closes, the test is gone.
     sys.stdin.read()

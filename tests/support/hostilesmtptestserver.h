@@ -1,5 +1,6 @@
 // The raw SMTP server of the hostile-server tests (hostilesmtpserver.py under Debian's Python),
-// started on 127.0.0.1 at a free port with the replies a test gives it, and what it recorded.
+// started on 127.0.0.1 at the port it binds itself, with the replies a test gives it, and what it
+// recorded.
 #pragma once
 
 #include <chrono>
@@ -28,23 +29,10 @@ struct HostileSmtpOptions {
 
 class HostileSmtpServer {
   public:
-    HostileSmtpServer(const HostileSmtpOptions& options, const std::filesystem::path& folder) {
-        // Another test running in parallel may take the port between the asking and the
-        // binding; the server then ends at once, and a new port is tried.
-        for (int attempt = 1;; ++attempt) {
-            m_port = freeLoopbackPort();
-            m_events = (folder / ("hostile-" + std::to_string(m_port) + ".jsonl")).string();
-            try {
-                m_process =
-                    std::make_unique<ServerProcess>(arguments(options), std::chrono::seconds(60));
-                return;
-            } catch (const std::runtime_error&) {
-                if (attempt == 5) {
-                    throw;
-                }
-            }
-        }
-    }
+    HostileSmtpServer(const HostileSmtpOptions& options, const std::filesystem::path& folder)
+        : m_events((folder / (uniqueServerName("hostile-smtp") + ".jsonl")).string()),
+          m_process(std::make_unique<ServerProcess>(arguments(options), std::chrono::seconds(60))),
+          m_port(m_process->reportedPort()) {}
 
     int port() const { return m_port; }
     std::string portText() const { return std::to_string(m_port); }
@@ -100,7 +88,6 @@ class HostileSmtpServer {
         replies += "}";
         std::vector<std::string> argv = {
             "/usr/bin/python3", VARNEL_TEST_DATA_DIR "/../support/hostilesmtpserver.py",
-            "--port",           std::to_string(m_port),
             "--events",         m_events,
             "--replies",        replies};
         if (options.dropAfter) {
@@ -112,9 +99,9 @@ class HostileSmtpServer {
         return argv;
     }
 
-    int m_port = 0;
     std::string m_events;
     std::unique_ptr<ServerProcess> m_process;
+    int m_port = 0;
 };
 
 }  // namespace varnel::testing

@@ -23,9 +23,11 @@ superuser"), so this script must run as root; it says so and ends when it does n
 daemons then run as the system's "postfix" user and Dovecot's as "dovecot" and "dovenull", the
 users the Debian packages made, so the folder is opened for them to pass through (mode 0711).
 
-Once both listen, it prints one line "PORTS <submission> <smtps> <imap> <imaps>" and then
-READY on standard output. It ends when standard input closes (the test that started it ended) or on SIGTERM, and
-takes every process of its tree down with it.
+The ports are ones the system gave to this script, held bound by it until both servers listen on
+them, so that no other test is given them meanwhile. Once both listen, it prints one line
+"PORTS <submission> <smtps> <imap> <imaps>" and then READY on standard output. It ends when
+standard input closes (the test that started it ended) or on SIGTERM, and takes every process of
+its tree down with it.
 """
 
 import argparse
@@ -54,16 +56,21 @@ QUEUE_DIRECTORIES = ["active", "bounce", "corrupt", "defer", "deferred", "flush"
                      "incoming", "private", "saved", "trace"]
 
 
-def free_ports(count):
+def held_ports(count):
+    """Sockets on ports of 127.0.0.1 that the system gave, held until the servers have bound them.
+
+    Postfix and Dovecot take their ports from their configuration, so the ports must be known
+    before they start. A socket that holds a port stops the system from giving it to anyone else
+    (another test binding port 0 gets another one), and since it never listens and allows
+    SO_REUSEADDR, the servers, which bind with SO_REUSEADDR too, can still bind and listen on it.
+    """
     sockets = []
     for _ in range(count):
-        s = socket.socket()
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         s.bind(("127.0.0.1", 0))
         sockets.append(s)
-    ports = [s.getsockname()[1] for s in sockets]
-    for s in sockets:
-        s.close()
-    return ports
+    return sockets
 
 
 def listening(port):
@@ -340,11 +347,13 @@ def main():
                                               for login, password, _ in args.account]
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
              "stderr": subprocess.DEVNULL}
-    # A port found free may be taken by a test running beside this one before the servers bind
-    # it; the servers then end at once, and the start is tried afresh on other ports.
+    # The ports are held until both servers listen on them. Should a server still fail to
+    # bind one (a process elsewhere on the machine binding a port number it picked itself,
+    # with SO_REUSEADDR), it ends at once, and the start is tried afresh on other ports.
     for attempt in range(1, START_ATTEMPTS + 1):
         os.mkdir(root, 0o711)
-        ports = dict(zip(names, free_ports(len(names))))
+        holders = held_ports(len(names))
+        ports = dict(zip(names, (h.getsockname()[1] for h in holders)))
         dovecot_conf = dovecot_config(root, ports, logins, args)
         postfix_conf = postfix_config(root, ports, args)
         processes = [
@@ -361,6 +370,8 @@ def main():
             if ended or late:
                 break
             time.sleep(0.05)
+        for holder in holders:
+            holder.close()
         if not ended and not late:
             break
         stop(processes)

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -114,6 +117,25 @@ void ServerProcess::stop() {
         }
         m_pid = -1;
     }
+}
+
+int ServerProcess::reportedPort() const {
+    std::istringstream lines(m_banner);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("PORT ", 0) == 0) {
+            const int port = std::atoi(line.c_str() + 5);
+            if (port > 0 && port < 65536) {
+                return port;
+            }
+        }
+    }
+    throw std::runtime_error("the test server named no port: " + m_banner);
+}
+
+std::string uniqueServerName(const std::string& kind) {
+    static std::atomic<int> count{0};
+    return kind + "-" + std::to_string(++count);
 }
 
 std::string jsonBytes(const std::string& text) {

@@ -14,14 +14,15 @@ HEX is the hexadecimal of the UTF-8 (or raw) bytes, so the reader needs no escap
 FOLDER it also keeps every message it accepts as it arrived, FOLDER/0001.eml, 0002.eml, ... The decoded
 fields come from Python's own mail parser, a decoder independent of the program under test.
 
-It prints READY on standard output once it listens, and ends when standard input closes (the
-test that started it ended) or on SIGTERM.
+It prints "PORT <port>" and READY on standard output once it listens on the port the system gave
+it, and ends when standard input closes (the test that started it ended) or on SIGTERM.
 """
 
 import argparse
 import asyncio
 import json
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -29,8 +30,11 @@ import warnings
 from email import policy
 from email.parser import BytesParser
 
-from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
+try:
+    from aiosmtpd.controller import Controller
+    from aiosmtpd.smtp import AuthResult
+except ImportError:
+    sys.exit("The SMTP test server needs Debian's python3-aiosmtpd (tools/setup installs it)")
 
 
 def hexed(text):
@@ -153,6 +157,25 @@ def tls_context(args):
     return context
 
 
+def listener():
+    """A socket on 127.0.0.1 at the port the system gives, which nothing else holds."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.bind(("127.0.0.1", 0))
+    return sock
+
+
+class ListeningController(Controller):
+    """aiosmtpd's Controller on a socket bound beforehand, rather than on a port named to it."""
+
+    def __init__(self, handler, sock, **kwargs):
+        super().__init__(handler, hostname="127.0.0.1", port=sock.getsockname()[1], **kwargs)
+        self.sock = sock
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=self.sock,
+                                       ssl=self.ssl_context)
+
+
 async def stall_forever(reader, writer):
     # Accepts the connection and never greets.
     try:
@@ -161,16 +184,15 @@ async def stall_forever(reader, writer):
         writer.close()
 
 
-def run_silent_server(args):
+def run_silent_server(sock):
     loop = asyncio.new_event_loop()
-    server = loop.run_until_complete(asyncio.start_server(stall_forever, "127.0.0.1", args.port))
+    server = loop.run_until_complete(asyncio.start_server(stall_forever, sock=sock))
     threading.Thread(target=loop.run_forever, daemon=True).start()
     return server
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--events", required=True)
     parser.add_argument("--tls", choices=["none", "starttls", "smtps"], default="none")
     parser.add_argument("--cert")
@@ -192,12 +214,11 @@ def main():
     log = EventLog(args.events)
     open(args.events, "a", encoding="ascii").close()
 
+    sock = listener()
     if args.stall == "greeting":
-        run_silent_server(args)
+        run_silent_server(sock)
     else:
         kwargs = {
-            "hostname": "127.0.0.1",
-            "port": args.port,
             "server_hostname": "varnel-test-server",
             "authenticator": make_authenticator(args, log),
             "auth_require_tls": not args.auth_in_clear,
@@ -210,9 +231,10 @@ def main():
             # aiosmtpd counts only STARTTLS as encryption; this connection is encrypted from
             # its first byte.
             kwargs["auth_require_tls"] = False
-        controller = Controller(Recorder(args, log), **kwargs)
+        controller = ListeningController(Recorder(args, log), sock, **kwargs)
         controller.start()
 
+    print("PORT %d" % sock.getsockname()[1])
     print("READY", flush=True)
     # Standard input is a pipe from the test: when it closes, the test is gone.
     sys.stdin.read()

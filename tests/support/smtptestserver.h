@@ -1,15 +1,10 @@
 // The real SMTP server of the mail tests (smtpserver.py under Debian's Python with aiosmtpd),
-// started on 127.0.0.1 at a free port, and what it recorded; a certificate for it made with the
-// openssl command; and a SmtpUi that records what the send asked of the windows.
+// started on 127.0.0.1 at the port it binds itself, and what it recorded; a certificate for it
+// made with the openssl command; and a SmtpUi that records what the send asked of the windows.
 #pragma once
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -28,30 +24,11 @@
 
 #include "mail/smtpresult.h"
 #include "mail/smtpui.h"
+#include "serverprocess.h"
 
 extern char** environ;
 
 namespace varnel::testing {
-
-// A port on 127.0.0.1 that nothing listens on at the moment of asking.
-inline int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) {
-        throw std::runtime_error("no socket for a free port");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        throw std::runtime_error("cannot find a free port");
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Runs a program with its output thrown away and returns its exit status (-1 if it could not).
 inline int runQuietly(const std::vector<std::string>& argv) {
@@ -183,25 +160,13 @@ struct SmtpServerOptions {
 class SmtpTestServer {
   public:
     SmtpTestServer(const SmtpServerOptions& options, const std::filesystem::path& folder) {
-        // Another test running in parallel may take the port between the asking and the
-        // binding; the server then ends at once, and a new port is tried.
-        for (int attempt = 1;; ++attempt) {
-            m_port = freeLoopbackPort();
-            m_events = (folder / ("events-" + std::to_string(m_port) + ".jsonl")).string();
-            m_stallFlag = (folder / ("stalled-" + std::to_string(m_port))).string();
-            try {
-                start(arguments(options));
-                return;
-            } catch (const std::runtime_error&) {
-                stop();
-                if (attempt == 5) {
-                    throw;
-                }
-            }
-        }
+        const std::string name = uniqueServerName("smtp");
+        m_events = (folder / (name + ".jsonl")).string();
+        m_stallFlag = (folder / (name + ".stalled")).string();
+        // aiosmtpd may take a while to load on a busy machine.
+        m_process = std::make_unique<ServerProcess>(arguments(options), std::chrono::seconds(60));
+        m_port = m_process->reportedPort();
     }
-
-    ~SmtpTestServer() { stop(); }
 
     SmtpTestServer(const SmtpTestServer&) = delete;
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
@@ -236,8 +201,6 @@ class SmtpTestServer {
     std::vector<std::string> arguments(const SmtpServerOptions& options) const {
         std::vector<std::string> argv = {"/usr/bin/python3",
                                          VARNEL_TEST_DATA_DIR "/../support/smtpserver.py",
-                                         "--port",
-                                         std::to_string(m_port),
                                          "--events",
                                          m_events,
                                          "--tls",
@@ -274,73 +237,10 @@ class SmtpTestServer {
         return argv;
     }
 
-    void stop() {
-        if (m_stdin >= 0) {
-            ::close(m_stdin);
-            m_stdin = -1;
-        }
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-    }
-
-    void start(const std::vector<std::string>& argv) {
-        int in[2];
-        int out[2];
-        // Close-on-exec everywhere: only the copies made onto the child's 0 and 1 survive, so no
-        // later child keeps this server's input open.
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-            throw std::runtime_error("no pipes for the SMTP server");
-        }
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const int rc = ::posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        m_stdin = in[1];
-        if (rc != 0) {
-            ::close(out[0]);
-            m_pid = -1;
-            throw std::runtime_error("cannot start the SMTP server");
-        }
-        // Wait for READY; the server may take a while to import aiosmtpd on a busy machine.
-        std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (got.find("READY\n") == std::string::npos) {
-            pollfd p{out[0], POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-                ::close(out[0]);
-                throw std::runtime_error("the SMTP server did not get ready");
-            }
-            char buffer[256];
-            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                ::close(out[0]);
-                throw std::runtime_error("the SMTP server ended before it was ready");
-            }
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(out[0]);
-    }
-
-    int m_port = 0;
     std::string m_events;
     std::string m_stallFlag;
-    pid_t m_pid = -1;
-    int m_stdin = -1;
+    std::unique_ptr<ServerProcess> m_process;
+    int m_port = 0;
 };
 
 // Records, in order, every call a send makes of the windows, and runs the task on a thread of
