@@ -16,6 +16,7 @@
 #include "core/types.h"
 #include "filesizelimit.h"
 #include "mail/gameblock.h"
+#include "needs.h"
 #include "record/gamefile.h"
 #include "recordfixture.h"
 #include "scriptedfileview.h"
@@ -726,6 +727,7 @@ TEST(MailSend, WithoutProgramsToLaunchTheMailStillGoesOut) {
 }
 
 TEST(MailSend, WithoutProgramsToLaunchAMailBySmtpGoesOut) {
+    REQUIRE_SMTP_SERVER();
     MailGame g;
     g.context.launchPrograms = false;
     testing::SmtpTestServer server({}, g.temp.folder);
@@ -767,6 +769,7 @@ TEST(MailSend, AnSmtpErrorIsShownThenTheProgramStarts) {
 }
 
 TEST(MailSend, SendsTheBodyToTheRecipientWithTheTitleAsSubject) {
+    REQUIRE_SMTP_SERVER();
     MailGame g;
     testing::SmtpTestServer server({}, g.temp.folder);
     g.account.UserName = "Ann Lee";

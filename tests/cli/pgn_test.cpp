@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chessnotation.h"
+#include "needs.h"
 #include "record/pgnreader.h"
 #include "stringsource.h"
 #include "toolrun.h"
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path DataDir = VARNEL_TEST_DATA_DIR;
-const fs::path PgnExtract = VARNEL_PGN_EXTRACT;
+const fs::path PgnExtract = "/usr/games/pgn-extract";
 
 using varnel::clitesting::fileBytes;
 using varnel::clitesting::putBytes;
@@ -66,7 +67,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 class PgnToolTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(PgnExtract.empty()) << "pgn-extract is not installed (tools/setup does it)";
+        VARNEL_REQUIRE_NEEDS("/usr/games/pgn-extract");
         std::string pattern = (fs::temp_directory_path() / "varnel-pgn-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
         m_root = pattern;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "needs.h"
 #include "smtptestserver.h"
 #include "toolrun.h"
 
@@ -255,6 +256,7 @@ class TwoHomesTest : public ::testing::Test {
 };
 
 TEST_F(TwoHomesTest, AWholeGameBySmtp) {
+    REQUIRE_SMTP_SERVER();
     playByMail(Carrier::Smtp, LongGame, true);
     expectSameGame(LongGame.size());
     EXPECT_EQ(shown(ann).substr(shown(ann).find(" 40. ")),
@@ -268,6 +270,7 @@ TEST_F(TwoHomesTest, ByTheOutputFile) {
 }
 
 TEST_F(TwoHomesTest, WithTheMoveListAlone) {
+    REQUIRE_SMTP_SERVER();
     const std::vector<Ply> plies(LongGame.begin(), LongGame.begin() + 30);
     playByMail(Carrier::Smtp, plies, false);
     expectSameGame(plies.size());
@@ -275,6 +278,7 @@ TEST_F(TwoHomesTest, WithTheMoveListAlone) {
 }
 
 TEST_F(TwoHomesTest, UnderPromotionsTravelWithTheBlock) {
+    REQUIRE_SMTP_SERVER();
     playByMail(Carrier::Smtp, PromotionGame, true);
     expectSameGame(PromotionGame.size());
     EXPECT_NE(fileBytes(bob.game()).find("\"P\",\"r\",\"N\",\"g7-h8\""), std::string::npos);

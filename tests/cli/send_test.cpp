@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "closedport.h"
+#include "needs.h"
 #include "smtptestserver.h"
 #include "toolrun.h"
 
@@ -172,6 +173,7 @@ class SendBySmtpTest : public SendCommandTest {
 };
 
 TEST_F(SendBySmtpTest, SendsThroughARealServer) {
+    REQUIRE_SMTP_SERVER();
     varnel::testing::SmtpTestServer server({}, m_root);
     copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
     writeAccount(server, " 2", "", "");
@@ -191,6 +193,7 @@ TEST_F(SendBySmtpTest, SendsThroughARealServer) {
 }
 
 TEST_F(SendBySmtpTest, ALoginNeedsThePasswordOnStandardInput) {
+    REQUIRE_SMTP_SERVER();
     varnel::testing::SmtpTestServer server({}, m_root);
     copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
     writeAccount(server, " 2", "ann", "");
@@ -206,6 +209,7 @@ TEST_F(SendBySmtpTest, ALoginNeedsThePasswordOnStandardInput) {
 }
 
 TEST_F(SendBySmtpTest, LogsInOverStartTlsWithThePasswordFromStandardInput) {
+    REQUIRE_SMTP_SERVER();
     const varnel::testing::TestCertificate certificate(m_root);
     varnel::testing::SmtpServerOptions options;
     options.tls = "starttls";
@@ -232,6 +236,7 @@ TEST_F(SendBySmtpTest, LogsInOverStartTlsWithThePasswordFromStandardInput) {
 }
 
 TEST_F(SendBySmtpTest, ARefusedRecipientFails) {
+    REQUIRE_SMTP_SERVER();
     varnel::testing::SmtpServerOptions options;
     options.refuseRecipient = "bob@example.org";
     varnel::testing::SmtpTestServer server(options, m_root);
@@ -246,6 +251,7 @@ TEST_F(SendBySmtpTest, ARefusedRecipientFails) {
 }
 
 TEST_F(SendBySmtpTest, AnAddressThatIsNoneIsBadInputToldBeforeAnything) {
+    REQUIRE_SMTP_SERVER();
     varnel::testing::SmtpTestServer server({}, m_root);
     copyFixture("mailsend-cli-by-smtp.vrn", "game.vrn");
     putBytes(ini(),
@@ -265,6 +271,7 @@ TEST_F(SendBySmtpTest, AnAddressThatIsNoneIsBadInputToldBeforeAnything) {
 }
 
 TEST_F(SendBySmtpTest, ALoginWithoutEncryptionIsWarnedAboutAndSent) {
+    REQUIRE_SMTP_SERVER();
     varnel::testing::SmtpServerOptions options;
     options.login = "ann";
     options.password = "s3cret";

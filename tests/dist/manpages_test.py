@@ -11,6 +11,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import needs  # noqa: E402
+
 
 def rendered(page):
     env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="1000")
@@ -74,6 +77,7 @@ def check_varnel(program, page, folder, failures):
 
 
 def main():
+    needs.require("/usr/bin/man")
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--varnel")

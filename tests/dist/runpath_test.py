@@ -7,9 +7,13 @@ The loader reads an empty or relative entry of a run path from the folder the pr
 started in, so a program started in a folder of received files would load a library planted
 there. Every entry must be a whole path or begin with $ORIGIN.
 """
+import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import needs  # noqa: E402
 
 
 def run_path(binary):
@@ -20,6 +24,7 @@ def run_path(binary):
 
 
 def main():
+    needs.require("/usr/bin/readelf")
     faults = []
     for binary in sys.argv[1:]:
         path = run_path(binary)

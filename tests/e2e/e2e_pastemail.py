@@ -19,6 +19,9 @@ import tempfile
 import e2e_varnel as e2e
 from e2e_varnel import Failure, pause, xdotool
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import needs  # noqa: E402
+
 
 def screen_pixels(window):
     """The window's pixels from xwd: (width, height, function(x, y) -> (r, g, b))."""
@@ -68,6 +71,7 @@ def far(colour, other):
 
 
 def main():
+    needs.require("/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xclip", "/usr/bin/xwd")
     parser = argparse.ArgumentParser()
     parser.add_argument("--varnel", required=True)
     parser.add_argument("--cli", required=True)

@@ -19,6 +19,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import needs  # noqa: E402
+
 # The main window's client area at 96 dots per inch (8085 x 6135 twips), and the place of the
 # board's first square and of the title box in it, in pixels (15 twips to the pixel).
 CLIENT_WIDTH = 539
@@ -205,6 +208,7 @@ def wait_for_file(path, timeout=15):
 
 
 def main():
+    needs.require("/usr/bin/Xvfb", "/usr/bin/xdotool")
     parser = argparse.ArgumentParser()
     parser.add_argument("--varnel", required=True)
     parser.add_argument("--expected", required=True)

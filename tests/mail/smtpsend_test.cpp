@@ -14,6 +14,7 @@
 #include "closedport.h"
 #include "mail/mailmessage.h"
 #include "mail/sendinternetmail.h"
+#include "needs.h"
 #include "scratchfolder.h"
 #include "smtptestserver.h"
 
@@ -82,6 +83,7 @@ std::vector<std::string> rawLines(const std::string& data) {
 }
 
 TEST_F(SendInternetMailTest, PlainSendDeliversEnvelopeHeadersAndBodyExactly) {
+    REQUIRE_SMTP_SERVER();
     SmtpTestServer server({}, folder());
     std::string e120;
     for (int i = 0; i < 120; ++i) {
@@ -183,6 +185,7 @@ TEST_F(SendInternetMailTest, PlainSendDeliversEnvelopeHeadersAndBodyExactly) {
 }
 
 TEST_F(SendInternetMailTest, EncryptionAndCertificates) {
+    REQUIRE_SMTP_SERVER();
     struct Row {
         const char* name;
         const char* serverTls;
@@ -254,6 +257,7 @@ TEST_F(SendInternetMailTest, EncryptionAndCertificates) {
 }
 
 TEST_F(SendInternetMailTest, STARTTLSUpgradesBeforeTheSecondGreeting) {
+    REQUIRE_SMTP_SERVER();
     SmtpServerOptions options;
     options.tls = "starttls";
     options.certificate = &certificate();
@@ -270,6 +274,7 @@ TEST_F(SendInternetMailTest, STARTTLSUpgradesBeforeTheSecondGreeting) {
 }
 
 TEST_F(SendInternetMailTest, Logins) {
+    REQUIRE_SMTP_SERVER();
     struct Row {
         const char* name;
         const char* serverTls;
@@ -356,6 +361,7 @@ TEST_F(SendInternetMailTest, Logins) {
 }
 
 TEST_F(SendInternetMailTest, DeclinedPasswordSendsNothing) {
+    REQUIRE_SMTP_SERVER();
     SmtpServerOptions options;
     options.tls = "starttls";
     options.certificate = &certificate();
@@ -374,6 +380,7 @@ TEST_F(SendInternetMailTest, DeclinedPasswordSendsNothing) {
 }
 
 TEST_F(SendInternetMailTest, ALoginInClearTurnedDownSendsNothing) {
+    REQUIRE_SMTP_SERVER();
     SmtpServerOptions options;
     options.login = "bob";
     options.password = "s3cret";
@@ -403,6 +410,7 @@ TEST_F(SendInternetMailTest, ALoginInClearTurnedDownSendsNothing) {
 }
 
 TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
+    REQUIRE_SMTP_SERVER();
     struct Row {
         const char* name;
         std::function<void(MailAccount&, std::string& recipient)> change;
@@ -539,6 +547,7 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
 }
 
 TEST_F(SendInternetMailTest, StalledServerTimesOut) {
+    REQUIRE_SMTP_SERVER();
     struct Row {
         const char* name;
         const char* stall;
@@ -574,6 +583,7 @@ TEST_F(SendInternetMailTest, StalledServerTimesOut) {
 }
 
 TEST_F(SendInternetMailTest, CancelStopsAStalledSend) {
+    REQUIRE_SMTP_SERVER();
     struct Row {
         const char* name;
         const char* stall;
@@ -622,6 +632,7 @@ TEST_F(SendInternetMailTest, CancelStopsAStalledSend) {
 }
 
 TEST_F(SendInternetMailTest, StepThatThrowsIsReportedAndThePointerComesBack) {
+    REQUIRE_SMTP_SERVER();
     SmtpTestServer server({}, folder());
     const MailAccount account = accountFor(server, MailSecurity::None);
     {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "mail/smtpclient.h"
+#include "needs.h"
 #include "scratchfolder.h"
 #include "serverprocess.h"
 #include "smtptestserver.h"
@@ -34,13 +35,9 @@ inline std::optional<std::string> postfixUnavailable() {
             "Postfix's master runs only as root (\"the master command is reserved for the "
             "superuser\"), and these tests do not run as root");
     }
-    for (const char* program :
-         {"/usr/lib/postfix/sbin/master", "/usr/sbin/dovecot", "/usr/lib/dovecot/lmtp"}) {
-        if (::access(program, X_OK) != 0) {
-            return std::string(program) + " is not installed (tools/setup installs it)";
-        }
-    }
-    return std::nullopt;
+    return missingNeed({"/usr/bin/openssl", "/usr/lib/postfix/sbin/master",
+                        "/usr/lib/postfix/sbin/smtpd", "/usr/sbin/dovecot", "/usr/lib/dovecot/auth",
+                        "/usr/lib/dovecot/lmtp"});
 }
 
 // As postfixUnavailable, for the tests that also read the mail over IMAP.
@@ -48,27 +45,13 @@ inline std::optional<std::string> imapUnavailable() {
     if (std::optional<std::string> why = postfixUnavailable()) {
         return why;
     }
-    for (const char* program : {"/usr/lib/dovecot/imap", "/usr/lib/dovecot/imap-login"}) {
-        if (::access(program, X_OK) != 0) {
-            return std::string(program) + " is not installed (tools/setup installs it)";
-        }
-    }
-    return std::nullopt;
+    return missingNeed({"/usr/lib/dovecot/imap", "/usr/lib/dovecot/imap-login"});
 }
 
-// Skips a test whose servers cannot run here, saying why; where CI is set it fails instead, since
-// CI must run every interop test. `unavailable` is postfixUnavailable or imapUnavailable.
-#define VARNEL_REQUIRE_SERVERS(unavailable)                                    \
-    do {                                                                       \
-        if (const auto why = unavailable()) {                                  \
-            if (std::getenv("CI") != nullptr) {                                \
-                FAIL() << "The interop tests cannot run on this CI: " << *why; \
-            }                                                                  \
-            GTEST_SKIP() << *why;                                              \
-        }                                                                      \
-    } while (false)
-#define REQUIRE_POSTFIX() VARNEL_REQUIRE_SERVERS(::varnel::testing::postfixUnavailable)
-#define REQUIRE_IMAP() VARNEL_REQUIRE_SERVERS(::varnel::testing::imapUnavailable)
+// Skips a test whose servers cannot run here, saying why; under tools/test and CI, which must run
+// every interop test, it fails instead.
+#define REQUIRE_POSTFIX() VARNEL_REQUIRE_THAT(::varnel::testing::postfixUnavailable())
+#define REQUIRE_IMAP() VARNEL_REQUIRE_THAT(::varnel::testing::imapUnavailable())
 
 // A login of its own with the address it sends from and receives at.
 struct MailUser {
