@@ -92,16 +92,14 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context) {
     const MailAccount& incoming = plan.incoming;
     const std::optional<int> port = imapPort(incoming);
     if (!port) {
-        return "The incoming port \"" + incoming.Port +
+        return "The incoming port \"" + incoming.Port.text() +
                "\" of the mail setup is not a number from 1 to 65535, so nothing was fetched.";
     }
-    const std::optional<long> connectLimit =
-        timeLimitSeconds(incoming.ConnectTimeout, DefaultConnectSeconds);
-    const std::optional<long> sessionLimit =
-        timeLimitSeconds(incoming.SendTimeout, DefaultSessionSeconds);
+    const std::optional<long> connectLimit = incoming.ConnectTimeout.orUsual(DefaultConnectSeconds);
+    const std::optional<long> sessionLimit = incoming.SendTimeout.orUsual(DefaultSessionSeconds);
     if (!connectLimit || !sessionLimit) {
         return "The time limit \"" +
-               (!connectLimit ? incoming.ConnectTimeout : incoming.SendTimeout) +
+               (!connectLimit ? incoming.ConnectTimeout : incoming.SendTimeout).text() +
                "\" of the mail setup is not a number of seconds from 1 to 86400, so nothing was "
                "fetched.";
     }

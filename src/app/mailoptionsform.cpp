@@ -1,7 +1,8 @@
 #include "app/mailoptionsform.h"
 
-#include <cstdint>
+#include <array>
 
+#include "app/settingsfields.h"
 #include "app/trustlist.h"
 
 namespace varnel {
@@ -10,17 +11,52 @@ namespace {
 
 constexpr const char* Section = "default";
 
-// A check box as the game file and the settings store it: 1 checked, 0 clear; read, any
-// number but 0 checks it.
-bool isChecked(int stored) {
-    return stored != 0;
-}
-std::int16_t checkValue(bool checked) {
-    return checked ? 1 : 0;
+using DefaultField = SettingsField<MailOptions, MailMethod, std::string, bool>;
+
+// The keys of section "default" in the order they are read and written; the recipient is the
+// game's own and has no default.
+const std::array<DefaultField, 7> DefaultFields{{
+    {"optMail", &MailOptions::SendMethod},
+    {"txtFile", &MailOptions::OutputFile},
+    {"chkLaunch", &MailOptions::LaunchApp},
+    {"txtApp", &MailOptions::AppPath},
+    {"chkMoveList", &MailOptions::IncludeMoveList},
+    {"chkCharBoard", &MailOptions::IncludeBoard},
+    {"chkData", &MailOptions::IncludeData},
+}};
+
+// The texts of the options, which the form keeps as a mail option can hold them.
+constexpr std::array<std::string MailOptions::*, 3> TextFields{
+    &MailOptions::Recipient, &MailOptions::OutputFile, &MailOptions::AppPath};
+
+MailOptions withOptionTexts(MailOptions options) {
+    for (std::string MailOptions::*text : TextFields) {
+        options.*text = mailOptionText(options.*text);
+    }
+    return options;
 }
 
-int methodIndex(int stored) {
-    return (stored >= 0 && stored <= 2) ? stored : 0;
+// A check box as the settings store it: " 1" checked, " 0" clear; read, any number but 0
+// checks it. A stored method no button stands for selects SMTP.
+void readDefault(const std::string& stored, MailMethod& method) {
+    const auto number = static_cast<MailMethod>(profileNumber(stored));
+    method = isKnownMethod(number) ? number : MailMethod::Smtp;
+}
+void readDefault(const std::string& stored, std::string& text) {
+    text = mailOptionText(stored);
+}
+void readDefault(const std::string& stored, bool& checked) {
+    checked = profileNumber(stored) != 0;
+}
+
+std::string defaultText(MailMethod method) {
+    return profileNumberText(static_cast<int>(method));
+}
+std::string defaultText(const std::string& text) {
+    return mailOptionText(text);
+}
+std::string defaultText(bool checked) {
+    return profileNumberText(checked ? 1 : 0);
 }
 
 }  // namespace
@@ -40,62 +76,21 @@ std::string mailOptionText(const std::string& text) {
 MailOptionsForm MailOptionsForm::Load(const Game& game, const SettingsFile& settings) {
     MailOptionsForm form;
     if (game.MailOptionsSet) {
-        const MailOptions& o = game.MailOptions;
-        // A hand-edited file's method is shown as what it is, none of the three, rather than
-        // as SMTP: OK without a choice keeps it.
-        if (o.SendMethod >= 0 && o.SendMethod <= 2) {
-            form.optMail = o.SendMethod;
-        } else {
-            form.optMail = NoMethod;
-            form.unknownMethod = o.SendMethod;
-        }
-        form.txtInternet = mailOptionText(o.Recipient);
-        form.txtFile = mailOptionText(o.OutputFile);
-        form.chkLaunch = isChecked(o.LaunchApp);
-        form.txtApp = mailOptionText(o.AppPath);
-        form.chkMoveList = isChecked(o.IncludeMoveList);
-        form.chkCharBoard = isChecked(o.IncludeBoard);
-        form.chkData = isChecked(o.IncludeData);
+        form.values = withOptionTexts(game.MailOptions);
         form.loadedFromGame = true;
-        form.loadedFile = form.txtFile;
-        form.loadedApp = form.txtApp;
+        form.loadedFile = form.values.OutputFile;
+        form.loadedApp = form.values.AppPath;
         return form;
     }
-    const SettingsFile::Command oneReading(settings);
-    form.optMail = methodIndex(profileNumber(settings.GetProfile(Section, "optMail")));
-    form.txtFile = mailOptionText(settings.GetProfile(Section, "txtFile"));
-    form.chkLaunch = isChecked(profileNumber(settings.GetProfile(Section, "chkLaunch")));
-    form.txtApp = mailOptionText(settings.GetProfile(Section, "txtApp"));
-    form.chkMoveList = isChecked(profileNumber(settings.GetProfile(Section, "chkMoveList")));
-    form.chkCharBoard = isChecked(profileNumber(settings.GetProfile(Section, "chkCharBoard")));
-    form.chkData = isChecked(profileNumber(settings.GetProfile(Section, "chkData")));
+    readSettingsFields(settings, Section, DefaultFields, form.values,
+                       [](const std::string& stored, auto& value) { readDefault(stored, value); });
     return form;
 }
 
-int MailOptionsForm::methodNumber() const {
-    if (optMail == NoMethod && unknownMethod) {
-        return *unknownMethod;
-    }
-    if (optMail == 0) {
-        return 0;
-    }
-    if (optMail == 1) {
-        return 1;
-    }
-    return 2;
-}
-
 void MailOptionsForm::OK(Game& game, SettingsFile& settings) const {
-    MailOptions& o = game.MailOptions;
-    o.SendMethod = static_cast<std::int16_t>(methodNumber());
-    o.Recipient = mailOptionText(txtInternet);
-    o.OutputFile = mailOptionText(txtFile);
-    o.LaunchApp = checkValue(chkLaunch);
-    o.AppPath = mailOptionText(txtApp);
-    o.IncludeMoveList = checkValue(chkMoveList);
-    o.IncludeBoard = checkValue(chkCharBoard);
-    o.IncludeData = checkValue(chkData);
+    game.MailOptions = withOptionTexts(values);
     game.MailOptionsSet = true;
+    const MailOptions& o = game.MailOptions;
 
     // What the user typed here, or took from their own defaults, is theirs. A value left as a
     // game file brought it was only looked at, which is no confirmation.
@@ -110,14 +105,8 @@ void MailOptionsForm::OK(Game& game, SettingsFile& settings) const {
 }
 
 void MailOptionsForm::MakeDefault(SettingsFile& settings) const {
-    const SettingsFile::Command oneReading(settings);
-    settings.WriteProfile(Section, "optMail", profileNumberText(methodNumber()));
-    settings.WriteProfile(Section, "txtFile", mailOptionText(txtFile));
-    settings.WriteProfile(Section, "chkLaunch", profileNumberText(checkValue(chkLaunch)));
-    settings.WriteProfile(Section, "txtApp", mailOptionText(txtApp));
-    settings.WriteProfile(Section, "chkMoveList", profileNumberText(checkValue(chkMoveList)));
-    settings.WriteProfile(Section, "chkCharBoard", profileNumberText(checkValue(chkCharBoard)));
-    settings.WriteProfile(Section, "chkData", profileNumberText(checkValue(chkData)));
+    writeSettingsFields(settings, Section, DefaultFields, values,
+                        [](const auto& value) { return defaultText(value); });
 }
 
 }  // namespace varnel

@@ -221,11 +221,11 @@ void makeNewGame(ReceiveContext& context, const ReceivedMail& mail, const Game& 
     // The user's own defaults for what goes into the mail; nothing of a program or a file.
     const MailOptionsForm defaults = MailOptionsForm::Load(copy, context.settings);
     MailOptions options;
-    options.SendMethod = 0;
+    options.SendMethod = MailMethod::Smtp;
     options.Recipient = mailOptionText(answerAddress(mail));
-    options.IncludeMoveList = defaults.chkMoveList ? 1 : 0;
-    options.IncludeBoard = defaults.chkCharBoard ? 1 : 0;
-    options.IncludeData = defaults.chkData ? 1 : 0;
+    options.IncludeMoveList = defaults.values.IncludeMoveList;
+    options.IncludeBoard = defaults.values.IncludeBoard;
+    options.IncludeData = defaults.values.IncludeData;
     game.MailOptions = options;
     game.MailOptionsSet = !options.Recipient.empty();
 }

@@ -29,10 +29,6 @@ bool confirmedForUse(TrustList& trust, TrustKind kind, const std::string& text,
     return true;
 }
 
-bool knownMethod(int method) {
-    return method >= 0 && method <= 2;
-}
-
 // The note with CR LF line ends, the line end of every mail text. The note window of a desktop
 // toolkit gives lines ended by a line feed alone.
 std::string withMailLineEnds(const std::string& text) {
@@ -58,13 +54,13 @@ std::string withMailLineEnds(const std::string& text) {
 
 std::string mailBody(Game& game, const std::string& note, const GameBlockSender& sender) {
     std::string body = withMailLineEnds(note) + LineBreak;
-    if (game.MailOptions.IncludeMoveList != 0) {
+    if (game.MailOptions.IncludeMoveList) {
         body += OutputMoveList(game.history.lines());
     }
-    if (game.MailOptions.IncludeBoard != 0) {
+    if (game.MailOptions.IncludeBoard) {
         body += OutputBoard(game.board);
     }
-    if (game.MailOptions.IncludeData != 0) {
+    if (game.MailOptions.IncludeData) {
         // Only what the other copy needs to go on: the recipient, the output file and the
         // program of these options stay on this machine.
         GameBlockContent block;
@@ -104,12 +100,19 @@ std::string unreadableCommandText(const std::string& command) {
            command;
 }
 
+std::optional<std::string> typedNote(std::string text) {
+    if (text == CancelMailMarker) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::string programNotStartedText(const std::string& program) {
     return "The program \"" + program + "\" could not be started.";
 }
 
-std::string unknownMethodText(int method) {
-    return "This game's mail options name send method " + std::to_string(method) +
+std::string unknownMethodText(MailMethod method) {
+    return "This game's mail options name send method " + std::to_string(static_cast<int>(method)) +
            ", which is none of Internet mail, the clipboard and a file. Choose how to send the "
            "mail in Mail Options.";
 }
@@ -124,10 +127,10 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     }
     // A method no option button stands for (a hand-edited game file) is told by its number,
     // and the user chooses one; without a choice nothing is sent.
-    if (!knownMethod(game.MailOptions.SendMethod)) {
+    if (!isKnownMethod(game.MailOptions.SendMethod)) {
         ui.showWarning(unknownMethodText(game.MailOptions.SendMethod));
         ui.openMailOptions();
-        if (!knownMethod(game.MailOptions.SendMethod)) {
+        if (!isKnownMethod(game.MailOptions.SendMethod)) {
             ui.showInformation(MailNotSentText);
             return MailOutcome::NoMethod;
         }
@@ -137,14 +140,14 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     // before the note is written, and a No ends the command before anything happens.
     const MailOptions& asked = game.MailOptions;
     TrustList trust(context.settings);
-    if (asked.SendMethod == 2 && !asked.OutputFile.empty() &&
+    if (asked.SendMethod == MailMethod::File && !asked.OutputFile.empty() &&
         !confirmedForUse(trust, TrustKind::OutputFile, asked.OutputFile,
                          outputFileQuestion(asked.OutputFile), ui)) {
         ui.showInformation(MailNotSentText);
         return MailOutcome::Withheld;
     }
     std::optional<std::vector<std::string>> command;
-    const bool launch = context.launchPrograms && asked.LaunchApp != 0;
+    const bool launch = context.launchPrograms && asked.LaunchApp;
     if (launch) {
         command = splitCommandWords(asked.AppPath);
         if (command && !command->empty() &&
@@ -156,18 +159,18 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     }
 
     context.MailNote = ui.openNote();
-    if (context.MailNote == CancelMailMarker) {
+    if (!context.MailNote) {
         return MailOutcome::Cancelled;
     }
 
     // Read once: nothing below may change them, and the questions were about what is used.
     const MailOptions options = game.MailOptions;
     const std::string body =
-        mailBody(game, context.MailNote, {ui.titleText(), context.account.UserAddress});
+        mailBody(game, *context.MailNote, {ui.titleText(), context.account.UserAddress});
 
     MailOutcome outcome = MailOutcome::NoMethod;
     switch (options.SendMethod) {
-        case 0: {
+        case MailMethod::Smtp: {
             // It tells the outcome itself, success or error.
             ErrorSink& errors = game.board.errors();
             const bool sent = SendInternetMail(
@@ -178,14 +181,14 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
             outcome = sent ? MailOutcome::Delivered : MailOutcome::NotDelivered;
             break;
         }
-        case 1:
+        case MailMethod::Clipboard:
             outcome = MailOutcome::Delivered;
             if (!ui.setClipboardText(body)) {
                 ui.showWarning(ClipboardFailedText);
                 outcome = MailOutcome::NotDelivered;
             }
             break;
-        case 2: {
+        case MailMethod::File: {
             std::string error;
             outcome = MailOutcome::Delivered;
             if (!writeMailFile(options.OutputFile, body, error)) {

@@ -1,5 +1,9 @@
 #include "app/mailsetup.h"
 
+#include <array>
+
+#include "app/settingsfields.h"
+
 namespace varnel {
 
 namespace {
@@ -18,67 +22,63 @@ MailSecurity securityOf(int number) {
     }
 }
 
+using AccountField =
+    SettingsField<MailAccount, std::string, MailSecurity, PortNumber, SecondsNumber, MinutesNumber>;
+
+// The keys of section "mail" in the order they are read and written.
+const std::array<AccountField, 15> AccountFields{{
+    {"txtUserName", &MailAccount::UserName},
+    {"txtUserAddress", &MailAccount::UserAddress},
+    {"txtServer", &MailAccount::Server},
+    {"txtDomain", &MailAccount::Domain},
+    {"txtPort", &MailAccount::Port},
+    {"optSecurity", &MailAccount::Security},
+    {"txtLogin", &MailAccount::Login},
+    {"txtCAFile", &MailAccount::CAFile},
+    {"txtConnectTimeout", &MailAccount::ConnectTimeout},
+    {"txtSendTimeout", &MailAccount::SendTimeout},
+    {"txtImapServer", &MailAccount::ImapServer},
+    {"txtImapPort", &MailAccount::ImapPort},
+    {"optImapSecurity", &MailAccount::ImapSecurity},
+    {"txtImapLogin", &MailAccount::ImapLogin},
+    {"txtCheckMinutes", &MailAccount::CheckMinutes},
+}};
+
+void readValue(const std::string& stored, std::string& value) {
+    value = stored;
+}
+void readValue(const std::string& stored, MailSecurity& value) {
+    value = securityOf(profileNumber(stored));
+}
+template <long Min, long Max>
+void readValue(const std::string& stored, SetupNumber<Min, Max>& value) {
+    value = SetupNumber<Min, Max>(stored);
+}
+
+const std::string& storedText(const std::string& value) {
+    return value;
+}
+std::string storedText(MailSecurity value) {
+    return profileNumberText(static_cast<int>(value));
+}
+template <long Min, long Max>
+const std::string& storedText(const SetupNumber<Min, Max>& value) {
+    return value.text();
+}
+
 }  // namespace
 
 MailAccount loadMailAccount(const SettingsFile& settings) {
-    const SettingsFile::Command oneReading(settings);
     MailAccount account;
-    account.UserName = settings.GetProfile(Section, "txtUserName");
-    account.UserAddress = settings.GetProfile(Section, "txtUserAddress");
-    account.Server = settings.GetProfile(Section, "txtServer");
-    account.Domain = settings.GetProfile(Section, "txtDomain");
-    account.Port = settings.GetProfile(Section, "txtPort");
-    account.Security = securityOf(profileNumber(settings.GetProfile(Section, "optSecurity")));
-    account.Login = settings.GetProfile(Section, "txtLogin");
-    account.CAFile = settings.GetProfile(Section, "txtCAFile");
-    account.ConnectTimeout = settings.GetProfile(Section, "txtConnectTimeout");
-    account.SendTimeout = settings.GetProfile(Section, "txtSendTimeout");
-    account.ImapServer = settings.GetProfile(Section, "txtImapServer");
-    account.ImapPort = settings.GetProfile(Section, "txtImapPort");
-    account.ImapSecurity =
-        securityOf(profileNumber(settings.GetProfile(Section, "optImapSecurity")));
-    account.ImapLogin = settings.GetProfile(Section, "txtImapLogin");
-    account.CheckMinutes = settings.GetProfile(Section, "txtCheckMinutes");
+    readSettingsFields(settings, Section, AccountFields, account,
+                       [](const std::string& stored, auto& value) { readValue(stored, value); });
     return account;
 }
 
 void storeMailAccount(SettingsFile& settings, const MailAccount& fields, MailAccount& account) {
-    const SettingsFile::Command oneReading(settings);
-    settings.WriteProfile(Section, "txtUserName", fields.UserName);
-    settings.WriteProfile(Section, "txtUserAddress", fields.UserAddress);
-    settings.WriteProfile(Section, "txtServer", fields.Server);
-    settings.WriteProfile(Section, "txtDomain", fields.Domain);
-    settings.WriteProfile(Section, "txtPort", fields.Port);
-    settings.WriteProfile(Section, "optSecurity",
-                          profileNumberText(static_cast<int>(fields.Security)));
-    settings.WriteProfile(Section, "txtLogin", fields.Login);
-    settings.WriteProfile(Section, "txtCAFile", fields.CAFile);
-    settings.WriteProfile(Section, "txtConnectTimeout", fields.ConnectTimeout);
-    settings.WriteProfile(Section, "txtSendTimeout", fields.SendTimeout);
-    settings.WriteProfile(Section, "txtImapServer", fields.ImapServer);
-    settings.WriteProfile(Section, "txtImapPort", fields.ImapPort);
-    settings.WriteProfile(Section, "optImapSecurity",
-                          profileNumberText(static_cast<int>(fields.ImapSecurity)));
-    settings.WriteProfile(Section, "txtImapLogin", fields.ImapLogin);
-    settings.WriteProfile(Section, "txtCheckMinutes", fields.CheckMinutes);
-
-    // A copy first: fields and account may be the same object.
-    const MailAccount typed = fields;
-    account.Domain = typed.Domain;
-    account.UserName = typed.UserName;
-    account.UserAddress = typed.UserAddress;
-    account.Server = typed.Server;
-    account.Port = typed.Port;
-    account.Security = typed.Security;
-    account.Login = typed.Login;
-    account.CAFile = typed.CAFile;
-    account.ConnectTimeout = typed.ConnectTimeout;
-    account.SendTimeout = typed.SendTimeout;
-    account.ImapServer = typed.ImapServer;
-    account.ImapPort = typed.ImapPort;
-    account.ImapSecurity = typed.ImapSecurity;
-    account.ImapLogin = typed.ImapLogin;
-    account.CheckMinutes = typed.CheckMinutes;
+    writeSettingsFields(settings, Section, AccountFields, fields,
+                        [](const auto& value) { return storedText(value); });
+    account = fields;
 }
 
 std::optional<std::string> loginInClearWarning(const MailAccount& account) {

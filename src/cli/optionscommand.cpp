@@ -64,6 +64,12 @@ const char* word(bool on) {
     return on ? "on" : "off";
 }
 
+// A method none of the three stands for (a hand-edited game file) is told by its number.
+std::string methodWord(MailMethod method) {
+    const auto number = static_cast<int>(method);
+    return isKnownMethod(method) ? std::string(MethodWords[number]) : std::to_string(number);
+}
+
 }  // namespace
 
 int runOptions(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -76,11 +82,11 @@ int runOptions(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& path = a.positional[0];
 
     // Every word is judged before the file is touched.
-    std::optional<int> method;
+    std::optional<MailMethod> method;
     if (a.has("--method")) {
         for (int i = 0; i < 3; ++i) {
             if (a.value("--method") == MethodWords[i]) {
-                method = i;
+                method = static_cast<MailMethod>(i);
             }
         }
         if (!method) {
@@ -115,22 +121,22 @@ int runOptions(const Arguments& args, std::ostream& out, std::ostream& err) {
     SettingsFile& settings = session.session().settings();
     MailOptionsForm form = MailOptionsForm::Load(game, settings);
     if (method) {
-        form.optMail = *method;
+        form.values.SendMethod = *method;
     }
     if (a.has("--to")) {
-        form.txtInternet = a.value("--to");
+        form.values.Recipient = a.value("--to");
     }
     if (a.has("--output")) {
-        form.txtFile = a.value("--output");
+        form.values.OutputFile = a.value("--output");
     }
     if (boxes[0]) {
-        form.chkMoveList = *boxes[0];
+        form.values.IncludeMoveList = *boxes[0];
     }
     if (boxes[1]) {
-        form.chkCharBoard = *boxes[1];
+        form.values.IncludeBoard = *boxes[1];
     }
     if (boxes[2]) {
-        form.chkData = *boxes[2];
+        form.values.IncludeData = *boxes[2];
     }
     form.OK(game, settings);
     // Typed here by this user, so theirs even when it is what the game file already named.
@@ -141,9 +147,9 @@ int runOptions(const Arguments& args, std::ostream& out, std::ostream& err) {
         return BadInput;
     }
     const MailOptions& o = game.MailOptions;
-    out << "options: " << MethodWords[form.methodNumber()] << ", to \"" << o.Recipient
-        << "\", output \"" << o.OutputFile << "\", move list " << word(o.IncludeMoveList != 0)
-        << ", board " << word(o.IncludeBoard != 0) << ", data " << word(o.IncludeData != 0) << '\n';
+    out << "options: " << methodWord(o.SendMethod) << ", to \"" << o.Recipient << "\", output \""
+        << o.OutputFile << "\", move list " << word(o.IncludeMoveList) << ", board "
+        << word(o.IncludeBoard) << ", data " << word(o.IncludeData) << '\n';
     return Accepted;
 }
 

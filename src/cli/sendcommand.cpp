@@ -71,7 +71,7 @@ class HeadlessMailSendUi : public MailSendUi {
     }
 
     bool openMailOptions() override { return false; }
-    std::string openNote() override { return m_note; }
+    std::optional<std::string> openNote() override { return m_note; }
     bool setClipboardText(const std::string&) override { return false; }
     bool confirm(const std::string&) override { return false; }
     std::string titleText() const override { return m_title; }
@@ -124,7 +124,7 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
     // its reason; what it can do goes through Mail Send as the program's does.
     std::optional<std::string> password;
     switch (options.SendMethod) {
-        case 0:
+        case MailMethod::Smtp:
             // An address that is none is bad input, told before anything else is asked.
             if (const std::optional<SmtpResult> problem =
                     envelopeProblem(account.UserAddress, options.Recipient)) {
@@ -148,13 +148,13 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
                 }
             }
             break;
-        case 1:
+        case MailMethod::Clipboard:
             session.tell(
                 path,
                 "the game's mail options copy the mail to the clipboard, which the command "
                 "line cannot reach; nothing was sent");
             return BadInput;
-        case 2:
+        case MailMethod::File:
             if (options.OutputFile.empty()) {
                 session.tell(path, NoOutputFileText);
                 return BadInput;
@@ -170,7 +170,8 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
             }
             break;
         default:
-            session.tell(path, "the game's send method " + std::to_string(options.SendMethod) +
+            session.tell(path, "the game's send method " +
+                                   std::to_string(static_cast<int>(options.SendMethod)) +
                                    " is none of 0 (SMTP), 1 (clipboard) and 2 (file); nothing was "
                                    "sent");
             return BadInput;

@@ -1,6 +1,5 @@
 #include "mail/imapclient.h"
 
-#include <charconv>
 #include <exception>
 #include <string>
 #include <variant>
@@ -86,17 +85,9 @@ MailAccount incomingAccount(const MailAccount& account) {
 }
 
 std::optional<int> imapPort(const MailAccount& incoming) {
-    if (incoming.Port.empty()) {
-        return incoming.Security == MailSecurity::SslTls ? 993 : 143;
-    }
-    int port = 0;
-    const char* first = incoming.Port.data();
-    const char* last = first + incoming.Port.size();
-    const auto [end, error] = std::from_chars(first, last, port);
-    if (error != std::errc() || end != last || port < 1 || port > 65535) {
-        return std::nullopt;
-    }
-    return port;
+    const std::optional<long> port =
+        incoming.Port.orUsual(incoming.Security == MailSecurity::SslTls ? 993 : 143);
+    return port ? std::optional<int>(static_cast<int>(*port)) : std::nullopt;
 }
 
 }  // namespace varnel

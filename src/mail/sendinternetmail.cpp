@@ -92,16 +92,15 @@ bool SendInternetMail(const std::string& body, const MailAccount& account,
     bool ready = attempt([&] {
         const std::optional<int> port = smtpPort(account);
         const std::optional<long> connectLimit =
-            timeLimitSeconds(account.ConnectTimeout, DefaultConnectSeconds);
-        const std::optional<long> sendLimit =
-            timeLimitSeconds(account.SendTimeout, DefaultSendSeconds);
+            account.ConnectTimeout.orUsual(DefaultConnectSeconds);
+        const std::optional<long> sendLimit = account.SendTimeout.orUsual(DefaultSendSeconds);
         if (!port) {
-            warning = "The port \"" + account.Port +
+            warning = "The port \"" + account.Port.text() +
                       "\" of the mail setup is not a number from 1 to 65535, so the mail was "
                       "not sent.";
         } else if (!connectLimit || !sendLimit) {
             warning = "The time limit \"" +
-                      (!connectLimit ? account.ConnectTimeout : account.SendTimeout) +
+                      (!connectLimit ? account.ConnectTimeout : account.SendTimeout).text() +
                       "\" of the mail setup is not a number of seconds from 1 to 86400, so the "
                       "mail was not sent.";
         } else if (std::optional<SmtpResult> problem =

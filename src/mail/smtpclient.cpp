@@ -1,7 +1,5 @@
 #include "mail/smtpclient.h"
 
-#include <charconv>
-
 #include "mail/modulelibrary.h"
 #include "mail/smtpmodule.h"
 
@@ -25,39 +23,19 @@ std::string smtpModuleError() {
 }
 
 std::optional<int> smtpPort(const MailAccount& account) {
-    if (account.Port.empty()) {
-        switch (account.Security) {
-            case MailSecurity::StartTls:
-                return 587;
-            case MailSecurity::SslTls:
-                return 465;
-            case MailSecurity::None:
-                return 25;
-        }
-        return 587;
+    long usual = 587;
+    switch (account.Security) {
+        case MailSecurity::StartTls:
+            break;
+        case MailSecurity::SslTls:
+            usual = 465;
+            break;
+        case MailSecurity::None:
+            usual = 25;
+            break;
     }
-    int port = 0;
-    const char* first = account.Port.data();
-    const char* last = first + account.Port.size();
-    const auto [end, error] = std::from_chars(first, last, port);
-    if (error != std::errc() || end != last || port < 1 || port > 65535) {
-        return std::nullopt;
-    }
-    return port;
-}
-
-std::optional<long> timeLimitSeconds(const std::string& text, long fallback) {
-    if (text.empty()) {
-        return fallback;
-    }
-    long seconds = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto [end, error] = std::from_chars(first, last, seconds);
-    if (error != std::errc() || end != last || seconds < 1 || seconds > 86400) {
-        return std::nullopt;
-    }
-    return seconds;
+    const std::optional<long> port = account.Port.orUsual(usual);
+    return port ? std::optional<int>(static_cast<int>(*port)) : std::nullopt;
 }
 
 SmtpResult sendSmtp(const SmtpRequest& request, SmtpProgress& progress) {

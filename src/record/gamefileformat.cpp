@@ -33,13 +33,15 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // ---- the fields, described once for the writer and the reader
 
-// One field of a line: a 16-bit number, a text member of Record, or a compact text member (the
-// half-move's).
+// One field of a line: a 16-bit number, a check box or a send method (numbers in the file), a
+// text member of Record, or a compact text member (the half-move's).
 template <typename Record>
 struct Field {
     std::int16_t Record::*number = nullptr;
     std::string Record::*text = nullptr;
     RecordText Record::*compact = nullptr;
+    bool Record::*flag = nullptr;
+    MailMethod Record::*method = nullptr;
 
     std::string_view textOf(const Record& record) const {
         return text != nullptr ? std::string_view(record.*text) : (record.*compact).view();
@@ -51,20 +53,48 @@ struct Field {
             record.*compact = value;
         }
     }
-    constexpr bool isText() const { return number == nullptr; }
+    constexpr bool isText() const { return text != nullptr || compact != nullptr; }
+
+    // A check box is stored as 1 or 0, and any number but 0 read checks it.
+    std::int16_t numberOf(const Record& record) const {
+        if (number != nullptr) {
+            return record.*number;
+        }
+        if (flag != nullptr) {
+            return record.*flag ? 1 : 0;
+        }
+        return static_cast<std::int16_t>(record.*method);
+    }
+    void setNumber(Record& record, std::int16_t value) const {
+        if (number != nullptr) {
+            record.*number = value;
+        } else if (flag != nullptr) {
+            record.*flag = value != 0;
+        } else {
+            record.*method = static_cast<MailMethod>(value);
+        }
+    }
 };
 
 template <typename Record>
 constexpr Field<Record> numberField(std::int16_t Record::*member) {
-    return {member, nullptr, nullptr};
+    return {member, nullptr, nullptr, nullptr, nullptr};
+}
+template <typename Record>
+constexpr Field<Record> numberField(bool Record::*member) {
+    return {nullptr, nullptr, nullptr, member, nullptr};
+}
+template <typename Record>
+constexpr Field<Record> numberField(MailMethod Record::*member) {
+    return {nullptr, nullptr, nullptr, nullptr, member};
 }
 template <typename Record>
 constexpr Field<Record> textField(std::string Record::*member) {
-    return {nullptr, member, nullptr};
+    return {nullptr, member, nullptr, nullptr, nullptr};
 }
 template <typename Record>
 constexpr Field<Record> textField(RecordText Record::*member) {
-    return {nullptr, nullptr, member};
+    return {nullptr, nullptr, member, nullptr, nullptr};
 }
 
 // A half-move line, in file order.
@@ -133,10 +163,10 @@ void putLine(std::string& out, const Record& record, const std::array<Field<Reco
             out += ',';
         }
         first = false;
-        if (f.number != nullptr) {
-            putNumber(out, record.*f.number);
-        } else {
+        if (f.isText()) {
             putText(out, f.textOf(record));
+        } else {
+            putNumber(out, f.numberOf(record));
         }
     }
     out += LineEnd;
@@ -544,22 +574,22 @@ bool readRecordLine(FieldReader& in, GameFileReading& out, Record& record,
     if (out.missingLines == 0 && in.nextPlainLine(quoted, limit)) {
         for (std::size_t k = 0; k < N; ++k) {
             const Field<Record>& f = fields[k];
-            if (f.number != nullptr) {
-                const int value = in.lineNumber(k);
-                record.*f.number =
-                    value >= 0 ? static_cast<std::int16_t>(value) : shortValue(in.lineField(k));
-            } else {
+            if (f.isText()) {
                 f.setText(record, in.lineField(k));
+            } else {
+                const int value = in.lineNumber(k);
+                f.setNumber(record, value >= 0 ? static_cast<std::int16_t>(value)
+                                               : shortValue(in.lineField(k)));
             }
         }
         return in.lineAscii();
     }
     readLine(in, out, N, limit, [&](std::size_t k, std::string_view text) {
         const Field<Record>& f = fields[k];
-        if (f.number != nullptr) {
-            record.*f.number = shortValue(text);
-        } else {
+        if (f.isText()) {
             f.setText(record, text);
+        } else {
+            f.setNumber(record, shortValue(text));
         }
     });
     return false;

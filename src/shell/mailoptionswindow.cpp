@@ -158,7 +158,7 @@ void MailOptionsWindow::showEvent(QShowEvent* event) {
 
 void MailOptionsWindow::load() {
     m_loaded = MailOptionsForm::Load(m_game, m_settings);
-    if (QAbstractButton* chosen = m_method->button(m_loaded.optMail)) {
+    if (QAbstractButton* chosen = m_method->button(static_cast<int>(m_loaded.values.SendMethod))) {
         chosen->setChecked(true);
     } else {
         // An exclusive group keeps one button checked: none at all needs it open for a moment.
@@ -168,26 +168,30 @@ void MailOptionsWindow::load() {
         }
         m_method->setExclusive(true);
     }
-    m_internet->setText(text(m_loaded.txtInternet));
-    m_file->setText(text(m_loaded.txtFile));
-    m_launch->setChecked(m_loaded.chkLaunch);
-    m_app->setText(text(m_loaded.txtApp));
-    m_moveList->setChecked(m_loaded.chkMoveList);
-    m_charBoard->setChecked(m_loaded.chkCharBoard);
-    m_data->setChecked(m_loaded.chkData);
+    const MailOptions& loaded = m_loaded.values;
+    m_internet->setText(text(loaded.Recipient));
+    m_file->setText(text(loaded.OutputFile));
+    m_launch->setChecked(loaded.LaunchApp);
+    m_app->setText(text(loaded.AppPath));
+    m_moveList->setChecked(loaded.IncludeMoveList);
+    m_charBoard->setChecked(loaded.IncludeBoard);
+    m_data->setChecked(loaded.IncludeData);
 }
 
 MailOptionsForm MailOptionsWindow::controls() const {
     MailOptionsForm form = m_loaded;
     // No button chosen keeps what the form was loaded with (a method no button stands for).
-    form.optMail = m_method->checkedId() < 0 ? m_loaded.optMail : m_method->checkedId();
-    form.txtInternet = m_internet->text().toStdString();
-    form.txtFile = m_file->text().toStdString();
-    form.chkLaunch = m_launch->isChecked();
-    form.txtApp = m_app->text().toStdString();
-    form.chkMoveList = m_moveList->isChecked();
-    form.chkCharBoard = m_charBoard->isChecked();
-    form.chkData = m_data->isChecked();
+    MailOptions& values = form.values;
+    if (m_method->checkedId() >= 0) {
+        values.SendMethod = static_cast<MailMethod>(m_method->checkedId());
+    }
+    values.Recipient = m_internet->text().toStdString();
+    values.OutputFile = m_file->text().toStdString();
+    values.LaunchApp = m_launch->isChecked();
+    values.AppPath = m_app->text().toStdString();
+    values.IncludeMoveList = m_moveList->isChecked();
+    values.IncludeBoard = m_charBoard->isChecked();
+    values.IncludeData = m_data->isChecked();
     return form;
 }
 

@@ -120,7 +120,7 @@ bool ShellMailSendUi::openMailOptions() {
     return window.exec() == QDialog::Accepted;
 }
 
-std::string ShellMailSendUi::openNote() {
+std::optional<std::string> ShellMailSendUi::openNote() {
     return NoteWindow::ask(m_parent);
 }
 

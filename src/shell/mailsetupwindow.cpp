@@ -179,21 +179,21 @@ void MailSetupWindow::load() {
     m_userAddress->setText(text(stored.UserAddress));
     m_server->setText(text(stored.Server));
     m_domain->setText(text(stored.Domain));
-    m_port->setText(text(stored.Port));
+    m_port->setText(text(stored.Port.text()));
     m_security->button(static_cast<int>(stored.Security))->setChecked(true);
     m_login->setText(text(stored.Login));
     m_caFile->setText(text(stored.CAFile));
-    m_connectTimeout->setText(text(stored.ConnectTimeout));
-    m_sendTimeout->setText(text(stored.SendTimeout));
+    m_connectTimeout->setText(text(stored.ConnectTimeout.text()));
+    m_sendTimeout->setText(text(stored.SendTimeout.text()));
     m_loadedKey = PasswordStore::keyFor(stored);
     m_loadedPassword = m_passwords.find(stored).value_or(QString());
     m_password->setText(m_loadedPassword);
     m_imapServer->setText(text(stored.ImapServer));
-    m_imapPort->setText(text(stored.ImapPort));
+    m_imapPort->setText(text(stored.ImapPort.text()));
     m_imapSecurity->button(static_cast<int>(stored.ImapSecurity))->setChecked(true);
     m_imapLogin->setText(text(stored.ImapLogin));
-    m_checkMinutes->setText(text(stored.CheckMinutes).toInt() == 0 ? QString()
-                                                                   : text(stored.CheckMinutes));
+    const QString minutes = text(stored.CheckMinutes.text());
+    m_checkMinutes->setText(minutes.toInt() == 0 ? QString() : minutes);
     const MailAccount incoming = incomingAccount(stored);
     m_loadedImapKey = PasswordStore::keyFor(incoming);
     m_loadedImapPassword =
@@ -280,19 +280,19 @@ bool MailSetupWindow::readControls(MailAccount& fields) {
     fields.UserAddress = m_userAddress->text().toStdString();
     fields.Server = m_server->text().toStdString();
     fields.Domain = m_domain->text().toStdString();
-    fields.Port = m_port->text().toStdString();
+    fields.Port = PortNumber(m_port->text().toStdString());
     fields.Security = static_cast<MailSecurity>(std::max(0, m_security->checkedId()));
     fields.Login = m_login->text().toStdString();
     fields.CAFile = m_caFile->text().toStdString();
-    fields.ConnectTimeout = m_connectTimeout->text().toStdString();
-    fields.SendTimeout = m_sendTimeout->text().toStdString();
+    fields.ConnectTimeout = SecondsNumber(m_connectTimeout->text().toStdString());
+    fields.SendTimeout = SecondsNumber(m_sendTimeout->text().toStdString());
     fields.ImapServer = m_imapServer->text().toStdString();
-    fields.ImapPort = m_imapPort->text().toStdString();
+    fields.ImapPort = PortNumber(m_imapPort->text().toStdString());
     fields.ImapSecurity = static_cast<MailSecurity>(std::max(0, m_imapSecurity->checkedId()));
     fields.ImapLogin = m_imapLogin->text().toStdString();
     // Any spelling of 0 is no check, kept as the empty default.
-    fields.CheckMinutes =
-        m_checkMinutes->text().toInt() == 0 ? std::string() : m_checkMinutes->text().toStdString();
+    fields.CheckMinutes = MinutesNumber(
+        m_checkMinutes->text().toInt() == 0 ? std::string() : m_checkMinutes->text().toStdString());
     return true;
 }
 

@@ -56,9 +56,9 @@ void NoteWindow::showEvent(QShowEvent* event) {
     }
 }
 
-std::string NoteWindow::note() const {
+std::optional<std::string> NoteWindow::note() const {
     if (result() != QDialog::Accepted) {
-        return CancelMailMarker;
+        return std::nullopt;
     }
     // The raw text, since the plain text would turn a non-breaking space into a blank. Its
     // paragraphs and lines end in separators of their own; the mail ends them with CR LF.
@@ -76,10 +76,10 @@ std::string NoteWindow::note() const {
         }
     }
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text.toStdString();
+    return typedNote(text.toStdString());
 }
 
-std::string NoteWindow::ask(QWidget* parent) {
+std::optional<std::string> NoteWindow::ask(QWidget* parent) {
     NoteWindow window(parent);
     window.exec();
     return window.note();

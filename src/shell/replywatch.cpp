@@ -4,7 +4,6 @@
 #include <QMessageBox>
 
 #include <algorithm>
-#include <charconv>
 #include <variant>
 
 #include "shell/application.h"
@@ -15,21 +14,8 @@ namespace varnel {
 
 namespace {
 
-constexpr int MaxMinutes = 1440;
 // How often a reply found while the window was busy is tried to be told again.
 constexpr int TellRetryMilliseconds = 1000;
-
-int minutesOf(const std::string& text) {
-    int minutes = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto [end, error] = std::from_chars(first, last, minutes);
-    if (text.empty() || error != std::errc() || end != last || minutes < 1 ||
-        minutes > MaxMinutes) {
-        return 0;
-    }
-    return minutes;
-}
 
 // The channel of a check nobody watches: no steps to show, Cancel when the watch ends.
 class QuietProgress : public SmtpProgress {
@@ -71,7 +57,7 @@ ReplyWatch::~ReplyWatch() {
 }
 
 void ReplyWatch::restart() {
-    m_minutes = minutesOf(m_app.MailAccount.CheckMinutes);
+    m_minutes = static_cast<int>(m_app.MailAccount.CheckMinutes.orUsual(0).value_or(0));
     if (m_minutes > 0) {
         m_timer.start(m_minutes * 60 * 1000);
     } else {

@@ -145,9 +145,9 @@ class FetchReplyTest : public ::testing::Test {
         m_account.Server = "localhost";
         m_account.Login = Anna.login;
         m_account.CAFile = m_certificate->certFile;
-        m_account.ImapPort = std::to_string(m_server->imapPort());
-        m_account.ConnectTimeout = "10";
-        m_account.SendTimeout = "30";
+        m_account.ImapPort = PortNumber(std::to_string(m_server->imapPort()));
+        m_account.ConnectTimeout = SecondsNumber("10");
+        m_account.SendTimeout = SecondsNumber("30");
         // Anna's game against Bob: she has played e2-e4 and sent it.
         m_game.files.title = "Club game";
         m_game.game.MailOptions.Recipient = Bob.address;
@@ -392,7 +392,7 @@ TEST_F(FetchReplyTest, NothingIsFetchedWithoutWhatAFetchNeeds) {
          {"warning: This game names no opponent to fetch a reply from: give the other player's "
           "address as the recipient in Mail Options."}},
         {"a port that is no number",
-         [](FetchReplyTest& t) { t.m_account.ImapPort = "99999"; },
+         [](FetchReplyTest& t) { t.m_account.ImapPort = PortNumber("99999"); },
          FetchOutcome::NotReady,
          {"warning: The incoming port \"99999\" of the mail setup is not a number from 1 to "
           "65535, so nothing was fetched."}},

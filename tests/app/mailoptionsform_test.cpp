@@ -23,35 +23,35 @@ struct OptionsGame {
 
 MailOptions receivedOptions() {
     MailOptions o;
-    o.SendMethod = 2;
+    o.SendMethod = MailMethod::File;
     o.Recipient = "bob@example.org";
     o.OutputFile = "/tmp/outbox/chess.txt";
-    o.LaunchApp = 1;
+    o.LaunchApp = true;
     o.AppPath = "mailer --send";
-    o.IncludeMoveList = 1;
-    o.IncludeBoard = 0;
-    o.IncludeData = 1;
+    o.IncludeMoveList = true;
+    o.IncludeBoard = false;
+    o.IncludeData = true;
     return o;
 }
 
-void expectForm(const MailOptionsForm& f, int method, const std::string& internet,
+void expectForm(const MailOptionsForm& f, MailMethod method, const std::string& internet,
                 const std::string& file, bool launch, const std::string& app, bool moveList,
                 bool board, bool data) {
-    EXPECT_EQ(f.optMail, method);
-    EXPECT_EQ(f.txtInternet, internet);
-    EXPECT_EQ(f.txtFile, file);
-    EXPECT_EQ(f.chkLaunch, launch);
-    EXPECT_EQ(f.txtApp, app);
-    EXPECT_EQ(f.chkMoveList, moveList);
-    EXPECT_EQ(f.chkCharBoard, board);
-    EXPECT_EQ(f.chkData, data);
+    EXPECT_EQ(f.values.SendMethod, method);
+    EXPECT_EQ(f.values.Recipient, internet);
+    EXPECT_EQ(f.values.OutputFile, file);
+    EXPECT_EQ(f.values.LaunchApp, launch);
+    EXPECT_EQ(f.values.AppPath, app);
+    EXPECT_EQ(f.values.IncludeMoveList, moveList);
+    EXPECT_EQ(f.values.IncludeBoard, board);
+    EXPECT_EQ(f.values.IncludeData, data);
 }
 
 TEST(MailOptionsForm, FirstUseShowsMethodZeroAndNothingElse) {
     TempSettings temp;
     OptionsGame g;
     const auto form = MailOptionsForm::Load(g.game, SettingsFile());
-    expectForm(form, 0, "", "", false, "", false, false, false);
+    expectForm(form, MailMethod::Smtp, "", "", false, "", false, false, false);
 }
 
 TEST(MailOptionsForm, MakeDefaultThenANewGameShowsTheDefaults) {
@@ -59,10 +59,10 @@ TEST(MailOptionsForm, MakeDefaultThenANewGameShowsTheDefaults) {
     SettingsFile settings;
     OptionsGame first;
     MailOptionsForm form = MailOptionsForm::Load(first.game, settings);
-    form.optMail = 2;
-    form.txtInternet = "bob@example.org";
-    form.txtFile = "chess mail.txt";
-    form.chkMoveList = true;
+    form.values.SendMethod = MailMethod::File;
+    form.values.Recipient = "bob@example.org";
+    form.values.OutputFile = "chess mail.txt";
+    form.values.IncludeMoveList = true;
     form.MakeDefault(settings);
     EXPECT_EQ(temp.ini(),
               "[default]\n"
@@ -75,8 +75,8 @@ TEST(MailOptionsForm, MakeDefaultThenANewGameShowsTheDefaults) {
               "chkData= 0\n");
 
     OptionsGame next;
-    expectForm(MailOptionsForm::Load(next.game, settings), 2, "", "chess mail.txt", false, "", true,
-               false, false);
+    expectForm(MailOptionsForm::Load(next.game, settings), MailMethod::File, "", "chess mail.txt",
+               false, "", true, false, false);
 }
 
 TEST(MailOptionsForm, MakeDefaultThenCancelStoresOnlyTheDefaults) {
@@ -86,8 +86,8 @@ TEST(MailOptionsForm, MakeDefaultThenCancelStoresOnlyTheDefaults) {
     g.game.MailOptions.Recipient = "kept@example.org";
     const MailOptions before = g.game.MailOptions;
     MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
-    form.optMail = 1;
-    form.chkCharBoard = true;
+    form.values.SendMethod = MailMethod::Clipboard;
+    form.values.IncludeBoard = true;
     form.MakeDefault(settings);
     // Cancel: the form is dropped.
     EXPECT_FALSE(g.game.MailOptionsSet);
@@ -104,7 +104,7 @@ TEST(MailOptionsForm, ASetGameShowsItsOwnOptionsWithTheRecipient) {
     OptionsGame g;
     g.game.MailOptions = receivedOptions();
     g.game.MailOptionsSet = true;
-    expectForm(MailOptionsForm::Load(g.game, settings), 2, "bob@example.org",
+    expectForm(MailOptionsForm::Load(g.game, settings), MailMethod::File, "bob@example.org",
                "/tmp/outbox/chess.txt", true, "mailer --send", true, false, true);
 }
 
@@ -114,17 +114,17 @@ TEST(MailOptionsForm, OkStoresTheControlsAndLeavesTheGameUnchanged) {
     OptionsGame g;
     g.game.board.setDirty(false);
     MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
-    form.optMail = 1;
-    form.txtInternet = "bob@example.org";
-    form.txtFile = "out.txt";
-    form.chkLaunch = true;
-    form.txtApp = "mailer";
-    form.chkMoveList = true;
-    form.chkCharBoard = true;
-    form.chkData = true;
+    form.values.SendMethod = MailMethod::Clipboard;
+    form.values.Recipient = "bob@example.org";
+    form.values.OutputFile = "out.txt";
+    form.values.LaunchApp = true;
+    form.values.AppPath = "mailer";
+    form.values.IncludeMoveList = true;
+    form.values.IncludeBoard = true;
+    form.values.IncludeData = true;
     form.OK(g.game, settings);
     const MailOptions& o = g.game.MailOptions;
-    EXPECT_EQ(o.SendMethod, 1);
+    EXPECT_EQ(o.SendMethod, MailMethod::Clipboard);
     EXPECT_EQ(o.Recipient, "bob@example.org");
     EXPECT_EQ(o.OutputFile, "out.txt");
     EXPECT_EQ(o.LaunchApp, 1);
@@ -153,16 +153,16 @@ TEST(MailOptionsForm, TheHiddenBoxIsCarriedThroughOkAndMakeDefault) {
     TempSettings temp;
     SettingsFile settings;
     OptionsGame g;
-    g.game.MailOptions.IncludeData = 1;
+    g.game.MailOptions.IncludeData = true;
     g.game.MailOptionsSet = true;
     MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
-    EXPECT_TRUE(form.chkData);
+    EXPECT_TRUE(form.values.IncludeData);
     form.OK(g.game, settings);
     EXPECT_EQ(g.game.MailOptions.IncludeData, 1);
     form.MakeDefault(settings);
     EXPECT_EQ(settings.GetProfile("default", "chkData"), "1");
     OptionsGame fresh;
-    EXPECT_TRUE(MailOptionsForm::Load(fresh.game, settings).chkData);
+    EXPECT_TRUE(MailOptionsForm::Load(fresh.game, settings).values.IncludeData);
 }
 
 TEST(MailOptionsForm, TheOptionsSurviveSavingAndOpening) {
@@ -170,13 +170,13 @@ TEST(MailOptionsForm, TheOptionsSurviveSavingAndOpening) {
     SettingsFile settings;
     OptionsGame saved;
     MailOptionsForm form = MailOptionsForm::Load(saved.game, settings);
-    form.optMail = 2;
-    form.txtInternet = "bob@example.org";
-    form.txtFile = "reply.txt";
-    form.chkLaunch = true;
-    form.txtApp = "mailer --send";
-    form.chkCharBoard = true;
-    form.chkData = true;
+    form.values.SendMethod = MailMethod::File;
+    form.values.Recipient = "bob@example.org";
+    form.values.OutputFile = "reply.txt";
+    form.values.LaunchApp = true;
+    form.values.AppPath = "mailer --send";
+    form.values.IncludeBoard = true;
+    form.values.IncludeData = true;
     form.OK(saved.game, settings);
     testing::ScriptedFileView files;
     ASSERT_TRUE(SaveGame(saved.game, files, "options.vrn"));
@@ -185,25 +185,28 @@ TEST(MailOptionsForm, TheOptionsSurviveSavingAndOpening) {
     ASSERT_TRUE(LoadGame(opened.game, files, "options.vrn"));
     EXPECT_TRUE(opened.game.MailOptionsSet);
     EXPECT_EQ(opened.game.MailOptions, saved.game.MailOptions);
-    expectForm(MailOptionsForm::Load(opened.game, settings), 2, "bob@example.org", "reply.txt",
-               true, "mailer --send", false, true, true);
+    expectForm(MailOptionsForm::Load(opened.game, settings), MailMethod::File, "bob@example.org",
+               "reply.txt", true, "mailer --send", false, true, true);
 }
 
 TEST(MailOptionsForm, MethodRule) {
     struct Row {
-        int optMail;
+        MailMethod method;
         int stored;
     };
-    const std::vector<Row> rows = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {-1, 2}};
+    const std::vector<Row> rows = {{MailMethod::Smtp, 0},
+                                   {MailMethod::Clipboard, 1},
+                                   {MailMethod::File, 2},
+                                   {static_cast<MailMethod>(7), 7}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.optMail);
+        SCOPED_TRACE(row.stored);
         TempSettings temp;
         SettingsFile settings;
         OptionsGame g;
         MailOptionsForm form;
-        form.optMail = row.optMail;
+        form.values.SendMethod = row.method;
         form.OK(g.game, settings);
-        EXPECT_EQ(g.game.MailOptions.SendMethod, row.stored);
+        EXPECT_EQ(static_cast<int>(g.game.MailOptions.SendMethod), row.stored);
         form.MakeDefault(settings);
         EXPECT_EQ(profileNumber(settings.GetProfile("default", "optMail")), row.stored);
     }
@@ -213,18 +216,18 @@ TEST(MailOptionsForm, NumbersNoControlStandsFor) {
     struct Row {
         const char* name;
         const char* stored;
-        int method;  // what optMail shows for the value
-        bool check;  // whether a check box shows checked for it
+        MailMethod method;  // what optMail shows for the value
+        bool check;         // whether a check box shows checked for it
     };
     const std::vector<Row> rows = {
-        {"zero", " 0", 0, false},
-        {"one", " 1", 1, true},
-        {"two", " 2", 2, true},
-        {"three: no method, box checked", " 3", 0, true},
-        {"minus one: no method, box checked", "-1", 0, true},
-        {"letters read as 0", "yes", 0, false},
-        {"a fraction rounds first", "1.6", 2, true},
-        {"a fraction that rounds to 0", "0.4", 0, false},
+        {"zero", " 0", MailMethod::Smtp, false},
+        {"one", " 1", MailMethod::Clipboard, true},
+        {"two", " 2", MailMethod::File, true},
+        {"three: no method, box checked", " 3", MailMethod::Smtp, true},
+        {"minus one: no method, box checked", "-1", MailMethod::Smtp, true},
+        {"letters read as 0", "yes", MailMethod::Smtp, false},
+        {"a fraction rounds first", "1.6", MailMethod::File, true},
+        {"a fraction that rounds to 0", "0.4", MailMethod::Smtp, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -234,38 +237,39 @@ TEST(MailOptionsForm, NumbersNoControlStandsFor) {
                     "\nchkData=" + row.stored + "\n");
         OptionsGame g;
         const auto form = MailOptionsForm::Load(g.game, SettingsFile());
-        EXPECT_EQ(form.optMail, row.method);
-        EXPECT_EQ(form.chkLaunch, row.check);
-        EXPECT_EQ(form.chkMoveList, row.check);
-        EXPECT_EQ(form.chkCharBoard, row.check);
-        EXPECT_EQ(form.chkData, row.check);
+        EXPECT_EQ(form.values.SendMethod, row.method);
+        EXPECT_EQ(form.values.LaunchApp, row.check);
+        EXPECT_EQ(form.values.IncludeMoveList, row.check);
+        EXPECT_EQ(form.values.IncludeBoard, row.check);
+        EXPECT_EQ(form.values.IncludeData, row.check);
     }
 
-    // The same from a hand-edited game file.
+    // The same from a hand-edited game file (its check values other than 0 and 1 are read as
+    // checked by the game file's reader).
     TempSettings temp;
     OptionsGame g;
-    g.game.MailOptions.SendMethod = 7;
-    g.game.MailOptions.LaunchApp = 2;
-    g.game.MailOptions.IncludeBoard = -1;
+    g.game.MailOptions.SendMethod = static_cast<MailMethod>(7);
+    g.game.MailOptions.LaunchApp = true;
+    g.game.MailOptions.IncludeBoard = true;
     g.game.MailOptionsSet = true;
     const auto form = MailOptionsForm::Load(g.game, SettingsFile());
     // The method is shown as none of the three, not as SMTP.
-    EXPECT_EQ(form.optMail, MailOptionsForm::NoMethod);
-    EXPECT_TRUE(form.chkLaunch);
-    EXPECT_TRUE(form.chkCharBoard);
-    EXPECT_FALSE(form.chkMoveList);
-    // Stored back, a checked box is 1 again, and a method nobody chose stays as it was.
+    EXPECT_EQ(form.values.SendMethod, static_cast<MailMethod>(7));
+    EXPECT_TRUE(form.values.LaunchApp);
+    EXPECT_TRUE(form.values.IncludeBoard);
+    EXPECT_FALSE(form.values.IncludeMoveList);
+    // Stored back, a method nobody chose stays as it was.
     SettingsFile settings;
     form.OK(g.game, settings);
-    EXPECT_EQ(g.game.MailOptions.SendMethod, 7);
-    EXPECT_EQ(g.game.MailOptions.LaunchApp, 1);
-    EXPECT_EQ(g.game.MailOptions.IncludeBoard, 1);
+    EXPECT_EQ(g.game.MailOptions.SendMethod, static_cast<MailMethod>(7));
+    EXPECT_TRUE(g.game.MailOptions.LaunchApp);
+    EXPECT_TRUE(g.game.MailOptions.IncludeBoard);
     // A method chosen replaces it.
     MailOptionsForm chosen = MailOptionsForm::Load(g.game, settings);
-    chosen.optMail = 1;
+    chosen.values.SendMethod = MailMethod::Clipboard;
     chosen.OK(g.game, settings);
-    EXPECT_EQ(g.game.MailOptions.SendMethod, 1);
-    EXPECT_EQ(g.game.MailOptions.IncludeMoveList, 0);
+    EXPECT_EQ(g.game.MailOptions.SendMethod, MailMethod::Clipboard);
+    EXPECT_FALSE(g.game.MailOptions.IncludeMoveList);
 }
 
 TEST(MailOptionsForm, TextsNeverCarryADoubleQuote) {
@@ -274,10 +278,10 @@ TEST(MailOptionsForm, TextsNeverCarryADoubleQuote) {
     SettingsFile settings;
     OptionsGame g;
     MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
-    EXPECT_EQ(form.txtFile, "quoted.txt");
-    EXPECT_EQ(form.txtApp, "say hi");
-    form.txtInternet = "\"Bob\" <bob@example.org>";
-    form.txtApp = "mailer \"x\"\r\n--now";
+    EXPECT_EQ(form.values.OutputFile, "quoted.txt");
+    EXPECT_EQ(form.values.AppPath, "say hi");
+    form.values.Recipient = "\"Bob\" <bob@example.org>";
+    form.values.AppPath = "mailer \"x\"\r\n--now";
     form.OK(g.game, settings);
     EXPECT_EQ(g.game.MailOptions.Recipient, "Bob <bob@example.org>");
     EXPECT_EQ(g.game.MailOptions.AppPath, "mailer x  --now");
@@ -312,8 +316,8 @@ TEST(MailOptionsForm, OkConfirmsWhatTheUserTyped) {
             g.game.MailOptionsSet = true;
         }
         MailOptionsForm form = MailOptionsForm::Load(g.game, settings);
-        form.txtApp = row.app;
-        form.txtFile = row.file;
+        form.values.AppPath = row.app;
+        form.values.OutputFile = row.file;
         form.OK(g.game, settings);
         TrustList trust(settings);
         EXPECT_EQ(trust.isTrusted(TrustKind::Program, row.app), row.appTrusted);

@@ -52,9 +52,9 @@ struct Player {
 
     // The body Mail Send builds with the move list, the picture and the game block.
     std::string mail(const std::string& note, const std::string& address, bool data = true) {
-        game.MailOptions.IncludeMoveList = 1;
-        game.MailOptions.IncludeBoard = 1;
-        game.MailOptions.IncludeData = data ? 1 : 0;
+        game.MailOptions.IncludeMoveList = true;
+        game.MailOptions.IncludeBoard = true;
+        game.MailOptions.IncludeData = data;
         return mailBody(game, note, {t.files.title, address});
     }
 
@@ -123,11 +123,11 @@ TEST_F(MailReceiveTest, TwoGamesPlayThroughMailsAlone) {
     EXPECT_TRUE(bob.game.GamePath.empty());
     EXPECT_TRUE(bob.game.MailOptionsSet);
     MailOptions expected;
-    expected.SendMethod = 0;
+    expected.SendMethod = MailMethod::Smtp;
     expected.Recipient = "ann@example.org";
-    expected.IncludeMoveList = 1;
-    expected.IncludeBoard = 0;
-    expected.IncludeData = 1;
+    expected.IncludeMoveList = true;
+    expected.IncludeBoard = false;
+    expected.IncludeData = true;
     EXPECT_EQ(bob.game.MailOptions, expected);
 
     // Then they answer each other, every move carried by the mail alone.
@@ -347,7 +347,7 @@ TEST_F(MailReceiveTest, TheOpenGameKeepsItsOwnTitleOrientationAndOptions) {
     // Bob turned his board and confirmed his options; Ann's mail changes neither.
     bob.t.turn();
     bob.t.files.title = "Bob's copy";
-    bob.game.MailOptions.SendMethod = 1;
+    bob.game.MailOptions.SendMethod = MailMethod::Clipboard;
     bob.game.MailOptions.OutputFile = "mine.txt";
     bob.game.MailOptionsSet = true;
     bob.game.GamePath = "bob.vrn";

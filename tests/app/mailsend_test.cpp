@@ -60,7 +60,8 @@ class ScriptedMailUi : public MailSendUi {
   public:
     std::vector<std::string> calls;
 
-    std::string note;                  // what the note window gives back
+    // What the note window gives back; nullopt: Cancel Mail.
+    std::optional<std::string> note = std::string();
     bool optionsClosedWithOk = false;  // how the Mail Options window closes
     std::function<void()> onOptions;   // what the user does in it
     bool clipboardTakesText = true;
@@ -94,7 +95,7 @@ class ScriptedMailUi : public MailSendUi {
         }
         return optionsClosedWithOk;
     }
-    std::string openNote() override {
+    std::optional<std::string> openNote() override {
         calls.push_back("note");
         return note;
     }
@@ -139,7 +140,7 @@ struct MailGame {
     Game& game = t.game;
     MailAccount account;
     SettingsFile settings;
-    std::string MailNote;
+    std::optional<std::string> MailNote;
     MailContext context{game, account, settings, MailNote};
 
     MailGame() {
@@ -150,16 +151,8 @@ struct MailGame {
     // Options the user set in Mail Options: what they type there is theirs.
     void setOwnOptions(const MailOptions& o) {
         MailOptionsForm form;
-        form.optMail = o.SendMethod;
-        form.txtInternet = o.Recipient;
-        form.txtFile = o.OutputFile;
-        form.chkLaunch = o.LaunchApp != 0;
-        form.txtApp = o.AppPath;
-        form.chkMoveList = o.IncludeMoveList != 0;
-        form.chkCharBoard = o.IncludeBoard != 0;
-        form.chkData = o.IncludeData != 0;
+        form.values = o;  // a method outside 0 to 2 kept as given
         form.OK(game, settings);
-        game.MailOptions.SendMethod = o.SendMethod;  // kept as given, even outside 0 to 2
     }
     // Options as an opened game file brings them.
     void setReceivedOptions(const MailOptions& o) {
@@ -170,7 +163,7 @@ struct MailGame {
 
 MailOptions clipboardOptions() {
     MailOptions o;
-    o.SendMethod = 1;
+    o.SendMethod = MailMethod::Clipboard;
     return o;
 }
 
@@ -217,8 +210,8 @@ TEST(MailBody, AssemblesNoteMoveListAndPicture) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         MailGame g;
-        g.game.MailOptions.IncludeMoveList = static_cast<std::int16_t>(row.moveList);
-        g.game.MailOptions.IncludeBoard = static_cast<std::int16_t>(row.board);
+        g.game.MailOptions.IncludeMoveList = row.moveList;
+        g.game.MailOptions.IncludeBoard = row.board;
         EXPECT_EQ(mailBody(g.game, row.note, {}), row.body);
         EXPECT_FALSE(g.game.board.dirty());
     }
@@ -228,7 +221,7 @@ TEST(MailBody, AnEmptyMoveListGivesTwoLineBreaks) {
     MailGame g;
     g.game.history.reset();
     g.game.history.DrawMoveList();
-    g.game.MailOptions.IncludeMoveList = 1;
+    g.game.MailOptions.IncludeMoveList = true;
     EXPECT_EQ(mailBody(g.game, "x", {}), "x\r\n\r\n\r\n");
 }
 
@@ -244,7 +237,7 @@ TEST(MailBody, CopiesTheLinesTheMoveListShows) {
                                             " 3. f1-c4, \t"};
     ASSERT_EQ(g.t.list.lines, shown);
     EXPECT_EQ(g.game.history.lines(), shown);
-    g.game.MailOptions.IncludeMoveList = 1;
+    g.game.MailOptions.IncludeMoveList = true;
     EXPECT_EQ(mailBody(g.game, "x", {}),
               "x\r\n\r\n 1. e2-e4, \te7-e5\r\n 2. (as shown), \tb8-c6\r\n 3. f1-c4, \t\r\n\r\n");
 }
@@ -254,7 +247,7 @@ TEST(MailBody, EndsWithTheGameBlockWhenAskedFor) {
     g.game.MailOptions.Recipient = "bob@example.org";
     g.game.MailOptions.OutputFile = "secret-output.txt";
     g.game.MailOptions.AppPath = "secret-mailer";
-    g.game.MailOptions.IncludeData = 1;
+    g.game.MailOptions.IncludeData = true;
     GameBlockContent block;
     block.title = "Ann against Bob";
     block.answerTo = "ann@example.org";
@@ -271,8 +264,8 @@ TEST(MailBody, EndsWithTheGameBlockWhenAskedFor) {
         EXPECT_EQ(body.find(secret), std::string::npos) << secret;
     }
 
-    g.game.MailOptions.IncludeMoveList = 1;
-    g.game.MailOptions.IncludeBoard = 1;
+    g.game.MailOptions.IncludeMoveList = true;
+    g.game.MailOptions.IncludeBoard = true;
     EXPECT_EQ(mailBody(g.game, "x", {"Ann against Bob", "ann@example.org"}),
               "x\r\n" + MoveList + Picture + "\r\n" + gameBlockText(block));
 }
@@ -284,7 +277,7 @@ TEST(MailBody, TheBlockNamesSquaresWhateverTheOrientation) {
     flipped.turn();
     flipped.playAll({{"e2", "e4"}, {"e7", "e5"}, {"e1", "e2"}});
     for (Game* game : {&normal.game, &flipped.game}) {
-        game->MailOptions.IncludeData = 1;
+        game->MailOptions.IncludeData = true;
     }
     EXPECT_EQ(mailBody(normal.game, "", {"T", "a@b"}), mailBody(flipped.game, "", {"T", "a@b"}));
 }
@@ -318,8 +311,8 @@ TEST(MailSend, OptionsSetInTheWindowAreUsed) {
     ui.note = "Hi";
     ui.onOptions = [&] {
         MailOptionsForm form = MailOptionsForm::Load(g.game, g.settings);
-        form.optMail = 1;
-        form.chkMoveList = true;
+        form.values.SendMethod = MailMethod::Clipboard;
+        form.values.IncludeMoveList = true;
         form.OK(g.game, g.settings);
     };
     ui.optionsClosedWithOk = true;
@@ -331,19 +324,21 @@ TEST(MailSend, OptionsSetInTheWindowAreUsed) {
 TEST(MailSend, CancelMailStopsEverything) {
     MailGame g;
     MailOptions o;
-    o.SendMethod = 2;
+    o.SendMethod = MailMethod::File;
     o.OutputFile = "out.txt";
-    o.LaunchApp = 1;
+    o.LaunchApp = true;
     o.AppPath = "mailer";
     g.setOwnOptions(o);
     ScriptedMailUi ui;
-    ui.note = "cancel mail";
+    ui.note = std::nullopt;
+    g.MailNote = "the last note";
     EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Cancelled);
     EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
-    EXPECT_EQ(g.MailNote, "cancel mail");
+    EXPECT_EQ(g.MailNote, std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(g.temp.folder / "out.txt"));
 }
 
+// The note as the note window hands it on: typed as exactly the marker, it is Cancel Mail.
 TEST(MailSend, OnlyTheExactMarkerCancels) {
     struct Row {
         const char* note;
@@ -359,10 +354,11 @@ TEST(MailSend, OnlyTheExactMarkerCancels) {
         MailGame g;
         g.setOwnOptions(clipboardOptions());
         ScriptedMailUi ui;
-        ui.note = row.note;
+        ui.note = typedNote(row.note);
+        EXPECT_EQ(ui.note.has_value(), !row.cancels);
         EXPECT_EQ(MailSend(g.context, ui),
                   row.cancels ? MailOutcome::Cancelled : MailOutcome::Delivered);
-        EXPECT_EQ(g.MailNote, row.note);
+        EXPECT_EQ(g.MailNote, row.cancels ? std::nullopt : std::optional<std::string>(row.note));
         if (row.cancels) {
             EXPECT_EQ(ui.calls, std::vector<std::string>{"note"});
         } else {
@@ -394,10 +390,10 @@ TEST(MailSend, AClipboardThatRefusesIsTold) {
 TEST(MailSend, TheFileOfMethodTwoByteForByte) {
     MailGame g;
     MailOptions o;
-    o.SendMethod = 2;
+    o.SendMethod = MailMethod::File;
     o.OutputFile = "chess-mail.txt";
-    o.IncludeMoveList = 1;
-    o.IncludeBoard = 1;
+    o.IncludeMoveList = true;
+    o.IncludeBoard = true;
     g.setOwnOptions(o);
     // An existing file of that name is replaced, not appended to.
     writeBytes(g.temp.folder / "chess-mail.txt", std::string(5000, 'x'));
@@ -432,9 +428,9 @@ TEST(MailSend, AFileThatCannotBeWrittenIsToldByName) {
         MailGame g;
         std::filesystem::create_directory(g.temp.folder / "afolder");
         MailOptions o;
-        o.SendMethod = 2;
+        o.SendMethod = MailMethod::File;
         o.OutputFile = row.path;
-        o.LaunchApp = 1;
+        o.LaunchApp = true;
         o.AppPath = "mailer";
         g.setOwnOptions(o);
         ScriptedMailUi ui;
@@ -448,18 +444,18 @@ TEST(MailSend, AFileThatCannotBeWrittenIsToldByName) {
 TEST(MailSend, AMethodNoButtonStandsForIsToldAndChosenInMailOptions) {
     struct Row {
         const char* name;
-        int chosen;  // the method chosen in Mail Options; -1 for none
+        std::optional<MailMethod> chosen;  // the method chosen in Mail Options
         MailOutcome outcome;
         std::vector<std::string> calls;
     };
-    const std::string told = "warning: " + unknownMethodText(7);
+    const std::string told = "warning: " + unknownMethodText(static_cast<MailMethod>(7));
     const std::vector<Row> rows = {
         {"Mail Options closed without a choice",
-         -1,
+         std::nullopt,
          MailOutcome::NoMethod,
          {told, "options", std::string("information: ") + MailNotSentText}},
         {"the file chosen there",
-         2,
+         MailMethod::File,
          MailOutcome::Delivered,
          {told, "options", "note", "start: [mailer]"}},
     };
@@ -467,24 +463,26 @@ TEST(MailSend, AMethodNoButtonStandsForIsToldAndChosenInMailOptions) {
         SCOPED_TRACE(row.name);
         MailGame g;
         MailOptions o;
-        o.SendMethod = 7;
+        o.SendMethod = static_cast<MailMethod>(7);
         o.OutputFile = "out.txt";
-        o.LaunchApp = 1;
+        o.LaunchApp = true;
         o.AppPath = "mailer";
         g.setOwnOptions(o);
         ScriptedMailUi ui;
         ui.onOptions = [&] {
-            if (row.chosen >= 0) {
+            if (row.chosen) {
                 MailOptionsForm form = MailOptionsForm::Load(g.game, g.settings);
-                form.optMail = row.chosen;
+                form.values.SendMethod = *row.chosen;
                 form.OK(g.game, g.settings);
             }
         };
         EXPECT_EQ(MailSend(g.context, ui), row.outcome);
         EXPECT_EQ(ui.calls, row.calls);
-        EXPECT_EQ(std::filesystem::exists(g.temp.folder / "out.txt"), row.chosen == 2);
+        EXPECT_EQ(std::filesystem::exists(g.temp.folder / "out.txt"),
+                  row.chosen == MailMethod::File);
     }
-    EXPECT_NE(unknownMethodText(7).find("send method 7"), std::string::npos);
+    EXPECT_NE(unknownMethodText(static_cast<MailMethod>(7)).find("send method 7"),
+              std::string::npos);
 }
 
 TEST(MailSend, StartsTheProgramDirectly) {
@@ -523,7 +521,7 @@ TEST(MailSend, StartsTheProgramDirectly) {
         SCOPED_TRACE(row.name);
         MailGame g;
         MailOptions o = clipboardOptions();
-        o.LaunchApp = static_cast<std::int16_t>(row.launch);
+        o.LaunchApp = row.launch;
         o.AppPath = row.appPath;
         g.setOwnOptions(o);
         ScriptedMailUi ui;
@@ -537,9 +535,9 @@ TEST(MailSend, StartsTheProgramDirectly) {
 TEST(MailSend, AReceivedProgramAndFileAreAskedAboutBeforeEitherIsUsed) {
     MailGame g;
     MailOptions o;
-    o.SendMethod = 2;
+    o.SendMethod = MailMethod::File;
     o.OutputFile = "outbox.txt";
-    o.LaunchApp = 1;
+    o.LaunchApp = true;
     o.AppPath = "mailer --send outbox.txt";
     g.setReceivedOptions(o);
     const auto file = g.temp.folder / "outbox.txt";
@@ -587,9 +585,9 @@ TEST(MailSend, ARefusedProgramOrFileSendsNothingAndIsAskedAgain) {
         SCOPED_TRACE(row.name);
         MailGame g;
         MailOptions o;
-        o.SendMethod = 2;
+        o.SendMethod = MailMethod::File;
         o.OutputFile = "outbox.txt";
-        o.LaunchApp = 1;
+        o.LaunchApp = true;
         o.AppPath = "rm -rf important";
         g.setReceivedOptions(o);
         for (int round = 0; round < 2; ++round) {
@@ -619,11 +617,11 @@ TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
         theirs.files.title = "Bob against Ann";
         theirs.playAll({{"e2", "e4"}});
         MailOptions o;
-        o.SendMethod = 2;
+        o.SendMethod = MailMethod::File;
         o.OutputFile = "reply.txt";
-        o.LaunchApp = 1;
+        o.LaunchApp = true;
         o.AppPath = "mailer reply.txt";
-        o.IncludeMoveList = 1;
+        o.IncludeMoveList = true;
         theirs.game.MailOptions = o;
         theirs.game.MailOptionsSet = true;
         ASSERT_TRUE(SaveGame(theirs.game, theirs.files, "from-bob.vrn"));
@@ -651,9 +649,9 @@ TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
 TEST(MailSend, TypedProgramsAndFilesAreNotAskedAbout) {
     MailGame g;
     MailOptions o;
-    o.SendMethod = 2;
+    o.SendMethod = MailMethod::File;
     o.OutputFile = "outbox.txt";
-    o.LaunchApp = 1;
+    o.LaunchApp = true;
     o.AppPath = "mailer";
     g.setOwnOptions(o);
     ScriptedMailUi ui;
@@ -665,9 +663,9 @@ TEST(MailSend, TypedProgramsAndFilesAreNotAskedAbout) {
 TEST(MailSend, OnlyWhatIsUsedIsAskedAbout) {
     MailGame g;
     MailOptions o;
-    o.SendMethod = 1;  // no file is written
+    o.SendMethod = MailMethod::Clipboard;  // no file is written
     o.OutputFile = "outbox.txt";
-    o.LaunchApp = 0;  // no program is started
+    o.LaunchApp = false;  // no program is started
     o.AppPath = "mailer";
     g.setReceivedOptions(o);
     ScriptedMailUi ui;
@@ -700,9 +698,9 @@ TEST(MailSend, WithoutProgramsToLaunchTheMailStillGoesOut) {
         MailGame g;
         g.context.launchPrograms = false;
         MailOptions o;
-        o.SendMethod = static_cast<std::int16_t>(row.method);
+        o.SendMethod = static_cast<MailMethod>(row.method);
         o.OutputFile = "outbox.txt";
-        o.LaunchApp = 1;
+        o.LaunchApp = true;
         o.AppPath = row.appPath;
         if (row.received) {
             g.setReceivedOptions(o);
@@ -734,12 +732,12 @@ TEST(MailSend, WithoutProgramsToLaunchAMailBySmtpGoesOut) {
     g.account.UserAddress = "ann@example.org";
     g.account.Server = "127.0.0.1";
     g.account.Domain = "example.org";
-    g.account.Port = server.portText();
+    g.account.Port = PortNumber(server.portText());
     g.account.Security = MailSecurity::None;
     MailOptions o;
-    o.SendMethod = 0;
+    o.SendMethod = MailMethod::Smtp;
     o.Recipient = "bob@example.org";
-    o.LaunchApp = 1;
+    o.LaunchApp = true;
     o.AppPath = "mailer";
     g.setReceivedOptions(o);
     ScriptedMailUi ui;
@@ -755,9 +753,9 @@ TEST(MailSend, AnSmtpErrorIsShownThenTheProgramStarts) {
     g.account.Server = "mail.example.invalid";
     g.account.Domain = "example.org";
     MailOptions o;
-    o.SendMethod = 0;
+    o.SendMethod = MailMethod::Smtp;
     o.Recipient = "bob@example.org";
-    o.LaunchApp = 1;
+    o.LaunchApp = true;
     o.AppPath = "mailer";
     g.setOwnOptions(o);
     ScriptedMailUi ui;
@@ -776,13 +774,13 @@ TEST(MailSend, SendsTheBodyToTheRecipientWithTheTitleAsSubject) {
     g.account.UserAddress = "ann@example.org";
     g.account.Server = "127.0.0.1";
     g.account.Domain = "example.org";
-    g.account.Port = server.portText();
+    g.account.Port = PortNumber(server.portText());
     g.account.Security = MailSecurity::None;
     MailOptions o;
-    o.SendMethod = 0;
+    o.SendMethod = MailMethod::Smtp;
     o.Recipient = "bob@example.org";
-    o.IncludeMoveList = 1;
-    o.LaunchApp = 1;
+    o.IncludeMoveList = true;
+    o.LaunchApp = true;
     o.AppPath = "mailer";
     g.setOwnOptions(o);
     ScriptedMailUi ui;

@@ -18,17 +18,17 @@ MailAccount sampleAccount() {
     a.UserAddress = "ann@example.org";
     a.Server = "smtp.example.org";
     a.Domain = "example.org";
-    a.Port = "2525";
+    a.Port = PortNumber("2525");
     a.Security = MailSecurity::SslTls;
     a.Login = "ann";
     a.CAFile = "/etc/ssl/local-ca.pem";
-    a.ConnectTimeout = "15";
-    a.SendTimeout = "90";
+    a.ConnectTimeout = SecondsNumber("15");
+    a.SendTimeout = SecondsNumber("90");
     a.ImapServer = "imap.example.org";
-    a.ImapPort = "1143";
+    a.ImapPort = PortNumber("1143");
     a.ImapSecurity = MailSecurity::None;
     a.ImapLogin = "ann.lee";
-    a.CheckMinutes = "10";
+    a.CheckMinutes = MinutesNumber("10");
     return a;
 }
 

@@ -37,12 +37,12 @@ class PostfixInteropTest : public ::testing::Test {
         a.UserAddress = "anna@example.org";
         a.Server = "localhost";
         a.Domain = "player.example.org";
-        a.Port = std::to_string(port);
+        a.Port = PortNumber(std::to_string(port));
         a.Security = security;
         a.Login = "anna";
         a.CAFile = m_certificate->certFile;
-        a.ConnectTimeout = "30";
-        a.SendTimeout = "60";
+        a.ConnectTimeout = SecondsNumber("30");
+        a.SendTimeout = SecondsNumber("60");
         return a;
     }
 

@@ -31,13 +31,13 @@ TEST(SmtpPort, UsualPortOfTheSecurityOrTheNumberGiven) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         MailAccount account;
-        account.Port = row.port;
+        account.Port = PortNumber(row.port);
         account.Security = row.security;
         EXPECT_EQ(smtpPort(account), row.expected);
     }
 }
 
-TEST(TimeLimitSeconds, NumberOrDefault) {
+TEST(SetupNumber, TimeLimitIsANumberOrTheUsualOne) {
     struct Row {
         const char* name;
         std::string text;
@@ -54,7 +54,10 @@ TEST(TimeLimitSeconds, NumberOrDefault) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(timeLimitSeconds(row.text, 30), row.expected);
+        const SecondsNumber limit(row.text);
+        EXPECT_EQ(limit.orUsual(30), row.expected);
+        // Kept as written, to be named in a warning and written back unchanged.
+        EXPECT_EQ(limit.text(), row.text);
     }
 }
 

@@ -28,7 +28,7 @@ MailAccount accountFor(const HostileSmtpServer& server) {
     account.UserAddress = "anna@example.org";
     account.Server = "127.0.0.1";
     account.Domain = "example.org";
-    account.Port = server.portText();
+    account.Port = PortNumber(server.portText());
     account.Security = MailSecurity::None;
     return account;
 }
@@ -77,8 +77,8 @@ TEST(HostileServer, CancelWorksAtEveryStage) {
         HostileSmtpServer server(options, folder.path());
         MailAccount account = accountFor(server);
         // Limits far beyond the test's own: only Cancel can end the send.
-        account.ConnectTimeout = "3600";
-        account.SendTimeout = "3600";
+        account.ConnectTimeout = SecondsNumber("3600");
+        account.SendTimeout = SecondsNumber("3600");
         RecordingSmtpUi ui;
         const std::string verb = row.cancelAt;
         Clock::time_point pressed{};
@@ -118,8 +118,8 @@ TEST(HostileServer, AConnectionDroppedInTheMiddleOfTheDataFailsAtOnce) {
         body += line;
     }
     MailAccount account = accountFor(server);
-    account.ConnectTimeout = "30";
-    account.SendTimeout = "60";
+    account.ConnectTimeout = SecondsNumber("30");
+    account.SendTimeout = SecondsNumber("60");
     RecordingSmtpUi ui;
     const auto start = Clock::now();
     EXPECT_FALSE(SendInternetMail(body, account, "bob@example.net", "Game", ui));

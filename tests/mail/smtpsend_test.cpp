@@ -39,7 +39,7 @@ class SendInternetMailTest : public ::testing::Test {
         account.UserAddress = "anna@example.org";
         account.Server = "localhost";
         account.Domain = "player.example.net";
-        account.Port = server.portText();
+        account.Port = PortNumber(server.portText());
         account.Security = security;
         return account;
     }
@@ -450,7 +450,7 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
         {"closed port",
          [](MailAccount& a, std::string&) {
              static const testing::ClosedPort closed;
-             a.Port = closed.portText();
+             a.Port = PortNumber(closed.portText());
          },
          "", failedCalls("61 - The requested connection has been refused by the remote host.")},
         {"name that cannot be resolved",
@@ -504,14 +504,14 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
          {"busy on", "progress window", "step: looking up",
           "warning: 213 - Domain name provided to SMTP is invalid.", "busy off"}},
         {"port that is no number",
-         [](MailAccount& a, std::string&) { a.Port = "smtp"; },
+         [](MailAccount& a, std::string&) { a.Port = PortNumber("smtp"); },
          "",
          {"busy on",
           "warning: The port \"smtp\" of the mail setup is not a number from 1 to 65535, so the "
           "mail was not sent.",
           "busy off"}},
         {"time limit that is no number",
-         [](MailAccount& a, std::string&) { a.SendTimeout = "soon"; },
+         [](MailAccount& a, std::string&) { a.SendTimeout = SecondsNumber("soon"); },
          "",
          {"busy on",
           "warning: The time limit \"soon\" of the mail setup is not a number of seconds from 1 "
@@ -565,8 +565,8 @@ TEST_F(SendInternetMailTest, StalledServerTimesOut) {
         options.stall = row.stall;
         SmtpTestServer server(options, folder());
         MailAccount account = accountFor(server, MailSecurity::None);
-        account.ConnectTimeout = row.connectLimit;
-        account.SendTimeout = row.sendLimit;
+        account.ConnectTimeout = SecondsNumber(row.connectLimit);
+        account.SendTimeout = SecondsNumber(row.sendLimit);
         RecordingSmtpUi ui;
         EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui));
         Calls expected = failedCalls("60 - The current connection has timed-out.");
@@ -600,8 +600,8 @@ TEST_F(SendInternetMailTest, CancelStopsAStalledSend) {
         SmtpTestServer server(options, folder());
         MailAccount account = accountFor(server, MailSecurity::None);
         // Limits far beyond the test's own time limit: only Cancel can end the send.
-        account.ConnectTimeout = "3600";
-        account.SendTimeout = "3600";
+        account.ConnectTimeout = SecondsNumber("3600");
+        account.SendTimeout = SecondsNumber("3600");
         RecordingSmtpUi ui;
         const std::string flag = server.stallFlag();
         const bool waitForData = row.reachedSending;

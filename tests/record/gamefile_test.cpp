@@ -54,21 +54,21 @@ std::string dataFile(const std::string& name) {
 
 MailOptions clubMail() {
     MailOptions m;
-    m.SendMethod = 2;
+    m.SendMethod = MailMethod::File;
     m.OutputFile = "move.txt";
-    m.IncludeMoveList = 1;
-    m.IncludeBoard = 1;
+    m.IncludeMoveList = true;
+    m.IncludeBoard = true;
     return m;
 }
 
 MailOptions oldMail() {
     MailOptions m;
-    m.SendMethod = 1;
+    m.SendMethod = MailMethod::Clipboard;
     m.Recipient = "old@example.org";
-    m.LaunchApp = 1;
+    m.LaunchApp = true;
     m.AppPath = "/usr/bin/true";
-    m.IncludeBoard = 1;
-    m.IncludeData = 1;
+    m.IncludeBoard = true;
+    m.IncludeData = true;
     return m;
 }
 
@@ -562,7 +562,7 @@ const std::vector<ReadCase>& readCases() {
          clubHalves(),
          [] {
              MailOptions m = oldMail();
-             m.SendMethod = 2;
+             m.SendMethod = MailMethod::File;
              m.Recipient = "";
              m.OutputFile = "move.txt";
              return m;
@@ -577,6 +577,27 @@ const std::vector<ReadCase>& readCases() {
          {pastEnd, pastEnd, pastEnd}},
     };
     return cases;
+}
+
+// A hand-edited file may hold any number where a check box or the send method stands: a check
+// box reads as checked for any number but 0 and is written back as 1, and a method none of the
+// three stands for is kept as it was.
+TEST(GameFileFormat, MailOptionNumbersOfAHandEditedFile) {
+    const std::string edited =
+        ClubGame.substr(0, ClubGame.find("2,\"\",\"move.txt\"")) +
+        "7,\"\",\"move.txt\",2,\"\",-1,0,5\r\n\"varnel file ends here:\"\r\n";
+    for (const std::size_t chunk : Chunks) {
+        SCOPED_TRACE(chunk);
+        const GameFileReading reading = readText(edited, {}, chunk);
+        ASSERT_TRUE(reading.valid);
+        EXPECT_EQ(reading.mail.SendMethod, static_cast<MailMethod>(7));
+        EXPECT_TRUE(reading.mail.LaunchApp);
+        EXPECT_TRUE(reading.mail.IncludeMoveList);
+        EXPECT_FALSE(reading.mail.IncludeBoard);
+        EXPECT_TRUE(reading.mail.IncludeData);
+        const std::string written = gameFileText(contentOf(reading));
+        EXPECT_NE(written.find("7,\"\",\"move.txt\",1,\"\",1,0,1\r\n"), std::string::npos);
+    }
 }
 
 TEST(GameFileFormat, ReadsTolerantly) {

@@ -109,10 +109,10 @@ class FetchReplyTest : public QObject {
     void anna(const testing::HostileImapServer& server) {
         m_app->MailAccount.UserAddress = "anna@example.org";
         m_app->MailAccount.Server = "127.0.0.1";
-        m_app->MailAccount.ImapPort = std::to_string(server.port());
+        m_app->MailAccount.ImapPort = PortNumber(std::to_string(server.port()));
         m_app->MailAccount.ImapSecurity = MailSecurity::None;
-        m_app->MailAccount.ConnectTimeout = "10";
-        m_app->MailAccount.SendTimeout = "20";
+        m_app->MailAccount.ConnectTimeout = SecondsNumber("10");
+        m_app->MailAccount.SendTimeout = SecondsNumber("20");
         m_window->setTitleText("Club game");
         game().MailOptions.Recipient = "bob@example.net";
         game().MailOptionsSet = true;
@@ -161,7 +161,7 @@ class FetchReplyTest : public QObject {
         }
         testing::HostileImapServer server(inboxWithTheReply(), folder());
         anna(server);
-        m_app->MailAccount.CheckMinutes = "5";
+        m_app->MailAccount.CheckMinutes = MinutesNumber("5");
         ReplyWatch watch(*m_app, *m_window, *m_passwords, {});
         QCOMPARE(watch.intervalMinutes(), 5);
         QTest::qWait(200);
@@ -287,8 +287,8 @@ class FetchReplyTest : public QObject {
             inboxWithTheReply("* 1 FETCH (UID 5 BODY[] {900}\r\nFrom: bob@example.net\r\n@silent"),
             folder());
         anna(server);
-        m_app->MailAccount.ConnectTimeout = "300";
-        m_app->MailAccount.SendTimeout = "600";
+        m_app->MailAccount.ConnectTimeout = SecondsNumber("300");
+        m_app->MailAccount.SendTimeout = SecondsNumber("600");
         ModalDriver driver;
         QString stepBeforeCancel;
         QString stepAfterCancel;
@@ -360,7 +360,7 @@ class FetchReplyTest : public QObject {
     void theCheckTellsAReplyOnce() {
         testing::HostileImapServer server(inboxWithTheReply(), folder());
         anna(server);
-        m_app->MailAccount.CheckMinutes = "5";
+        m_app->MailAccount.CheckMinutes = MinutesNumber("5");
         bool fetchAsked = false;
         ReplyWatch watch(*m_app, *m_window, *m_passwords, [&fetchAsked] { fetchAsked = true; });
         QCOMPARE(watch.intervalMinutes(), 5);

@@ -18,6 +18,9 @@ using namespace varnel::mailtest;
 
 namespace {
 
+// What the test expects of a cancelled note, which has no text.
+const QByteArray Cancelled = QByteArrayLiteral("(cancelled)");
+
 // Types text into the note as a user would: a line feed in it stands for the Enter key.
 // (Only characters of one UTF-16 unit.)
 void typeNote(QPlainTextEdit* note, const QString& text) {
@@ -95,22 +98,21 @@ class MailNoteTest : public QObject {
         QTest::newRow("a non-breaking space stays as typed")
             << QString::fromUtf8("1.\xc2\xa0Nf3") << ""
             << "ok" << QByteArray("1.\xc2\xa0Nf3");
-        QTest::newRow("the words of the marker, typed, are the marker")
-            << "cancel mail"
-            << ""
-            << "ok" << QByteArray(CancelMailMarker);
+        QTest::newRow("the words of the marker, typed, are the marker") << "cancel mail"
+                                                                        << ""
+                                                                        << "ok" << Cancelled;
         QTest::newRow("other capitals are a note") << "Cancel Mail"
                                                    << ""
                                                    << "ok" << QByteArray("Cancel Mail");
         QTest::newRow("Cancel Mail") << "typed and dropped"
                                      << ""
-                                     << "cancel" << QByteArray(CancelMailMarker);
+                                     << "cancel" << Cancelled;
         QTest::newRow("Escape is Cancel Mail") << "typed"
                                                << ""
-                                               << "escape" << QByteArray(CancelMailMarker);
+                                               << "escape" << Cancelled;
         QTest::newRow("the close box is Cancel Mail") << "typed"
                                                       << ""
-                                                      << "closebox" << QByteArray(CancelMailMarker);
+                                                      << "closebox" << Cancelled;
     }
     void outcome() {
         QFETCH(QString, typed);
@@ -135,10 +137,10 @@ class MailNoteTest : public QObject {
                 w->close();
             }
         });
-        const std::string result = NoteWindow::ask(nullptr);
+        const std::optional<std::string> result = NoteWindow::ask(nullptr);
         QVERIFY(driver.allAnswered());
         QVERIFY(driver.unexpected().isEmpty());
-        QCOMPARE(QByteArray::fromStdString(result), note);
+        QCOMPARE(result ? QByteArray::fromStdString(*result) : Cancelled, note);
     }
 
     // Each opening starts empty, whatever the last one held.
@@ -153,8 +155,8 @@ class MailNoteTest : public QObject {
             shownSecondTime = child<QPlainTextEdit>(w, "txtNote")->toPlainText();
             QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
         });
-        QCOMPARE(NoteWindow::ask(nullptr), std::string("first note"));
-        QCOMPARE(NoteWindow::ask(nullptr), std::string());
+        QCOMPARE(NoteWindow::ask(nullptr), std::optional<std::string>("first note"));
+        QCOMPARE(NoteWindow::ask(nullptr), std::optional<std::string>(""));
         QCOMPARE(shownSecondTime, QString());
     }
 };

@@ -55,14 +55,14 @@ QRadioButton* option(QWidget& w, int i) {
 // The options of a game that came from someone else's file.
 MailOptions receivedOptions() {
     MailOptions o;
-    o.SendMethod = 1;
+    o.SendMethod = MailMethod::Clipboard;
     o.Recipient = "opponent@example.org";
     o.OutputFile = "/tmp/their-file.txt";
-    o.LaunchApp = 1;
+    o.LaunchApp = true;
     o.AppPath = "/usr/bin/their-program --flag";
-    o.IncludeMoveList = 0;
-    o.IncludeBoard = 1;
-    o.IncludeData = 1;
+    o.IncludeMoveList = false;
+    o.IncludeBoard = true;
+    o.IncludeData = true;
     return o;
 }
 
@@ -287,7 +287,7 @@ class MailOptionsWindowTest : public QObject {
     // OK keeps the number, and a button chosen replaces it.
     void anUnknownMethodSelectsNoButton() {
         game().MailOptions = receivedOptions();
-        game().MailOptions.SendMethod = 7;
+        game().MailOptions.SendMethod = static_cast<MailMethod>(7);
         game().MailOptionsSet = true;
         {
             auto window = openWindow();
@@ -323,12 +323,12 @@ class MailOptionsWindowTest : public QObject {
             tick(box(*window, "chkLaunch"));
             QTest::keyClicks(field(*window, "txtApp"), "/usr/bin/xdg-open out.txt");
             tick(box(*window, "chkCharBoard"));
-            expected.SendMethod = 2;
+            expected.SendMethod = MailMethod::File;
             expected.Recipient = "bo@example.com";
             expected.OutputFile = "out.txt";
-            expected.LaunchApp = 1;
+            expected.LaunchApp = true;
             expected.AppPath = "/usr/bin/xdg-open out.txt";
-            expected.IncludeBoard = 1;
+            expected.IncludeBoard = true;
         }
         QTest::mouseClick(child<QPushButton>(window.get(), "CmdOK"), Qt::LeftButton);
         QVERIFY(!window->isVisible());

@@ -87,10 +87,10 @@ struct Home {
     // The mail options as the user sets them in the window: by the clipboard, every part.
     void mailByClipboard() {
         MailOptionsForm form = MailOptionsForm::Load(game(), app->settings());
-        form.optMail = 1;
-        form.chkMoveList = true;
-        form.chkCharBoard = true;
-        form.chkData = true;
+        form.values.SendMethod = MailMethod::Clipboard;
+        form.values.IncludeMoveList = true;
+        form.values.IncludeBoard = true;
+        form.values.IncludeData = true;
         form.OK(game(), app->settings());
     }
 
@@ -176,8 +176,8 @@ class MailReceiveTest : public QObject {
         Home ann(inWork(QStringLiteral("ann.ini")));
         Home bob(inWork(QStringLiteral("bob.ini")));
         ann.window->setTitleText("Saved game");
-        ann.game().MailOptions.IncludeMoveList = 1;
-        ann.game().MailOptions.IncludeData = 1;
+        ann.game().MailOptions.IncludeMoveList = true;
+        ann.game().MailOptions.IncludeData = true;
         QVERIFY(ann.play("d2", "d4"));
         MailMessageParts parts;
         parts.fromName = "Ann";
@@ -218,7 +218,7 @@ class MailReceiveTest : public QObject {
         QFETCH(bool, yes);
         Home ann(inWork(QStringLiteral("ann.ini")));
         Home bob(inWork(QStringLiteral("bob.ini")));
-        ann.game().MailOptions.IncludeMoveList = 1;
+        ann.game().MailOptions.IncludeMoveList = true;
         for (const auto& [from, to] : {std::pair{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}}) {
             QVERIFY(ann.play(from, to));
         }

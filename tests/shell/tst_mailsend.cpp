@@ -393,7 +393,7 @@ class MailSendTest : public QObject {
         });
         QTest::keyClick(m_board.get(), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(driver.allAnswered());
-        QCOMPARE(game().MailOptions.SendMethod, std::int16_t(1));
+        QCOMPARE(game().MailOptions.SendMethod, MailMethod::Clipboard);
 
         driver.expect("frmNote", noteAnswer(QString()));
         sendFromMenu();
@@ -410,9 +410,9 @@ class MailSendTest : public QObject {
     }
     void cancelMailDoesNothing() {
         QFETCH(QString, how);
-        game().MailOptions.SendMethod = 2;
+        game().MailOptions.SendMethod = MailMethod::File;
         game().MailOptions.OutputFile = inWork(QStringLiteral("mail.txt")).toStdString();
-        game().MailOptions.LaunchApp = 1;
+        game().MailOptions.LaunchApp = true;
         game().MailOptions.AppPath = "/usr/bin/touch not-launched";
         game().MailOptionsSet = true;
         TrustList trust(m_app->settings());
@@ -438,7 +438,7 @@ class MailSendTest : public QObject {
         QCOMPARE(driver.seen().size(), std::size_t(1));
         QVERIFY(!QFile::exists(inWork(QStringLiteral("mail.txt"))));
         QVERIFY(!QFile::exists(inWork(QStringLiteral("not-launched"))));
-        QCOMPARE(m_app->MailNote, std::string(CancelMailMarker));
+        QVERIFY(!m_app->MailNote);
     }
 
     // A game file from someone else names a file to write and a program to start: both are
@@ -550,11 +550,11 @@ class MailSendTest : public QObject {
         const auto port = static_cast<quint16>(closed.port());
         m_app->MailAccount.UserAddress = "bo@example.com";
         m_app->MailAccount.Server = "127.0.0.1";
-        m_app->MailAccount.Port = std::to_string(port);
+        m_app->MailAccount.Port = PortNumber(std::to_string(port));
         m_app->MailAccount.Security = MailSecurity::None;
         m_app->MailAccount.Login = "bo";
         m_passwords->remember(m_app->MailAccount, QStringLiteral("pa55"));
-        game().MailOptions.SendMethod = 0;
+        game().MailOptions.SendMethod = MailMethod::Smtp;
         game().MailOptions.Recipient = "al@example.org";
         game().MailOptionsSet = true;
 
@@ -611,11 +611,11 @@ class MailSendTest : public QObject {
         StalledServer server;
         m_app->MailAccount.UserAddress = "bo@example.com";
         m_app->MailAccount.Server = "127.0.0.1";
-        m_app->MailAccount.Port = std::to_string(server.port());
+        m_app->MailAccount.Port = PortNumber(std::to_string(server.port()));
         m_app->MailAccount.Security = MailSecurity::None;
-        m_app->MailAccount.ConnectTimeout = "300";
-        m_app->MailAccount.SendTimeout = "600";
-        game().MailOptions.SendMethod = 0;
+        m_app->MailAccount.ConnectTimeout = SecondsNumber("300");
+        m_app->MailAccount.SendTimeout = SecondsNumber("600");
+        game().MailOptions.SendMethod = MailMethod::Smtp;
         game().MailOptions.Recipient = "al@example.org";
         game().MailOptionsSet = true;
 

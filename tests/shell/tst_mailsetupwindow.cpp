@@ -236,11 +236,11 @@ class MailSetupWindowTest : public QObject {
             QCOMPARE(m_account.UserAddress, std::string("bo@example.com"));
             QCOMPARE(m_account.Server, std::string("smtp.example.com"));
             QCOMPARE(m_account.Domain, std::string("example.com"));
-            QCOMPARE(m_account.Port, std::string("465"));
+            QCOMPARE(m_account.Port.text(), std::string("465"));
             QCOMPARE(m_account.Security, MailSecurity::SslTls);
             QCOMPARE(m_account.CAFile, std::string("/etc/ca.pem"));
-            QCOMPARE(m_account.ConnectTimeout, std::string("20"));
-            QCOMPARE(m_account.SendTimeout, std::string("120"));
+            QCOMPARE(m_account.ConnectTimeout.text(), std::string("20"));
+            QCOMPARE(m_account.SendTimeout.text(), std::string("120"));
         } else {
             QCOMPARE(values.mid(0, 4), QStringList(4, QString()));
             QCOMPARE(m_account.UserName, std::string());
@@ -446,8 +446,8 @@ class MailSetupWindowTest : public QObject {
         QCOMPARE(stored.ImapServer, std::string("imap.example.org"));
         QCOMPARE(stored.ImapSecurity, MailSecurity::SslTls);
         QCOMPARE(stored.ImapLogin, std::string());
-        QCOMPARE(stored.CheckMinutes, std::string("15"));
-        QCOMPARE(account.CheckMinutes, std::string("15"));
+        QCOMPARE(stored.CheckMinutes.text(), std::string("15"));
+        QCOMPARE(account.CheckMinutes.text(), std::string("15"));
         QCOMPARE(m_passwords->find(stored), std::optional<QString>(QStringLiteral("both")));
         QCOMPARE(m_passwords->find(incomingAccount(stored)),
                  std::optional<QString>(QStringLiteral("incoming")));

@@ -16,9 +16,9 @@ class MailSendUi : public SmtpUi {
   public:
     // Opens the Mail Options window modally; true when it was closed with OK.
     virtual bool openMailOptions() = 0;
-    // Opens the note window modally: the note as typed, or "cancel mail" for Cancel Mail and
-    // for the close box.
-    virtual std::string openNote() = 0;
+    // Opens the note window modally: the note as typed (see typedNote), or nullopt for Cancel
+    // Mail and for the close box.
+    virtual std::optional<std::string> openNote() = 0;
     // Clears the clipboard and puts text on it; false when the clipboard could not take it.
     virtual bool setClipboardText(const std::string& text) = 0;
     // A question with Yes and No; true for Yes.
@@ -30,8 +30,11 @@ class MailSendUi : public SmtpUi {
     virtual bool startProgram(const std::vector<std::string>& argv) = 0;
 };
 
-// The text of the note window's Cancel Mail.
+// The note typed as exactly this cancels the mail as Cancel Mail does: the note window once
+// gave this very text for Cancel Mail, and a note that says it keeps that meaning.
 inline constexpr const char* CancelMailMarker = "cancel mail";
+// The note as typed, or nullopt when it is the cancel marker.
+std::optional<std::string> typedNote(std::string text);
 
 // What the game block says of the sender besides the moves.
 struct GameBlockSender {
@@ -48,7 +51,8 @@ struct MailContext {
     Game& game;
     MailAccount& account;
     SettingsFile& settings;
-    std::string& MailNote;
+    // The last note, nullopt once a mail was cancelled.
+    std::optional<std::string>& MailNote;
     // Whether the program the mail options name may be started afterwards; a tool without a
     // desktop starts none, and asks nothing about it.
     bool launchPrograms = true;
@@ -86,7 +90,7 @@ inline constexpr const char* NoOutputFileText =
     "No output file is named in the mail options, so the mail was not written.";
 inline constexpr const char* NoProgramText = "No program to start is named in the mail options.";
 inline constexpr const char* MailNotSentText = "The mail was not sent.";
-std::string unknownMethodText(int method);
+std::string unknownMethodText(MailMethod method);
 std::string unreadableCommandText(const std::string& command);
 std::string programNotStartedText(const std::string& program);
 

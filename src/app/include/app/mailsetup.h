@@ -13,8 +13,8 @@ namespace varnel {
 // order "txtUserName", "txtUserAddress", "txtServer", "txtDomain", then the added keys.
 MailAccount loadMailAccount(const SettingsFile& settings);
 
-// OK of the window: writes the fields to section "mail" in key order, then sets `account` from
-// them (Domain, UserName, UserAddress, Server, then the added fields).
+// OK of the window: writes the fields to section "mail" in key order, then sets `account` to
+// them.
 void storeMailAccount(SettingsFile& settings, const MailAccount& fields, MailAccount& account);
 
 // For an account that logs in with the security None: the warning that its password would

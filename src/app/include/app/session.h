@@ -3,6 +3,7 @@
 // account and the note of the last mail. Each run makes one; tests make their own.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/settingsfile.h"
@@ -28,7 +29,8 @@ class Session {
 
     // Read from the settings by whoever needs it: the program at start, the tool when it sends.
     varnel::MailAccount MailAccount;
-    std::string MailNote;
+    // The last mail note; nullopt once a mail was cancelled.
+    std::optional<std::string> MailNote;
 
   private:
     ErrorReporter m_reporter;

@@ -95,8 +95,8 @@ SmtpResult markMailSeen(const ImapRequest& request, std::uint32_t uidValidity, s
 // server, so that one password serves both sides when they are the same.
 MailAccount incomingAccount(const MailAccount& account);
 
-// The port of an incoming account (see incomingAccount): its Port as a number from 1 to 65535,
-// or for an empty Port 993 for SSL/TLS and 143 otherwise. nullopt for any other text.
+// The port of an incoming account (see incomingAccount): its Port, or for an empty Port 993 for
+// SSL/TLS and 143 otherwise. nullopt when Port holds no number from 1 to 65535.
 std::optional<int> imapPort(const MailAccount& incoming);
 
 // The text shown for a fetch the user cancelled.

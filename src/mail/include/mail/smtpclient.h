@@ -54,13 +54,9 @@ struct SmtpRequest {
 // needs it) is left before the mail is sent.
 SmtpResult sendSmtp(const SmtpRequest& request, SmtpProgress& progress);
 
-// The port of the account: its Port as a number from 1 to 65535, or for an empty Port the usual
-// one of its security (587 STARTTLS, 465 SSL/TLS, 25 none). nullopt for any other text.
+// The port of the account: its Port, or for an empty Port the usual one of its security (587
+// STARTTLS, 465 SSL/TLS, 25 none). nullopt when Port holds no number from 1 to 65535.
 std::optional<int> smtpPort(const MailAccount& account);
-
-// A time limit in whole seconds: `text` as a number from 1 to 86400, `fallback` when empty.
-// nullopt for any other text.
-std::optional<long> timeLimitSeconds(const std::string& text, long fallback);
 
 // The text shown for a mail that went out.
 inline constexpr const char* MailSentText = "Mail Sent Successfully";

@@ -6,15 +6,25 @@
 
 namespace varnel {
 
+// How Mail Send sends the mail; the game file stores the number. A hand-edited file may name a
+// number that is none of the three: it is kept as written (an enum of a fixed type holds any of
+// its numbers), told when a mail is sent, and written back unchanged.
+enum class MailMethod : std::int16_t { Smtp = 0, Clipboard = 1, File = 2 };
+
+constexpr bool isKnownMethod(MailMethod method) {
+    return method == MailMethod::Smtp || method == MailMethod::Clipboard ||
+           method == MailMethod::File;
+}
+
 struct MailOptions {
-    std::int16_t SendMethod = 0;  // 0 SMTP, 1 clipboard, 2 file
+    MailMethod SendMethod = MailMethod::Smtp;
     std::string Recipient;
     std::string OutputFile;
-    std::int16_t LaunchApp = 0;  // check-box value, non-zero starts AppPath afterwards
+    bool LaunchApp = false;  // starts AppPath once the mail is dispatched
     std::string AppPath;
-    std::int16_t IncludeMoveList = 0;
-    std::int16_t IncludeBoard = 0;
-    std::int16_t IncludeData = 0;  // never shown; carried, saved and restored
+    bool IncludeMoveList = false;
+    bool IncludeBoard = false;
+    bool IncludeData = false;  // never shown; carried, saved and restored
 
     bool operator==(const MailOptions&) const = default;
 };

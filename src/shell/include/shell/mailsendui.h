@@ -42,7 +42,7 @@ class ShellMailSendUi : public MailSendUi {
     SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override;
 
     bool openMailOptions() override;
-    std::string openNote() override;
+    std::optional<std::string> openNote() override;
     // Clears the clipboard, puts text on it, and reads it back to make sure it took the text.
     bool setClipboardText(const std::string& text) override;
     bool confirm(const std::string& question) override;

@@ -1,9 +1,11 @@
 // The note window (frmNote): asks for the comment that opens the mail. OK gives the note as
-// typed; Cancel Mail, Escape and the close box give the cancel marker.
+// typed; Cancel Mail, Escape and the close box (and a note that is the cancel marker, see
+// typedNote) give nothing.
 #pragma once
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QPlainTextEdit;
@@ -16,11 +18,11 @@ class NoteWindow : public QDialog {
     explicit NoteWindow(QWidget* parent = nullptr);
 
     // The outcome once the window has closed: the note with CR LF line ends (the mail's own), or
-    // "cancel mail" when the mail was cancelled.
-    std::string note() const;
+    // nullopt when the mail was cancelled.
+    std::optional<std::string> note() const;
 
     // Opens the window modally and returns note().
-    static std::string ask(QWidget* parent);
+    static std::optional<std::string> ask(QWidget* parent);
 
   protected:
     void showEvent(QShowEvent* event) override;
