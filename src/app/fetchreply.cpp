@@ -7,6 +7,7 @@
 
 #include "app/handledmails.h"
 #include "app/mailsetup.h"
+#include "core/errorlog.h"
 #include "mail/mailaddress.h"
 #include "mail/receivedmail.h"
 #include "mail/smtpclient.h"
@@ -72,16 +73,6 @@ FetchResult told(FetchOutcome outcome, const std::string& message, bool cancelle
     result.message = message;
     result.cancelled = cancelled;
     return result;
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "an unexpected error occurred";
-    }
 }
 
 }  // namespace

@@ -66,12 +66,6 @@ std::string refusalText(const ReceivedMail& mail) {
     return {};
 }
 
-// Takes every report of the copy the moves are tried on: its faults are refusals, told as such.
-class QuietSink : public ErrorSink {
-  public:
-    void ReportError(const std::string&, const std::string&) override {}
-};
-
 // The promotion chooser of the copy: answers with the piece the mail names.
 class PromotionAnswer : public BoardView {
   public:
@@ -252,7 +246,7 @@ void continueGame(Game& game, const Game& copy, const std::vector<Tried>& tried)
 // A mail's half-moves tried on a copy of the game, as the mouse would play them, so that a
 // refused one leaves the game untouched.
 struct Trial {
-    QuietSink quiet;
+    QuietErrors quiet;
     Game copy{quiet};
     PromotionAnswer chooser;
     bool newGame = false;

@@ -172,12 +172,8 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     switch (options.SendMethod) {
         case MailMethod::Smtp: {
             // It tells the outcome itself, success or error.
-            ErrorSink& errors = game.board.errors();
-            const bool sent = SendInternetMail(
-                body, context.account, options.Recipient, ui.titleText(), ui,
-                [&errors](const std::string& description, const std::string& procedure) {
-                    errors.ReportError(description, procedure);
-                });
+            const bool sent = SendInternetMail(body, context.account, options.Recipient,
+                                               ui.titleText(), ui, &game.board.errors());
             outcome = sent ? MailOutcome::Delivered : MailOutcome::NotDelivered;
             break;
         }

@@ -257,8 +257,8 @@ std::string settingsFilePath() {
     return (base / FolderName / FileName).string();
 }
 
-SettingsFile::SettingsFile(std::string path, SettingsErrorSink onError)
-    : m_path(std::move(path)), m_onError(std::move(onError)) {}
+SettingsFile::SettingsFile(std::string path, ErrorSink* errors)
+    : m_path(std::move(path)), m_errors(errors) {}
 
 SettingsFile::Command::Command(const SettingsFile& settings) : m_settings(settings) {
     ++m_settings.m_commandDepth;
@@ -296,7 +296,7 @@ const SettingsFile::Reading& SettingsFile::reading(Reading& fresh) const {
 }
 
 void SettingsFile::report(const std::string& description, const char* procedure) const {
-    if (!m_onError) {
+    if (m_errors == nullptr) {
         return;
     }
     if (m_commandDepth > 0) {
@@ -306,7 +306,7 @@ void SettingsFile::report(const std::string& description, const char* procedure)
         }
         m_reportedInCommand.push_back(description);
     }
-    m_onError(description, procedure);
+    m_errors->ReportError(description, procedure);
 }
 
 std::string SettingsFile::GetProfile(const std::string& section, const std::string& key) const {

@@ -174,4 +174,14 @@ void ErrorReporter::ReportError(const std::string& description, const std::strin
     m_display.showWarning(errorMessageText(description, m_contacts, log));
 }
 
+std::string describe(const std::exception_ptr& error, const std::string& unknown) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return unknown;
+    }
+}
+
 }  // namespace varnel

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "core/errorlog.h"
 #include "mail/imapmodule.h"
 #include "mail/mailerrors.h"
 #include "mail/modulelibrary.h"
@@ -16,16 +17,6 @@ namespace {
 ModuleLibrary& imapLibrary() {
     static ModuleLibrary library(ImapModuleFile, ImapModuleEntry);
     return library;
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "an unexpected error occurred";
-    }
 }
 
 }  // namespace

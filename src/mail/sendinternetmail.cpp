@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "core/errorlog.h"
 #include "mail/mailaddress.h"
 #include "mail/mailerrors.h"
 #include "mail/mailmessage.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr const char* Procedure = "SendInternetMail";
 constexpr long DefaultConnectSeconds = 30;
 constexpr long DefaultSendSeconds = 120;
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "An unexpected error occurred.";
-    }
-}
 
 // Overwrites a secret before its memory is given back.
 void wipe(std::string& secret) {
@@ -51,141 +42,154 @@ SmtpResult lookUpAndSend(SmtpRequest& request, SmtpProgress& progress) {
         request.address = std::get<std::string>(std::move(found));
         return sendSmtp(request, progress);
     } catch (...) {
-        return SmtpResult{-1, "The mail could not be sent: " + describe(std::current_exception()),
+        return SmtpResult{-1,
+                          "The mail could not be sent: " +
+                              describe(std::current_exception(), "An unexpected error occurred."),
                           false};
     }
+}
+
+// The busy pointer while the command runs, put back however it ends.
+class BusyPointer {
+  public:
+    explicit BusyPointer(SmtpUi& ui) : m_ui(ui) { m_ui.setBusyPointer(true); }
+    ~BusyPointer() { m_ui.setBusyPointer(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+  private:
+    SmtpUi& m_ui;
+};
+
+// The password of a request, overwritten once the command is over, however it ends.
+class WipedOnExit {
+  public:
+    explicit WipedOnExit(std::string& secret) : m_secret(secret) {}
+    ~WipedOnExit() { wipe(m_secret); }
+    WipedOnExit(const WipedOnExit&) = delete;
+    WipedOnExit& operator=(const WipedOnExit&) = delete;
+
+  private:
+    std::string& m_secret;
+};
+
+// The request for the account's server without its password and message, or the warning that
+// keeps the mail from being sent: a port or time limit that is no number, or an address that is
+// not one mail address.
+std::variant<SmtpRequest, std::string> requestFor(const MailAccount& account,
+                                                  const std::string& recipient) {
+    const std::optional<int> port = smtpPort(account);
+    const std::optional<long> connectLimit = account.ConnectTimeout.orUsual(DefaultConnectSeconds);
+    const std::optional<long> sendLimit = account.SendTimeout.orUsual(DefaultSendSeconds);
+    if (!port) {
+        return "The port \"" + account.Port.text() +
+               "\" of the mail setup is not a number from 1 to 65535, so the mail was not sent.";
+    }
+    if (!connectLimit || !sendLimit) {
+        return "The time limit \"" +
+               (!connectLimit ? account.ConnectTimeout : account.SendTimeout).text() +
+               "\" of the mail setup is not a number of seconds from 1 to 86400, so the mail was "
+               "not sent.";
+    }
+    if (std::optional<SmtpResult> problem = envelopeProblem(account.UserAddress, recipient)) {
+        return problem->message;
+    }
+    SmtpRequest request;
+    request.server = account.Server;
+    request.port = *port;
+    request.security = account.Security;
+    request.domain = account.Domain;
+    // The envelope and the headers carry the addresses with a non-ASCII domain turned into its
+    // IDNA form.
+    request.sender = readMailAddress(account.UserAddress).address->text();
+    request.recipient = readMailAddress(recipient).address->text();
+    request.login = account.Login;
+    request.caFile = account.CAFile;
+    request.connectTimeoutSeconds = *connectLimit;
+    request.sendTimeoutSeconds = *sendLimit;
+    return request;
+}
+
+std::string messageFor(const SmtpRequest& request, const MailAccount& account,
+                       const std::string& subject, const std::string& body) {
+    MailMessageParts parts;
+    parts.fromName = account.UserName;
+    parts.fromAddress = request.sender;
+    parts.to = request.recipient;
+    parts.subject = subject;
+    parts.body = body;
+    parts.date = mailDate(std::chrono::system_clock::now());
+    parts.messageId = newMessageId(request.sender, account.Domain);
+    parts.mailer = mailerText();
+    return buildMailMessage(parts);
+}
+
+// The command under the busy pointer: true when the mail went out. Each outcome is told here.
+bool sendMail(const std::string& body, const MailAccount& account, const std::string& recipient,
+              const std::string& subject, SmtpUi& ui) {
+    std::variant<SmtpRequest, std::string> prepared = requestFor(account, recipient);
+    if (const std::string* warning = std::get_if<std::string>(&prepared)) {
+        ui.showWarning(*warning);
+        return false;
+    }
+    SmtpRequest& request = std::get<SmtpRequest>(prepared);
+    const WipedOnExit wiped(request.password);
+
+    if (!account.Login.empty() && account.Security == MailSecurity::None &&
+        !ui.allowLoginInClear(account)) {
+        ui.showInformation(LoginInClearRefusedText);
+        return false;
+    }
+    if (!account.Login.empty()) {
+        // Asked here, on the window thread, before the send starts: the send cannot ask.
+        std::optional<std::string> password = ui.password(account);
+        if (!password) {
+            ui.showWarning("No password was given for the login \"" + account.Login +
+                           "\", so the mail was not sent.");
+            return false;
+        }
+        request.password = *password;
+        wipe(*password);
+    }
+    request.message = messageFor(request, account, subject, body);
+
+    const SmtpResult result = ui.runWithProgress(
+        [&request](SmtpProgress& progress) { return lookUpAndSend(request, progress); });
+    wipe(request.password);
+    if (result.errorNumber == 0 && !result.cancelled) {
+        ui.showInformation(MailSentText);
+        return true;
+    }
+    if (result.cancelled) {
+        ui.showInformation(result.message);
+    } else {
+        ui.showWarning(result.message);
+    }
+    return false;
 }
 
 }  // namespace
 
 bool SendInternetMail(const std::string& body, const MailAccount& account,
                       const std::string& recipient, const std::string& subject, SmtpUi& ui,
-                      const MailErrorSink& reportError) {
-    auto report = [&](const std::exception_ptr& error) {
-        const std::string description = describe(error);
+                      ErrorSink* errors) {
+    const BusyPointer busy(ui);
+    try {
+        return sendMail(body, account, recipient, subject, ui);
+    } catch (...) {
+        const std::string description =
+            describe(std::current_exception(), "An unexpected error occurred.");
         try {
-            if (reportError) {
-                reportError(description, Procedure);
+            if (errors != nullptr) {
+                errors->ReportError(description, Procedure);
             } else {
                 ui.showWarning(description);
             }
         } catch (...) {
             // The reporter itself failed; there is nobody left to tell.
         }
-    };
-    // Each step is watched on its own: a failure is reported and the next step goes on.
-    auto attempt = [&](auto&& step) -> bool {
-        try {
-            step();
-            return true;
-        } catch (...) {
-            report(std::current_exception());
-            return false;
-        }
-    };
-
-    attempt([&] { ui.setBusyPointer(true); });
-
-    bool sent = false;
-    std::optional<std::string> warning;
-    SmtpRequest request;
-    bool ready = attempt([&] {
-        const std::optional<int> port = smtpPort(account);
-        const std::optional<long> connectLimit =
-            account.ConnectTimeout.orUsual(DefaultConnectSeconds);
-        const std::optional<long> sendLimit = account.SendTimeout.orUsual(DefaultSendSeconds);
-        if (!port) {
-            warning = "The port \"" + account.Port.text() +
-                      "\" of the mail setup is not a number from 1 to 65535, so the mail was "
-                      "not sent.";
-        } else if (!connectLimit || !sendLimit) {
-            warning = "The time limit \"" +
-                      (!connectLimit ? account.ConnectTimeout : account.SendTimeout).text() +
-                      "\" of the mail setup is not a number of seconds from 1 to 86400, so the "
-                      "mail was not sent.";
-        } else if (std::optional<SmtpResult> problem =
-                       envelopeProblem(account.UserAddress, recipient)) {
-            warning = problem->message;
-        } else {
-            request.server = account.Server;
-            request.port = *port;
-            request.security = account.Security;
-            request.domain = account.Domain;
-            // The envelope and the headers carry the addresses with a non-ASCII domain turned
-            // into its IDNA form.
-            request.sender = readMailAddress(account.UserAddress).address->text();
-            request.recipient = readMailAddress(recipient).address->text();
-            request.login = account.Login;
-            request.caFile = account.CAFile;
-            request.connectTimeoutSeconds = *connectLimit;
-            request.sendTimeoutSeconds = *sendLimit;
-        }
-    });
-    ready = ready && !warning;
-
-    bool declined = false;
-    if (ready && !account.Login.empty() && account.Security == MailSecurity::None) {
-        ready = attempt([&] { declined = !ui.allowLoginInClear(account); }) && !declined;
+        return false;
     }
-
-    if (ready && !account.Login.empty()) {
-        // Asked here, on the window thread, before the send starts: the send cannot ask.
-        ready = attempt([&] {
-            std::optional<std::string> password = ui.password(account);
-            if (!password) {
-                warning = "No password was given for the login \"" + account.Login +
-                          "\", so the mail was not sent.";
-                return;
-            }
-            request.password = *password;
-            wipe(*password);
-        });
-        ready = ready && !warning;
-    }
-
-    if (ready) {
-        ready = attempt([&] {
-            MailMessageParts parts;
-            parts.fromName = account.UserName;
-            parts.fromAddress = request.sender;
-            parts.to = request.recipient;
-            parts.subject = subject;
-            parts.body = body;
-            parts.date = mailDate(std::chrono::system_clock::now());
-            parts.messageId = newMessageId(request.sender, account.Domain);
-            parts.mailer = mailerText();
-            request.message = buildMailMessage(parts);
-        });
-    }
-
-    if (ready) {
-        std::optional<SmtpResult> result;
-        attempt([&] {
-            result = ui.runWithProgress(
-                [&request](SmtpProgress& progress) { return lookUpAndSend(request, progress); });
-        });
-        wipe(request.password);
-        if (result) {
-            attempt([&] {
-                if (result->errorNumber == 0 && !result->cancelled) {
-                    sent = true;
-                    ui.showInformation(MailSentText);
-                } else if (result->cancelled) {
-                    ui.showInformation(result->message);
-                } else {
-                    ui.showWarning(result->message);
-                }
-            });
-        }
-    } else if (warning) {
-        attempt([&] { ui.showWarning(*warning); });
-    } else if (declined) {
-        attempt([&] { ui.showInformation(LoginInClearRefusedText); });
-    }
-    wipe(request.password);
-
-    attempt([&] { ui.setBusyPointer(false); });
-    return sent;
 }
 
 }  // namespace varnel

@@ -14,17 +14,6 @@
 
 namespace varnel {
 
-namespace {
-
-// The reports of the board the reading replays on: its faults only make a half-move differ
-// from chess, which the reading tells in its own words.
-class QuietErrors : public ErrorSink {
-  public:
-    void ReportError(const std::string&, const std::string&) override {}
-};
-
-}  // namespace
-
 // The board the reading replays on tells which cells each replayed half-move changed.
 class ChessReader::ChangedCells : public BoardView {
   public:

@@ -100,20 +100,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = folder().file("varnel.ini");
     testing::writeBytes(path, content);
-    std::vector<std::string> failures;
-    SettingsFile settings(path, [&failures](const std::string& text, const std::string&) {
-        failures.push_back(text);
-    });
+    struct Failures : ErrorSink {
+        std::vector<std::string> texts;
+        void ReportError(const std::string& text, const std::string&) override {
+            texts.push_back(text);
+        }
+    } failures;
+    SettingsFile settings(path, &failures);
 
     const std::vector<std::string> sections = sectionNames(content, section);
     std::vector<Entries> before;
     for (const std::string& name : sections) {
         before.push_back(settings.sectionEntries(name));
     }
-    check(failures.empty(), "a readable file reads without a failure");
+    check(failures.texts.empty(), "a readable file reads without a failure");
 
     settings.WriteProfile(section, key, value);
-    if (!failures.empty()) {
+    if (!failures.texts.empty()) {
         check(testing::readBytes(path) == content, "a refused write leaves the file as it was");
         return 0;
     }
@@ -134,6 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(after == before[k], "the keys of other sections keep their values");
         }
     }
-    check(failures.empty(), "a written file reads without a failure");
+    check(failures.texts.empty(), "a written file reads without a failure");
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "mail/mailmessage.h"
 #include "mail/sendinternetmail.h"
 #include "needs.h"
+#include "recordingviews.h"
 #include "scratchfolder.h"
 #include "smtptestserver.h"
 
@@ -639,14 +640,10 @@ TEST_F(SendInternetMailTest, StepThatThrowsIsReportedAndThePointerComesBack) {
         SCOPED_TRACE("to the error sink, with the procedure name");
         RecordingSmtpUi ui;
         ui.failToRun = true;
-        std::vector<std::string> reports;
-        EXPECT_FALSE(
-            SendInternetMail("x\r\n", account, Recipient, "Game", ui,
-                             [&](const std::string& description, const std::string& procedure) {
-                                 reports.push_back(description + "/" + procedure);
-                             }));
-        EXPECT_EQ(reports, std::vector<std::string>{
-                               "The progress window could not be opened./SendInternetMail"});
+        testing::RecordingErrors errors;
+        EXPECT_FALSE(SendInternetMail("x\r\n", account, Recipient, "Game", ui, &errors));
+        EXPECT_EQ(errors.reports, std::vector<std::string>{
+                                      "The progress window could not be opened./SendInternetMail"});
         EXPECT_EQ(ui.calls(), (Calls{"busy on", "progress window", "busy off"}));
     }
     {

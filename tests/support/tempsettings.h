@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/errorlog.h"
+
 namespace varnel::mailtesting {
 
 inline std::string readBytes(const std::filesystem::path& path) {
@@ -87,13 +89,12 @@ class TempSettings {
 };
 
 // Failures a settings file reported, as "description/procedure".
-struct ErrorLog {
+struct ErrorLog : ErrorSink {
     std::vector<std::string> lines;
-    auto sink() {
-        return [this](const std::string& description, const std::string& procedure) {
-            lines.push_back(description + "/" + procedure);
-        };
+    void ReportError(const std::string& description, const std::string& procedure) override {
+        lines.push_back(description + "/" + procedure);
     }
+    ErrorSink* sink() { return this; }
 };
 
 }  // namespace varnel::mailtesting

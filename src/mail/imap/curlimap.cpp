@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/errorlog.h"
 #include "curl/curlsecurity.h"
 #include "imap/imapoutcome.h"
 #include "imap/imapsession.h"
@@ -117,16 +118,6 @@ std::string uidSet(const std::vector<std::uint32_t>& uids) {
 
 bool contains(const std::vector<std::uint32_t>& list, std::uint32_t uid) {
     return std::find(list.begin(), list.end(), uid) != list.end();
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "an unexpected error occurred";
-    }
 }
 
 // One connection to the server, kept over the transfers of a session: libcurl logs in once and

@@ -4,19 +4,17 @@
 // command-line tool reads the same settings as the desktop program.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/errorlog.h"
+
 namespace varnel {
 
 // The full path of varnel.ini; never depends on the current folder.
 std::string settingsFilePath();
-
-// Reports a failure of the settings file (description, procedure name).
-using SettingsErrorSink = std::function<void(const std::string&, const std::string&)>;
 
 namespace detail {
 // One reading of the settings file: its bytes, or why there are none. Outside the class, so that
@@ -31,7 +29,8 @@ struct SettingsFileReading {
 
 class SettingsFile {
   public:
-    explicit SettingsFile(std::string path = settingsFilePath(), SettingsErrorSink onError = {});
+    // Failures are reported to `errors` (description, procedure name); none: they are not told.
+    explicit SettingsFile(std::string path = settingsFilePath(), ErrorSink* errors = nullptr);
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
 
@@ -86,7 +85,7 @@ class SettingsFile {
     void writeValue(const std::string& section, const std::string& key, const std::string& value);
 
     std::string m_path;
-    SettingsErrorSink m_onError;
+    ErrorSink* m_errors;
     mutable int m_commandDepth = 0;
     mutable std::optional<Reading> m_commandReading;
     mutable std::vector<std::string> m_reportedInCommand;

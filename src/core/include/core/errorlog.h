@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <string>
 
 namespace varnel {
@@ -47,11 +48,25 @@ std::string errorMessageText(const std::string& description, const SupportContac
 // (private to the user).
 LogOutcome appendToErrorLog(const std::string& path, const std::string& line);
 
-// Where failures are reported: a description and the name of the procedure that met it.
+// What a caught failure says: the exception's own text, or `unknown` for one that is no
+// std::exception.
+std::string describe(const std::exception_ptr& error,
+                     const std::string& unknown = "an unexpected error occurred");
+
+// Where failures are reported: a description and the name of the procedure that met it. Every
+// layer reports through this one type; a caller with nowhere to report hands none (nullptr)
+// where a sink is optional.
 class ErrorSink {
   public:
     virtual ~ErrorSink() = default;
     virtual void ReportError(const std::string& description, const std::string& procedure) = 0;
+};
+
+// Takes reports and tells nobody: the sink of a scratch board whose faults its owner tells in
+// words of its own (a refused move, a half-move that is not chess).
+class QuietErrors : public ErrorSink {
+  public:
+    void ReportError(const std::string&, const std::string&) override {}
 };
 
 class ErrorReporter : public ErrorSink {

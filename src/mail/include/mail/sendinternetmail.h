@@ -1,16 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "core/errorlog.h"
 #include "mail/mailaccount.h"
 #include "mail/smtpui.h"
 
 namespace varnel {
-
-// Receives the failure of a step that broke unexpectedly: (description, procedure name).
-using MailErrorSink =
-    std::function<void(const std::string& description, const std::string& procedure)>;
 
 // The text shown when the mail was not sent because its login was not to cross the network
 // unencrypted.
@@ -31,11 +27,12 @@ inline constexpr const char* LoginInClearRefusedText =
 // showWarning("1001 - Host not found.") and the like; an account whose Port or time limits are
 // not numbers gets a warning naming the field, and nothing is sent. A non-ASCII domain goes into
 // the envelope and the headers in its IDNA form. The pointer is restored on
-// every path. A step that throws is reported to `reportError` under the procedure name
-// "SendInternetMail" (to ui.showWarning when no sink is given) and the steps that do not
-// depend on it go on; nothing is thrown to the caller.
+// every path. A failure that escapes a step (running out of memory, a window that could not be
+// opened) ends the command: it is reported to `errors` under the procedure name
+// "SendInternetMail" (to ui.showWarning when no sink is given), and nothing is thrown to the
+// caller.
 bool SendInternetMail(const std::string& body, const MailAccount& account,
                       const std::string& recipient, const std::string& subject, SmtpUi& ui,
-                      const MailErrorSink& reportError = {});
+                      ErrorSink* errors = nullptr);
 
 }  // namespace varnel

@@ -59,11 +59,6 @@ class ReplayCopy {
     // Plays half-moves from m_replayed on until halfMoves, as ReplayGame's loop does.
     void replayUpTo(const Game& game, int halfMoves);
 
-    class QuietErrors : public ErrorSink {
-      public:
-        void ReportError(const std::string&, const std::string&) override {}
-    };
-
     QuietErrors m_errors;
     GameBoard m_board;
     int m_replayed = 0;
