@@ -1,10 +1,10 @@
 #include "app/gamepgn.h"
 
+#include "core/textencoding.h"
 #include "record/chessreading.h"
 #include "record/filesource.h"
 #include "record/pgnreader.h"
 #include "record/replay.h"
-#include "record/textencoding.h"
 
 namespace varnel {
 

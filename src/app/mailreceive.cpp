@@ -15,10 +15,10 @@
 #include "core/moveinput.h"
 #include "core/newboard.h"
 #include "core/orientation.h"
+#include "core/textencoding.h"
 #include "mail/receivedmail.h"
 #include "record/gamefileformat.h"
 #include "record/replay.h"
-#include "record/textencoding.h"
 
 namespace varnel {
 

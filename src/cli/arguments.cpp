@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/textencoding.h"
 #include "core/types.h"
-#include "record/textencoding.h"
 
 namespace varnel::cli {
 

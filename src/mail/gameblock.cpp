@@ -1,7 +1,5 @@
 #include "mail/gameblock.h"
 
-#include <glib.h>
-
 #include <cassert>
 #include <charconv>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "core/types.h"
 #include "mail/quotedtext.h"
+#include "mail/sha256.h"
 
 namespace varnel {
 
@@ -23,11 +22,7 @@ constexpr std::string_view Hex = "0123456789abcdef";
 constexpr std::string_view Spare = "sp";
 
 std::string sha256Prefix(std::string_view content) {
-    const std::unique_ptr<gchar, decltype(&g_free)> digest(
-        g_compute_checksum_for_data(
-            G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(content.data()), content.size()),
-        g_free);
-    return std::string(digest.get()).substr(0, SumDigits);
+    return sha256Hex(content).substr(0, SumDigits);
 }
 
 std::string hexOf(std::string_view bytes) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/textencoding.h"
 #include "mail/mailerrors.h"
 #include "mail/smtpmodule.h"
 #include "mail/smtpreply.h"
-#include "mail/utf8text.h"
 
 namespace varnel {
 
@@ -86,7 +86,7 @@ MailAddressReading readMailAddress(std::string_view text) {
     if (text.empty()) {
         return refused("it is empty");
     }
-    if (!validUtf8(text)) {
+    if (!isValidUtf8(text)) {
         return refused("it is not valid UTF-8 text");
     }
     if (text.find_first_of(",;") != std::string_view::npos) {

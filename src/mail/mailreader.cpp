@@ -1,14 +1,16 @@
 #include "mail/mailreader.h"
 
-#include <glib.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "core/textencoding.h"
 #include "mail/mimemodule.h"
 #include "mail/modulelibrary.h"
 
@@ -40,54 +42,54 @@ bool isUtf8Family(const std::string& charset) {
            charset == "ascii";
 }
 
+// A NUL byte makes a text no UTF-8 text here, as GLib's reading of a counted text had it: such
+// bytes are read as Windows-1252, where a NUL stays a NUL.
 bool validUtf8(std::string_view bytes) {
-    return g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr) != 0;
+    return bytes.find('\0') == std::string_view::npos && isValidUtf8(bytes);
 }
 
-// iconv of the whole text, or false when the charset is unknown or the text does not convert.
+// iconv of the whole text, or false when the charset is unknown or the text does not convert
+// whole: an invalid or unrepresentable character, or one cut short at the end.
 bool convertWithIconv(std::string_view bytes, const char* from, std::string& out) {
-    gsize written = 0;
-    GError* error = nullptr;
-    gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", from,
-                                 nullptr, &written, &error);
-    if (converted == nullptr) {
-        g_clear_error(&error);
+    const iconv_t cd = iconv_open("UTF-8", from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
         return false;
     }
-    out.assign(converted, written);
-    g_free(converted);
-    return true;
-}
-
-// Windows-1252 leaves five bytes undefined, which iconv refuses; Windows itself turns them into
-// the control characters of the same number, and so does this. One conversion for the whole
-// text, whatever it holds.
-std::string windows1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    GIConv cd = g_iconv_open("UTF-8", "WINDOWS-1252");
-    if (cd == reinterpret_cast<GIConv>(-1)) {
-        return out;
-    }
-    out.reserve(bytes.size() + bytes.size() / 4 + 16);
-    gchar* in = const_cast<gchar*>(bytes.data());
-    gsize inLeft = bytes.size();
+    std::string converted;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
     char buffer[4096];
-    while (inLeft > 0) {
-        gchar* put = buffer;
-        gsize outLeft = sizeof buffer;
-        const gsize done = g_iconv(cd, &in, &inLeft, &put, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(put - buffer));
-        if (done == static_cast<gsize>(-1) && errno == EILSEQ && inLeft > 0) {
-            out += '\xC2';
-            out += *in;
-            ++in;
-            --inLeft;
-        } else if (done == static_cast<gsize>(-1) && errno != E2BIG) {
+    bool whole = true;
+    bool flushed = false;
+    while (true) {
+        char* put = buffer;
+        std::size_t outLeft = sizeof buffer;
+        // Once the input is used up, a call without input ends any shift state.
+        const std::size_t done = flushed ? iconv(cd, nullptr, nullptr, &put, &outLeft)
+                                         : iconv(cd, &in, &inLeft, &put, &outLeft);
+        converted.append(buffer, static_cast<std::size_t>(put - buffer));
+        if (done == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG) {
+                continue;
+            }
+            whole = false;
             break;
         }
+        if (done > 0) {
+            whole = false;
+            break;
+        }
+        if (flushed) {
+            break;
+        }
+        flushed = true;
     }
-    g_iconv_close(cd);
-    return out;
+    iconv_close(cd);
+    if (!whole || inLeft > 0) {
+        return false;
+    }
+    out = std::move(converted);
+    return true;
 }
 
 // Header lines up to the first empty line, at least one of them a header every mail has.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "mail/utf8text.h"
+#include "core/textencoding.h"
 
 namespace varnel {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "record/textencoding.h"
+#include "core/textencoding.h"
 
 namespace varnel {
 

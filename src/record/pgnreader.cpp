@@ -1,6 +1,6 @@
 #include "record/pgnreader.h"
 
-#include "record/textencoding.h"
+#include "core/textencoding.h"
 
 namespace varnel {
 

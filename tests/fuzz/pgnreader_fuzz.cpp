@@ -12,6 +12,7 @@
 
 #include "app/gamepgn.h"
 #include "blocksource.h"
+#include "core/textencoding.h"
 #include "fuzzcheck.h"
 #include "mail/mailaccount.h"
 #include "record/game.h"
@@ -19,7 +20,6 @@
 #include "record/gamefileformat.h"
 #include "record/pgnimport.h"
 #include "record/pgnreader.h"
-#include "record/textencoding.h"
 #include "recordingviews.h"
 #include "scratchfolder.h"
 #include "scriptedfileview.h"

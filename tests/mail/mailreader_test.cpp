@@ -146,6 +146,32 @@ TEST(MailReader, ConvertsWindows1252InOnePass) {
     EXPECT_EQ(mailTextToUtf8("caf\xe9", "utf-8"), "caf\xc3\xa9");
 }
 
+TEST(MailReader, ConvertsEachCharsetAsNamed) {
+    using namespace std::string_literals;
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* charset;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4", "koi8-r",
+         "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+        {"ISO-2022-JP, its shifts undone", "\x1b$B$3$s\x1b(B!", "iso-2022-jp",
+         "\xe3\x81\x93\xe3\x82\x93!"},
+        {"ISO-8859-15 is not Windows-1252", "\xa4", "iso-8859-15", "\xe2\x82\xac"},
+        {"a charset nobody knows is read as Windows-1252", "caf\xe9", "x-no-such-charset",
+         "caf\xc3\xa9"},
+        {"a text that does not convert whole is read as Windows-1252", "\x82\xa0\x82", "shift_jis",
+         "\xe2\x80\x9a\xc2\xa0\xe2\x80\x9a"},
+        {"a NUL byte makes a text no UTF-8 text", "\xc3\xa9\0x"s, "utf-8", "\xc3\x83\xc2\xa9\0x"s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(mailTextToUtf8(row.bytes, row.charset), row.text);
+    }
+}
+
 TEST(MailReader, ReadsEveryMessageOfAnMboxFile) {
     const std::string mbox =
         "From ann@example.org Mon Jul  7 10:00:00 2025\nFrom: ann@example.org\nSubject: one\n\n"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "core/boardview.h"
+#include "core/textencoding.h"
 #include "core/types.h"
 #include "filesizelimit.h"
 #include "gamestate.h"
 #include "record/gamefileformat.h"
 #include "record/replay.h"
-#include "record/textencoding.h"
 #include "recordfixture.h"
 #include "scratchfolder.h"
 #include "scriptedfileview.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "record/textencoding.h"
+#include "core/textencoding.h"
 #include "scratchfolder.h"
 #include "stringsource.h"
 

@@ -1,4 +1,4 @@
-#include "record/textencoding.h"
+#include "core/textencoding.h"
 
 #include <gtest/gtest.h>
 

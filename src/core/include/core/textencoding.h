@@ -1,6 +1,8 @@
-// Telling UTF-8 text from the older 8-bit Windows text, and converting the latter.
+// Telling UTF-8 text from the older 8-bit Windows text, and converting the latter: the one rule
+// of both for the game file, PGN, the settings and the mails.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,10 @@ namespace varnel {
 // True when text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF). Plain ASCII is valid UTF-8.
 bool isValidUtf8(std::string_view text);
+
+// The length of the well-formed UTF-8 character at the start of `text` (1 for ASCII), or 0
+// when it starts with no well-formed character (also for an empty text).
+std::size_t utf8CharacterLength(std::string_view text);
 
 // The UTF-8 form of text read as Windows-1252. The five bytes that code page leaves undefined
 // become the control characters of the same number, as Windows itself converts them.
