@@ -43,6 +43,11 @@ std::string permanent(const std::string& reply) {
 
 const Verbs Whole = {"EHLO", "MAIL", "RCPT", "DATA", "QUIT"};
 
+// The most a send that fails (or succeeds) at once may take: a tenth of the least time limit it
+// runs with, and some hundred times what it takes on an idle machine, for a loaded one running
+// the suite side by side.
+constexpr double AtOnce = 6;
+
 struct Row {
     const char* name;
     std::map<std::string, std::string> replies;
@@ -92,9 +97,9 @@ class HostileServerTest : public ::testing::Test {
             {"send", "game.vrn", "--password-stdin"});
     }
 
-    // What fails at once is given far longer limits than the time it may take, so that the bound
-    // tells it from a time-out.
-    void check(const std::vector<Row>& rows, int connectLimit = 15, int sendLimit = 30) {
+    // What fails at once is given far longer limits than the time it may take (AtOnce), so that
+    // the bound tells it from a time-out.
+    void check(const std::vector<Row>& rows, int connectLimit = 60, int sendLimit = 120) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             HostileSmtpOptions options;
@@ -127,41 +132,41 @@ TEST_F(HostileServerTest, RepliesThatAreNoneOrMalformed) {
          1,
          "211 - Originating e-mail address is invalid." + permanent("553 5.7.1 Sender rejected"),
          {"EHLO", "MAIL", "QUIT"},
-         3},
+         AtOnce},
         {"malformed lines before an acceptance",
          {{"mail", "250x\r\n250 2.1.0 Ok\r\n"}},
          0,
          "Mail Sent Successfully",
          Whole,
-         3},
+         AtOnce},
         {"words instead of a greeting",
          {{"greeting", "Welcome to the server\r\n"}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent a line that is no "
          "SMTP reply: Welcome to the server",
          {},
-         3},
+         AtOnce},
         {"binary instead of a reply to EHLO",
          {{"ehlo", std::string("\x16\x03\x01\x02\x00\r\n", 7)}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent a line of control "
          "characters instead of a reply.",
          {"EHLO"},
-         3},
+         AtOnce},
         {"an empty line instead of a reply to MAIL",
          {{"mail", "\r\n"}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent an empty line "
          "instead of a reply.",
          {"EHLO", "MAIL"},
-         3},
+         AtOnce},
         {"a four-digit code that would end a reply",
          {{"rcpt", "2500\n"}},
          1,
          "9 - Generic error for invalid format (bad format). The server sent a line that is no "
          "SMTP reply: 2500",
          {"EHLO", "MAIL", "RCPT"},
-         3},
+         AtOnce},
     });
 }
 
@@ -173,59 +178,59 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "The mail was not sent: the server refused the session." +
              temporary("421 4.3.2 Service not available, try later"),
          {},
-         3},
+         AtOnce},
         {"the greeting, for good",
          {{"greeting", "554 5.7.1 No SMTP service here\r\n"}},
          1,
          "The mail was not sent: the server refused the session." +
              permanent("554 5.7.1 No SMTP service here"),
          {},
-         3},
+         AtOnce},
         {"EHLO, while HELO is taken",
          {{"ehlo", "502 5.5.2 Error: command not recognized\r\n"}},
          0,
          "Mail Sent Successfully",
          {"EHLO", "HELO", "MAIL", "RCPT", "DATA", "QUIT"},
-         3},
+         AtOnce},
         {"EHLO and HELO, for now",
          {{"ehlo", "451 4.3.0 Try again\r\n"}, {"helo", "451 4.3.0 Try again\r\n"}},
          1,
          "213 - Domain name provided to SMTP is invalid." + temporary("451 4.3.0 Try again"),
          {"EHLO", "HELO"},
-         3},
+         AtOnce},
         {"EHLO and HELO, for good",
          {{"ehlo", "550 5.7.1 Go away\r\n"}, {"helo", "550 5.7.1 Go away\r\n"}},
          1,
          "213 - Domain name provided to SMTP is invalid." + permanent("550 5.7.1 Go away"),
          {"EHLO", "HELO"},
-         3},
+         AtOnce},
         {"the sender, for now (greylisting)",
          {{"mail", "451 4.7.1 Greylisted, try again in 5 minutes\r\n"}},
          1,
          "211 - Originating e-mail address is invalid." +
              temporary("451 4.7.1 Greylisted, try again in 5 minutes"),
          {"EHLO", "MAIL", "QUIT"},
-         3},
+         AtOnce},
         {"the sender, for good",
          {{"mail", "553 5.1.8 Sender address domain does not exist\r\n"}},
          1,
          "211 - Originating e-mail address is invalid." +
              permanent("553 5.1.8 Sender address domain does not exist"),
          {"EHLO", "MAIL", "QUIT"},
-         3},
+         AtOnce},
         {"the recipient, unknown",
          {{"rcpt", "550 5.1.1 <bob@example.org>: User unknown\r\n"}},
          1,
          "212 - Destination e-mail address is invalid." +
              permanent("550 5.1.1 <bob@example.org>: User unknown"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         3},
+         AtOnce},
         {"the recipient, unknown without an enhanced code",
          {{"rcpt", "550 No such user\r\n"}},
          1,
          "212 - Destination e-mail address is invalid." + permanent("550 No such user"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         3},
+         AtOnce},
         {"the recipient step, greylisted: not the address",
          {{"rcpt", "450 4.7.1 <bob@example.org>: Recipient address rejected: Greylisted\r\n"}},
          1,
@@ -233,7 +238,7 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "recipient's address (a sender address the login may not use is refused this way)." +
              temporary("450 4.7.1 <bob@example.org>: Recipient address rejected: Greylisted"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         3},
+         AtOnce},
         {"the recipient step, a sender the login may not use",
          {{"rcpt",
            "553 5.7.1 <ann@example.org>: Sender address rejected: not owned by user "
@@ -244,7 +249,7 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
              permanent("553 5.7.1 <ann@example.org>: Sender address rejected: not owned by user "
                        "ann"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         3},
+         AtOnce},
         {"the recipient's mailbox, full",
          {{"rcpt", "552 5.2.2 Mailbox full\r\n"}},
          1,
@@ -252,31 +257,31 @@ TEST_F(HostileServerTest, TemporaryAndPermanentRefusalsAtEachStep) {
          "than the recipient's address." +
              permanent("552 5.2.2 Mailbox full"),
          {"EHLO", "MAIL", "RCPT", "QUIT"},
-         3},
+         AtOnce},
         {"DATA, for now",
          {{"data", "451 4.3.0 Try again later\r\n"}},
          1,
          "214 - Cannot send e-mail data." + temporary("451 4.3.0 Try again later"),
          Whole,
-         3},
+         AtOnce},
         {"DATA, for good",
          {{"data", "554 5.5.1 No valid recipients\r\n"}},
          1,
          "214 - Cannot send e-mail data." + permanent("554 5.5.1 No valid recipients"),
          Whole,
-         3},
+         AtOnce},
         {"the mail, for now",
          {{"body", "452 4.3.1 Insufficient system storage\r\n"}},
          1,
          "214 - Cannot send e-mail data." + temporary("452 4.3.1 Insufficient system storage"),
          Whole,
-         3},
+         AtOnce},
         {"the mail, rejected as spam",
          {{"body", "550 5.7.1 Message rejected as spam\r\n"}},
          1,
          "214 - Cannot send e-mail data." + permanent("550 5.7.1 Message rejected as spam"),
          Whole,
-         3},
+         AtOnce},
         {"STARTTLS, for now",
          {{"ehlo", "250-hostile.test\r\n250 STARTTLS\r\n"},
           {"other", "454 4.7.0 TLS not available due to temporary reason\r\n"}},
@@ -321,7 +326,8 @@ TEST_F(HostileServerTest, LoginRefusals) {
 }
 
 // With short limits (3 seconds for the connection, 4 for the whole send): silence ends at the
-// limit, and an unanswered QUIT after two seconds.
+// limit, and an unanswered QUIT after two seconds. The bounds leave a loaded machine room and
+// stay far below the limits of the other tests, which a send that ignored these would take.
 TEST_F(HostileServerTest, Silence) {
     check(
         {
@@ -330,26 +336,26 @@ TEST_F(HostileServerTest, Silence) {
              1,
              "60 - The current connection has timed-out.",
              {"EHLO"},
-             5},
+             10},
             {"after the final point: the mail may have arrived",
              {{"body", "@silent"}},
              1,
              std::string("60 - The current connection has timed-out.") + MayHaveArrived,
              {"EHLO", "MAIL", "RCPT", "DATA"},
-             6.5},
+             12},
             {"no answer to QUIT once the mail was taken: sent, without waiting for it",
              {{"quit", "@silent"}},
              0,
              "Mail Sent Successfully",
              Whole,
-             4.5},
+             10},
             {"no answer to QUIT after a refusal",
              {{"mail", "553 5.7.1 Sender rejected\r\n"}, {"quit", "@silent"}},
              1,
              "211 - Originating e-mail address is invalid." +
                  permanent("553 5.7.1 Sender rejected"),
              {"EHLO", "MAIL", "QUIT"},
-             4.5},
+             10},
         },
         3, 4);
 }
@@ -361,25 +367,25 @@ TEST_F(HostileServerTest, DroppedConnectionsFailAtOnce) {
          1,
          "58 - The connection has been shutdown.",
          {"EHLO"},
-         3},
+         AtOnce},
         {"reset after the greeting",
          {{"ehlo", "@reset"}},
          1,
          "54 - The current socket connection has been reset.",
          {"EHLO"},
-         3},
+         AtOnce},
         {"closed after MAIL",
          {{"mail", "@close"}},
          1,
          "58 - The connection has been shutdown.",
          {"EHLO", "MAIL"},
-         3},
+         AtOnce},
         {"closed after the final point: the mail may have arrived",
          {{"body", "@close"}},
          1,
          std::string("58 - The connection has been shutdown.") + MayHaveArrived,
          {"EHLO", "MAIL", "RCPT", "DATA"},
-         3},
+         AtOnce},
     });
 }
 

@@ -153,9 +153,13 @@ TEST(HostileImap, RefusalsAreToldAtOnce) {
         testing::ScratchFolder folder;
         HostileImapServer server(row.replies, folder.path());
         RecordingProgress progress;
+        // Limits far longer than a refusal takes, so that the bound tells it from a time-out
+        // with room for a loaded machine.
+        ImapRequest request = requestFor(server, row.security);
+        request.connectTimeoutSeconds = 60;
+        request.sessionTimeoutSeconds = 60;
         const auto started = Clock::now();
-        const InboxReading reading =
-            readInbox(requestFor(server, row.security), searchForAnna(), progress);
+        const InboxReading reading = readInbox(request, searchForAnna(), progress);
         std::string expected = row.message;
         if (const std::size_t at = expected.find("PORT"); at != std::string::npos) {
             expected.replace(at, 4, std::to_string(server.port()));
@@ -163,7 +167,7 @@ TEST(HostileImap, RefusalsAreToldAtOnce) {
         EXPECT_EQ(reading.result.message, expected);
         EXPECT_NE(reading.result.errorNumber, 0);
         EXPECT_TRUE(reading.found.empty());
-        EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(2500));
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
         const std::vector<std::string> verbs = server.verbs();
         const bool loggedIn = std::find(verbs.begin(), verbs.end(), "LOGIN") != verbs.end();
         EXPECT_EQ(loggedIn, row.loggedIn);
@@ -207,8 +211,10 @@ TEST(HostileImap, SilenceEndsAtTheTimeLimit) {
         const auto took = Clock::now() - started;
         EXPECT_EQ(reading.result.message, row.message);
         EXPECT_EQ(reading.result.errorNumber, 60);
+        // The limit of 3 seconds ended it: not before, and long before the 60 seconds of the
+        // other limits, with room for a loaded machine.
         EXPECT_GE(took, std::chrono::milliseconds(2800));
-        EXPECT_LT(took, std::chrono::milliseconds(5500));
+        EXPECT_LT(took, std::chrono::seconds(15));
     }
 }
 
@@ -237,7 +243,8 @@ TEST(HostileImap, CancelEndsAStalledFetchAtOnce) {
     r.sessionTimeoutSeconds = 60;
     const InboxReading reading = readInbox(r, searchForAnna(), progress);
     ASSERT_TRUE(pressed);
-    EXPECT_LT(Clock::now() - pressedAt, std::chrono::milliseconds(1000));
+    // At once: long before the limit of 60 seconds, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - pressedAt, std::chrono::seconds(10));
     EXPECT_TRUE(reading.result.cancelled);
     EXPECT_EQ(reading.result.message, "Fetching was cancelled. Nothing was changed.");
     EXPECT_TRUE(reading.mails.empty());

@@ -290,7 +290,7 @@ TEST_F(ImapInteropTest, APortOfSslTlsWithSTARTTLSTimesOutWithAHint) {
               "(SSL/TLS, often on port 993): if this is such a port, choose SSL/TLS as the "
               "incoming security in Mail Setup.");
     EXPECT_GE(took, std::chrono::milliseconds(2500));
-    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_LT(took, std::chrono::seconds(15));
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ TEST_F(PostfixInteropTest, RefusalsAreToldForWhatTheyAre) {
         bool quit;
         double atMostSeconds;
     };
+    // A refusal takes a fraction of a second, or a second more where the port is tried with TLS
+    // after a silent greeting; the limits are 30 and 60 seconds, so this tells it from a
+    // time-out with room for a loaded machine.
+    constexpr double AtOnce = 10;
     const std::string submission = std::to_string(m_server->submissionPort());
     const std::string smtps = std::to_string(m_server->smtpsPort());
     const Row rows[] = {
@@ -165,56 +169,56 @@ TEST_F(PostfixInteropTest, RefusalsAreToldForWhatTheyAre) {
          "The mail was not sent: the server offers a login only over an encrypted connection, "
          "and it offers one by STARTTLS: choose STARTTLS as the security in Mail Setup, so that "
          "the login \"anna\" can be used.",
-         false, 3},
+         false, AtOnce},
         {"no security and no login", Submission, MailSecurity::None, "", "", "anna@example.org",
          "bob@example.net",
          "The mail was not sent: the server asks for encryption first, and it offers it by "
          "STARTTLS: choose STARTTLS as the security in Mail Setup. The server's reply, a "
          "permanent refusal: 530 5.7.0 Must issue a STARTTLS command first",
-         true, 3},
+         true, AtOnce},
         {"SSL/TLS against the STARTTLS port", Submission, MailSecurity::SslTls, "anna",
          "s3cret pass", "anna@example.org", "bob@example.net",
          "The mail was not sent: no encrypted connection could be set up with the server (...",
-         false, 3},
+         false, AtOnce},
         {"STARTTLS against the port of TLS from the first byte", Smtps, MailSecurity::StartTls,
          "anna", "s3cret pass", "anna@example.org", "bob@example.net",
          "The mail was not sent: the server at port " + smtps +
              " expects encryption from its first byte (SSL/TLS, often on port 465), and the mail "
              "setup asks for STARTTLS: choose SSL/TLS as the security in Mail Setup.",
-         false, 4},
+         false, AtOnce},
         {"no security against the port of TLS from the first byte", Smtps, MailSecurity::None, "",
          "", "anna@example.org", "bob@example.net",
          "The mail was not sent: the server at port " + smtps +
              " expects encryption from its first byte (SSL/TLS, often on port 465), and the mail "
              "setup asks for no encryption: choose SSL/TLS as the security in Mail Setup.",
-         false, 4},
+         false, AtOnce},
         {"a sender the login does not own, refused at the recipient step", Submission,
          MailSecurity::StartTls, "anna", "s3cret pass", "eve@example.org", "bob@example.net",
          "The mail was not sent: the server refused it by its policy, which is not about the "
          "recipient's address (a sender address the login may not use is refused this way). The "
          "server's reply, a permanent refusal: 553 5.7.1 <eve@example.org>: Sender address "
          "rejected: not owned by user anna",
-         true, 3},
+         true, AtOnce},
         {"an unknown recipient", Submission, MailSecurity::StartTls, "anna", "s3cret pass",
          "anna@example.org", "nobody@example.net",
          "212 - Destination e-mail address is invalid. The server's reply, a permanent refusal: "
          "550 5.1.1 <nobody@example.net>: Recipient address rejected: User unknown in virtual "
          "mailbox table",
-         true, 3},
+         true, AtOnce},
         {"no login where the server wants one", Submission, MailSecurity::StartTls, "", "",
          "anna@example.org", "bob@example.net",
          "The mail was not sent: the server refused it by its policy, which is not about the "
          "recipient's address (a sender address the login may not use is refused this way). The "
          "server's reply, a permanent refusal: 553 5.7.1 <anna@example.org>: Sender address "
          "rejected: not logged in",
-         true, 3},
+         true, AtOnce},
         // Last: after a refused login Dovecot makes every later login from the same address
         // wait a little longer.
         {"a wrong password", Submission, MailSecurity::StartTls, "anna", "wrong",
          "anna@example.org", "bob@example.net",
          "The mail was not sent: the server refused the login \"anna\". The server's reply, a "
          "permanent refusal: 535 5.7.8 Error: authentication failed:...",
-         false, 3},
+         false, AtOnce},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

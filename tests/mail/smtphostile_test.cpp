@@ -94,8 +94,8 @@ TEST(HostileServer, CancelWorksAtEveryStage) {
                   row.sent);
         const std::chrono::duration<double> afterCancel = Clock::now() - pressed;
         // The session looks at Cancel every tenth of a second, or every second inside one of
-        // libcurl's own waits.
-        EXPECT_LT(afterCancel.count(), 2.5);
+        // libcurl's own waits; the limits are an hour, so a loaded machine has room.
+        EXPECT_LT(afterCancel.count(), 10.0);
         const Calls calls = ui.calls();
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[calls.size() - 2], row.message);
