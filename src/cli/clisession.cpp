@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "clidesk.h"
 #include "record/gamefile.h"
 
 namespace varnel::cli {
@@ -68,6 +69,7 @@ bool CliSession::open(const std::string& path) {
 
 bool CliSession::save(const std::string& path) {
     if (SaveGame(game(), m_fileView, path)) {
+        keepOnDesk(game(), m_fileView.titleText(), path, m_err);
         return true;
     }
     tell(path, "not saved; the file is as it was");

@@ -28,8 +28,9 @@ class CliSession {
     // is told as one line on err and leaves the fresh game as it was; false then.
     bool open(const std::string& path);
 
-    // Saves the game to path. False when the save failed: the failure has been reported, one
-    // more line on err says so, and an existing file at path is as it was.
+    // Saves the game to path and puts it on the desk. False when the save failed: the failure
+    // has been reported, one more line on err says so, and an existing file at path is as it
+    // was. A desk that cannot be used is a warning on err, and the save still counts.
     bool save(const std::string& path);
 
     // One line "varnel-cli: <path>: <text>" on err.

@@ -48,6 +48,10 @@ constexpr Subcommand Table[] = {
     {"pgn", "FILE", "print the game in PGN, as File > Export PGN writes it", runPgn},
     {"import", "PGNFILE OUT.vrn [--game N] [--flipped]",
      "make game N (the first by default) of a PGN file a new game file", runImport},
+    {"desk", "[--json] [--all] | add FILE | remove FILE",
+     "list the games on the desk, the most urgent first (--all with the finished and archived "
+     "ones), or put a game file on it or take one off it (the file stays)",
+     runDesk},
 };
 
 const Subcommand& subcommandNamed(std::string_view name) {

@@ -56,6 +56,9 @@ int runFetch(const Arguments& args, std::ostream& out, std::ostream& err);
 int runPgn(const Arguments& args, std::ostream& out, std::ostream& err);
 // import PGNFILE OUT.vrn [--game N] [--flipped]: a game of a PGN file into a new game file.
 int runImport(const Arguments& args, std::ostream& out, std::ostream& err);
+// desk [--json] [--all] | desk add FILE | desk remove FILE: the games on the user's desk,
+// sorted by urgency; a game file put on it or taken off it (the file stays).
+int runDesk(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The full usage text, one line per subcommand.
 std::string usageText();

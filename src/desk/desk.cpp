@@ -214,6 +214,10 @@ Desk::Desk(const std::string& path, int busyTimeoutMs)
         // The first statement reads the file: a damaged one fails here.
         m_db->execute("PRAGMA foreign_keys = ON");
         switchToWal();
+        // In WAL mode NORMAL keeps the desk whole through any crash, and a program killed at
+        // any moment loses no change it committed; only a power cut may lose the last ones,
+        // which the game files, written with their own flush, still hold.
+        m_db->execute("PRAGMA synchronous = NORMAL");
         migrate();
     });
 }

@@ -1,6 +1,7 @@
 #include "toolrun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,17 +41,25 @@ RunResult runTool(const ToolRun& how, const std::vector<std::string>& args) {
 
 RunResult runProgram(const ToolRun& how, const fs::path& program,
                      const std::vector<std::string>& args) {
+    return runProgram(how, ToolRunExtras{}, program, args);
+}
+
+RunResult runProgram(const ToolRun& how, const ToolRunExtras& extras, const fs::path& program,
+                     const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         // The error log lies under HOME, as for a user who has not moved XDG_STATE_HOME.
         if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
-            entry.rfind("XDG_STATE_HOME=", 0) != 0) {
+            entry.rfind("XDG_STATE_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0) {
             env.push_back(entry);
         }
     }
     env.push_back("XDG_CONFIG_HOME=" + how.configDir.string());
     env.push_back("HOME=" + how.homeDir.string());
+    if (!extras.dataDir.empty()) {
+        env.push_back("XDG_DATA_HOME=" + extras.dataDir.string());
+    }
     std::vector<char*> envp;
     for (auto& e : env) {
         envp.push_back(e.data());
@@ -69,6 +78,7 @@ RunResult runProgram(const ToolRun& how, const fs::path& program,
     const std::string inputPath = how.inputFile.empty() ? "/dev/null" : how.inputFile.string();
     const std::string workPath = how.workDir.string();
     const rlim_t fileSizeLimit = how.fileSizeLimit;
+    const std::optional<uid_t> user = extras.user;
 
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
@@ -92,6 +102,9 @@ RunResult runProgram(const ToolRun& how, const fs::path& program,
             if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                 _exit(126);
             }
+        }
+        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) {
+            _exit(126);
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

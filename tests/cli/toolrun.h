@@ -4,7 +4,10 @@
 
 #include <sys/resource.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +29,22 @@ struct ToolRun {
     rlim_t fileSizeLimit = 0;
 };
 
+// What few runs need besides.
+struct ToolRunExtras {
+    // XDG_DATA_HOME, where the desk lies; when empty it is not set, and the desk lies under
+    // the home folder as for a user who has not moved it.
+    std::filesystem::path dataDir;
+    // Run as this user (and group) rather than the test's own: a test run as root sees a
+    // read-only folder as other users do.
+    std::optional<uid_t> user;
+};
+
 RunResult runTool(const ToolRun& how, const std::vector<std::string>& args);
 // Another program run the same way (a chess program the tests check the tool's files with).
 RunResult runProgram(const ToolRun& how, const std::filesystem::path& program,
                      const std::vector<std::string>& args);
+RunResult runProgram(const ToolRun& how, const ToolRunExtras& extras,
+                     const std::filesystem::path& program, const std::vector<std::string>& args);
 
 std::string fileBytes(const std::filesystem::path& path);
 void putBytes(const std::filesystem::path& path, const std::string& bytes);
