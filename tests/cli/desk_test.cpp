@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -79,11 +80,21 @@ class DeskCommandTest : public ::testing::Test {
         return runProgram(m_how, m_extras, VARNEL_CLI_PATH, args);
     }
 
-    // The tool run at a moment of the faked clock ("2027-01-01 12:00:00").
+    // The tool run at a moment of the faked clock ("2027-01-01 12:00:00"), which goes on from
+    // there. The lists are asked for an hour past the moments the games were played at, so
+    // that a slow start of the tool never moves a day.
     RunResult runAt(const std::string& when, const std::vector<std::string>& args) {
         std::vector<std::string> words = {when, VARNEL_CLI_PATH};
         words.insert(words.end(), args.begin(), args.end());
-        return runProgram(m_how, m_extras, "/usr/bin/faketime", words);
+        ToolRunExtras extras = m_extras;
+        // Under AddressSanitizer the faked clock's library is loaded before the sanitizer's
+        // runtime, which the sanitizer would otherwise refuse.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        extras.environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                     ":verify_asan_link_order=0");
+        // The files' times stay the real ones, as the kernel wrote them.
+        extras.environment.push_back("NO_FAKE_STAT=1");
+        return runProgram(m_how, extras, "/usr/bin/faketime", words);
     }
 
     // desk --json (with the words given), read back by Python's own JSON reader.
@@ -168,13 +179,13 @@ TEST_F(DeskCommandTest, ListsTheGamesTheToolWroteByUrgency) {
         R"("a.vrn"|"Waits for Anna"|"anna@example.org"|"white"|"opponent"|1|"e4"|10|"playing"|null)",
         R"("b.vrn"|"Waits for Bob"|""|"white"|"opponent"|1|"d4"|6|"playing"|null)",
     };
-    EXPECT_EQ(listed("2027-01-11 12:00:00", {}), playing);
+    EXPECT_EQ(listed("2027-01-11 13:00:00", {}), playing);
     std::vector<std::string> all = playing;
     all.push_back(R"("d.vrn"|"Lost"|""|"white"|null|2|"Qh4#"|2|"lost"|"0-1")");
-    EXPECT_EQ(listed("2027-01-11 12:00:00", {"--all"}), all);
+    EXPECT_EQ(listed("2027-01-11 13:00:00", {"--all"}), all);
 
     // The lines say the same, the most urgent first.
-    const RunResult lines = runAt("2027-01-11 12:00:00", {"desk"});
+    const RunResult lines = runAt("2027-01-11 13:00:00", {"desk"});
     EXPECT_EQ(lines.status, 0);
     EXPECT_EQ(lines.out.find("me  8 days  black  move 1  d4  playing  \"Mine, older\""), 0u)
         << lines.out;
@@ -201,7 +212,7 @@ TEST_F(DeskCommandTest, AGameMadeFromAReceivedMailJoinsTheDesk) {
     const RunResult received =
         runProgram(bob, m_extras, VARNEL_CLI_PATH, {"receive", "theirs.vrn", "mail.txt"});
     ASSERT_EQ(received.status, 0) << received.err << received.out;
-    const std::vector<std::string> lines = listed("2027-01-11 12:00:00", {});
+    const std::vector<std::string> lines = listed("2027-01-11 13:00:00", {});
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(R"("theirs.vrn"|"By mail"|"ann@example.org"|"black"|"me"|1|"e4")"),
               std::string::npos)
@@ -220,14 +231,14 @@ TEST_F(DeskCommandTest, AddsAndRemovesAFileThatStays) {
     EXPECT_EQ(added.out, "added: " + (work() / "club.vrn").string() + "\n");
     EXPECT_EQ(run({"desk", "add", "./club.vrn"}).out,
               "already on the desk: " + (work() / "club.vrn").string() + "\n");
-    EXPECT_EQ(listed("2027-01-11 12:00:00", {"--all"}).size(), 1u);
+    EXPECT_EQ(listed("2027-01-11 13:00:00", {"--all"}).size(), 1u);
 
     const RunResult removed = run({"desk", "remove", "club.vrn"});
     EXPECT_EQ(removed.status, 0) << removed.err;
     EXPECT_EQ(removed.out,
               "removed from the desk: " + (work() / "club.vrn").string() + " (the file stays)\n");
     EXPECT_EQ(fileBytes(work() / "club.vrn"), bytes);
-    EXPECT_TRUE(listed("2027-01-11 12:00:00", {"--all"}).empty());
+    EXPECT_TRUE(listed("2027-01-11 13:00:00", {"--all"}).empty());
     EXPECT_EQ(run({"desk", "remove", "club.vrn"}).status, 1);
 
     fs::copy_file(DataDir / "cli-not-a-game.vrn", work() / "notes.vrn");
@@ -255,7 +266,7 @@ TEST_F(DeskCommandTest, AFileChangedElsewhereIsReadAgainWhenListed) {
     // Another program (the desktop one, a copy from a backup) writes the file.
     fs::copy_file(DataDir / "cli-club-game.vrn", work() / "g.vrn",
                   fs::copy_options::overwrite_existing);
-    const std::vector<std::string> lines = listed("2027-01-11 12:00:00", {"--all"});
+    const std::vector<std::string> lines = listed("2027-01-11 13:00:00", {"--all"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find(R"("g.vrn"|"Club game"|""|"white"|"opponent"|2|"Nf3")"), 0u)
         << lines[0];

@@ -60,6 +60,7 @@ RunResult runProgram(const ToolRun& how, const ToolRunExtras& extras, const fs::
     if (!extras.dataDir.empty()) {
         env.push_back("XDG_DATA_HOME=" + extras.dataDir.string());
     }
+    env.insert(env.end(), extras.environment.begin(), extras.environment.end());
     std::vector<char*> envp;
     for (auto& e : env) {
         envp.push_back(e.data());
