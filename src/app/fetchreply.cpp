@@ -45,8 +45,10 @@ std::string comparableAddress(const std::string& text) {
     return reading.address ? lowered(reading.address->text()) : std::string();
 }
 
-bool subjectHolds(const std::string& subject, const std::string& title) {
-    return title.empty() || lowered(subject).find(lowered(title)) != std::string::npos;
+// Whether the Subject names the game: the whole title once the marks of replies and forwards
+// are gone, without regard to ASCII case. "Club game 2" is another game than "Club game".
+bool subjectNames(const std::string& subject, const std::string& title) {
+    return title.empty() || lowered(subjectTitle(subject)) == lowered(receivedTitle(title));
 }
 
 // Sets the busy pointer for the length of the command, whatever way it ends.
@@ -150,12 +152,13 @@ std::optional<ReplyChoice> chooseReply(const FetchContext& context, const FetchP
         std::int64_t written = 0;
     };
     const std::string opponent = comparableAddress(plan.search.from);
-    ReceiveContext receiving{context.game, context.view, context.settings, std::nullopt};
+    const ReceiveContext receiving{context.game, context.view, context.settings, std::nullopt,
+                                   plan.search.subject};
     std::vector<Candidate> candidates;
     for (const InboxMail& mail : mails) {
         const ReceivedMail read = readReceivedMail(mail.bytes);
         if (comparableAddress(read.from) != opponent ||
-            !subjectHolds(read.subject, plan.search.subject)) {
+            !subjectNames(read.subject, plan.search.subject)) {
             continue;
         }
         const MailJudgement judgement = judgeMail(receiving, read);
@@ -280,7 +283,8 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
             return told(FetchOutcome::NoReply, text);
         }
 
-        ReceiveContext receiving{context.game, context.view, context.settings, std::nullopt};
+        ReceiveContext receiving{context.game, context.view, context.settings, std::nullopt,
+                                 plan.search.subject};
         FetchResult result;
         result.received = receiveMail(receiving, ui, *choice->bytes);
         result.message = result.received.message;

@@ -98,47 +98,115 @@ struct Tried {
     std::size_t record = 0;
 };
 
-std::string oneLine(std::string text) {
-    text = FileCommands::withoutDoubleQuotes(text);
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            c = ' ';
+// The length of the terminal escape sequence at text[i] (an ESC, or the one-character CSI of
+// C1), so that none of it reaches a title: a CSI runs to its final byte, an OSC, DCS, SOS, PM or
+// APC string to its BEL or string terminator, any other escape to the byte after its
+// intermediates. A sequence cut off by the end of the text runs to that end.
+std::size_t escapeLength(std::string_view text, std::size_t i) {
+    std::size_t j = i;
+    char kind = 0;
+    if (text[j] == '\x1B') {
+        ++j;
+        if (j == text.size()) {
+            return j - i;
         }
+        kind = text[j];
+        ++j;
+    } else {
+        // U+009B, the CSI of C1, in UTF-8.
+        kind = '[';
+        j += 2;
     }
-    return text;
-}
-
-// A title from a mail as the title box and the game file can hold it.
-std::string titleFrom(const std::string& bytes) {
-    std::string text = isValidUtf8(bytes) ? bytes : windows1252ToUtf8(bytes);
-    text = oneLine(text);
-    if (text.size() > MaxTitleBytes) {
-        text = std::string(withoutCutSequence(std::string_view(text).substr(0, MaxTitleBytes)));
-    }
-    return text;
-}
-
-// The Subject without the marks that replies and forwards put before it.
-std::string subjectTitle(const std::string& subject) {
-    std::string_view s = subject;
-    for (bool more = true; more;) {
-        more = false;
-        while (!s.empty() && s.front() == ' ') {
-            s.remove_prefix(1);
-        }
-        for (const std::string_view mark : {"re:", "fw:", "fwd:", "aw:", "wg:", "sv:", "vs:"}) {
-            if (s.size() >= mark.size() &&
-                std::equal(mark.begin(), mark.end(), s.begin(), [](char a, char b) {
-                    return a == static_cast<char>(b | (b >= 'A' && b <= 'Z' ? 0x20 : 0));
-                })) {
-                s.remove_prefix(mark.size());
-                more = true;
+    if (kind == '[') {
+        while (j < text.size()) {
+            const auto u = static_cast<unsigned char>(text[j++]);
+            if (u >= 0x40 && u <= 0x7E) {
+                break;
+            }
+            if (u < 0x20 || u > 0x3F) {
+                // No CSI goes on through this: the sequence was broken off before it.
+                --j;
                 break;
             }
         }
+        return j - i;
     }
-    return titleFrom(std::string(s));
+    if (kind == ']' || kind == 'P' || kind == 'X' || kind == '^' || kind == '_') {
+        while (j < text.size()) {
+            if (text[j] == '\a') {
+                return j + 1 - i;
+            }
+            if (text[j] == '\x1B' && j + 1 < text.size() && text[j + 1] == '\\') {
+                return j + 2 - i;
+            }
+            ++j;
+        }
+        return j - i;
+    }
+    // An escape of its own: intermediates (0x20 to 0x2F) and one final byte.
+    --j;
+    while (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x20 &&
+           static_cast<unsigned char>(text[j]) <= 0x2F) {
+        ++j;
+    }
+    if (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x30 &&
+        static_cast<unsigned char>(text[j]) <= 0x7E) {
+        ++j;
+    }
+    return j - i;
+}
+
+// The length of the mark at text[i] that turns the direction of what follows (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069) or of a C1 control, in UTF-8; 0 for anything
+// else. Shown in a title, they make it read otherwise than its bytes, or move the terminal.
+std::size_t hiddenMarkLength(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) {
+        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+    };
+    if (at(0) == 0xD8 && at(1) == 0x9C) {
+        return 2;
+    }
+    if (at(0) == 0xC2 && at(1) >= 0x80 && at(1) <= 0x9F) {
+        return 2;
+    }
+    if (at(0) == 0xE2 && at(1) == 0x80 &&
+        (at(2) == 0x8E || at(2) == 0x8F || (at(2) >= 0xAA && at(2) <= 0xAE))) {
+        return 3;
+    }
+    if (at(0) == 0xE2 && at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9) {
+        return 3;
+    }
+    return 0;
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u == 0x1B ||
+            (u == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x9B)) {
+            i += escapeLength(text, i);
+            continue;
+        }
+        if (const std::size_t mark = hiddenMarkLength(text, i); mark > 0) {
+            i += mark;
+            continue;
+        }
+        out += (u < 0x20 || u == 0x7F) ? ' ' : text[i];
+        ++i;
+    }
+    return FileCommands::withoutDoubleQuotes(out);
+}
+
+// The title the mail's game must have, as the game file keeps it; "" for an untitled game.
+std::string ownTitle(const ReceiveContext& context) {
+    return receivedTitle(context.title ? *context.title : context.view.titleText());
+}
+
+std::string otherTitleText(const std::string& theirs, const std::string& ours) {
+    return "The game data in the mail is of the game \"" + theirs + "\", and this game is \"" +
+           ours + "\"";
 }
 
 // An address a mail may set as the recipient: one word with an "@", nothing that could split
@@ -209,7 +277,7 @@ void makeNewGame(ReceiveContext& context, const ReceivedMail& mail, const Game& 
     ReplayGame(game);
     game.board.setDirty(true);
 
-    context.view.setTitleText(mail.game.title ? titleFrom(*mail.game.title)
+    context.view.setTitleText(mail.game.title ? receivedTitle(*mail.game.title)
                                               : subjectTitle(mail.subject));
 
     // The user's own defaults for what goes into the mail; nothing of a program or a file.
@@ -254,7 +322,14 @@ struct Trial {
     std::vector<Tried> tried;
     std::vector<std::string> added;
     std::vector<std::string> notes;
+    // The mail's block names another title than the game's, and that alone refuses it.
+    bool onlyTitleDiffers = false;
+    std::string theirTitle;
+    std::string ourTitle;
 };
+
+std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail, Trial& trial,
+                     bool newGame);
 
 // Tries the mail's new half-moves on the trial's copy; the reason of a refusal, or "" when
 // every one of them was played.
@@ -270,6 +345,30 @@ std::string tryMail(const ReceiveContext& context, const ReceivedMail& mail, Tri
 
     const Game& game = context.game;
     const bool newGame = game.history.lastIndex() == 0 && game.GamePath.empty();
+    // Another game's mail may well fit this one's moves (the same opening against the same
+    // player), so the titles are compared first and told before the moves are.
+    std::string otherTitle;
+    if (!newGame && mail.game.title) {
+        trial.ourTitle = ownTitle(context);
+        trial.theirTitle = receivedTitle(*mail.game.title);
+        if (!trial.ourTitle.empty() && trial.theirTitle != trial.ourTitle) {
+            otherTitle =
+                otherTitleText(trial.theirTitle, trial.ourTitle) + ": it is no reply in this game.";
+        }
+    }
+    const std::string movesRefusal = tryMoves(context, mail, trial, newGame);
+    if (!otherTitle.empty()) {
+        trial.onlyTitleDiffers = movesRefusal.empty();
+        return otherTitle;
+    }
+    return movesRefusal;
+}
+
+// Tries the mail's half-moves on the copy (see tryMail).
+std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail, Trial& trial,
+                     bool newGame) {
+    const std::vector<MailMove>& moves = mail.game.moves;
+    const Game& game = context.game;
     std::size_t known = 0;
     Orientation orientation = game.board.position().orientation;
     if (newGame) {
@@ -352,7 +451,17 @@ ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::strin
     const ReceivedMail mail = readReceivedMail(bytes);
     const auto trial = std::make_unique<Trial>();
     if (const std::string why = tryMail(context, mail, *trial); !why.empty()) {
-        return refused(ui, why);
+        if (!trial->onlyTitleDiffers || !context.askAboutOtherTitle) {
+            return refused(ui, why);
+        }
+        const std::string question = otherTitleText(trial->theirTitle, trial->ourTitle) +
+                                     ", so it may be another game's mail. Apply its half-moves "
+                                     "to this game anyway?";
+        if (!ui.confirm(question)) {
+            ReceiveResult result;
+            result.outcome = ReceiveOutcome::Declined;
+            return result;
+        }
     }
     Game& game = context.game;
     const Game& copy = trial->copy;
@@ -393,6 +502,35 @@ ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::strin
     }
     ui.showInformation(result.message);
     return result;
+}
+
+std::string receivedTitle(std::string_view bytes) {
+    std::string text = oneLine(isValidUtf8(bytes) ? std::string(bytes) : windows1252ToUtf8(bytes));
+    if (text.size() > MaxTitleBytes) {
+        text = std::string(withoutCutSequence(std::string_view(text).substr(0, MaxTitleBytes)));
+    }
+    return text;
+}
+
+std::string subjectTitle(std::string_view subject) {
+    std::string_view s = subject;
+    for (bool more = true; more;) {
+        more = false;
+        while (!s.empty() && s.front() == ' ') {
+            s.remove_prefix(1);
+        }
+        for (const std::string_view mark : {"re:", "fw:", "fwd:", "aw:", "wg:", "sv:", "vs:"}) {
+            if (s.size() >= mark.size() &&
+                std::equal(mark.begin(), mark.end(), s.begin(), [](char a, char b) {
+                    return a == static_cast<char>(b | (b >= 'A' && b <= 'Z' ? 0x20 : 0));
+                })) {
+                s.remove_prefix(mark.size());
+                more = true;
+                break;
+            }
+        }
+    }
+    return receivedTitle(s);
 }
 
 std::optional<std::string> readMailFile(const std::string& path, std::string& error) {

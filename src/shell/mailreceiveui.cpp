@@ -23,6 +23,8 @@ constexpr const char* EmptyClipboardText =
 void receiveInto(Application& app, MainWindow& window, const std::string& bytes) {
     ShellMailReceiveUi ui(&window);
     ReceiveContext context{app.game(), window, app.settings(), std::nullopt};
+    // The player sees both titles in the question and may know better (a game renamed).
+    context.askAboutOtherTitle = true;
     receiveMail(context, ui, bytes);
 }
 

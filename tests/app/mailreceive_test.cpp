@@ -344,7 +344,8 @@ TEST_F(MailReceiveTest, SeveralNewHalfMovesAreAskedAbout) {
 }
 
 TEST_F(MailReceiveTest, TheOpenGameKeepsItsOwnTitleOrientationAndOptions) {
-    // Bob turned his board and confirmed his options; Ann's mail changes neither.
+    // Bob turned his board, renamed his copy and confirmed his options; Ann's mail, applied
+    // once he said that it is this game's all the same, changes none of them.
     bob.t.turn();
     bob.t.files.title = "Bob's copy";
     bob.game.MailOptions.SendMethod = MailMethod::Clipboard;
@@ -353,8 +354,15 @@ TEST_F(MailReceiveTest, TheOpenGameKeepsItsOwnTitleOrientationAndOptions) {
     bob.game.GamePath = "bob.vrn";
     const MailOptions bobsOptions = bob.game.MailOptions;
     ann.t.playAll({{"e2", "e4"}});
-    const ReceiveResult r = bob.receive(ann.mail("", "ann@example.org"));
+    ReceiveContext context{bob.game, bob.t.files, bob.settings, std::nullopt};
+    context.askAboutOtherTitle = true;
+    const ReceiveResult r = receiveMail(context, bob.ui, ann.mail("", "ann@example.org"));
     ASSERT_EQ(r.outcome, ReceiveOutcome::Added) << r.message;
+    ASSERT_FALSE(bob.ui.calls.empty());
+    EXPECT_EQ(bob.ui.calls[0],
+              "confirm: The game data in the mail is of the game \"Club game\", and this game is "
+              "\"Bob's copy\", so it may be another game's mail. Apply its half-moves to this "
+              "game anyway?");
     EXPECT_FALSE(r.newGame);
     EXPECT_EQ(bob.t.files.title, "Bob's copy");
     EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
@@ -383,6 +391,141 @@ TEST_F(MailReceiveTest, ANewGameTakesTheOrientationAskedFor) {
     EXPECT_TRUE(bob.game.board.position().orientation.isNormal());
     EXPECT_EQ(bob.t.letters(), ann.t.letters());
     EXPECT_FALSE(bob.game.MailOptionsSet);
+}
+
+TEST_F(MailReceiveTest, AnotherGamesBlockIsNoReplyHoweverWellItsMovesFit) {
+    // Bob's "Club game" is 1. e4; Ann plays the same opening in "Club game 2" and "Blitz".
+    bob.t.files.title = "Club game";
+    bob.t.playAll({{"e2", "e4"}});
+    bob.game.GamePath = "bob.vrn";
+    bob.game.board.setDirty(false);
+    const auto mailOf = [&](const std::string& title) {
+        Player other{(temp.folder / "other.ini").string()};
+        other.t.files.title = title;
+        other.t.playAll({{"e2", "e4"}, {"e7", "e5"}});
+        return other.mail("", "ann@example.org");
+    };
+    struct Row {
+        const char* name;
+        std::string title;
+        // The window asks; its answer.
+        bool asked;
+        bool answer;
+        ReceiveOutcome outcome;
+        std::vector<std::string> calls;
+    };
+    const std::string otherGame =
+        "The game data in the mail is of the game \"Club game 2\", and this game is \"Club "
+        "game\"";
+    const Row rows[] = {
+        {"a title that holds the game's",
+         "Club game 2",
+         false,
+         false,
+         ReceiveOutcome::Refused,
+         {"warning: " + otherGame + ": it is no reply in this game. Nothing was changed."}},
+        {"another title",
+         "Blitz",
+         false,
+         false,
+         ReceiveOutcome::Refused,
+         {"warning: The game data in the mail is of the game \"Blitz\", and this game is \"Club "
+          "game\": it is no reply in this game. Nothing was changed."}},
+        {"the same title in another case",
+         "club game",
+         false,
+         false,
+         ReceiveOutcome::Refused,
+         {"warning: The game data in the mail is of the game \"club game\", and this game is "
+          "\"Club game\": it is no reply in this game. Nothing was changed."}},
+        {"the window asks, and No keeps the game",
+         "Club game 2",
+         true,
+         false,
+         ReceiveOutcome::Declined,
+         {"confirm: " + otherGame +
+          ", so it may be another game's mail. Apply its half-moves to this game anyway?"}},
+        {"the title as the game file keeps it: marks of direction and escapes gone",
+         "Club\xE2\x80\xAE game\x1B]0;owned\x07\x1B[2J",
+         false,
+         false,
+         ReceiveOutcome::Added,
+         {"information: Added from the mail: e7-e5."}},
+    };
+    // An untitled game has no title to compare, nor has a mail without the block.
+    bob.t.files.title = "";
+    ReceiveContext untitled{bob.game, bob.t.files, bob.settings, std::nullopt};
+    EXPECT_TRUE(judgeMail(untitled, readReceivedMail(mailOf("Blitz"))).takes);
+    bob.t.files.title = "Club game";
+    Player plain{(temp.folder / "plain.ini").string()};
+    plain.t.files.title = "Blitz";
+    plain.t.playAll({{"e2", "e4"}, {"e7", "e5"}});
+    ReceiveContext titled{bob.game, bob.t.files, bob.settings, std::nullopt};
+    EXPECT_TRUE(judgeMail(titled, readReceivedMail(plain.mail("", "", false))).takes);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bob.ui.calls.clear();
+        bob.ui.answer = row.answer;
+        const Snapshot before(bob);
+        const std::string mail = mailOf(row.title);
+        ReceiveContext context{bob.game, bob.t.files, bob.settings, std::nullopt};
+        // A fetch judges without asking, whoever would be asked.
+        EXPECT_EQ(judgeMail(context, readReceivedMail(mail)).takes,
+                  row.outcome == ReceiveOutcome::Added);
+        context.askAboutOtherTitle = row.asked;
+        const ReceiveResult r = receiveMail(context, bob.ui, mail);
+        EXPECT_EQ(r.outcome, row.outcome);
+        EXPECT_EQ(bob.ui.calls, row.calls);
+        EXPECT_EQ(Snapshot(bob) == before, row.outcome != ReceiveOutcome::Added);
+        // The last row's mail is taken, and the game keeps its title.
+        EXPECT_EQ(bob.t.files.title, "Club game");
+    }
+}
+
+TEST(ReceivedTitle, IsWhatTheGameFileKeepsAndNothingThatMovesTheTerminal) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string title;
+    };
+    const Row rows[] = {
+        {"plain", "Club game", "Club game"},
+        {"quotes and controls", "Club \"game\"\tone\r\n", "Club game one  "},
+        {"marks of direction",
+         "\xE2\x80\xAE"
+         "emag\xE2\x80\xAC \xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C",
+         "emag x"},
+        {"a colour", "\x1B[1;31mred\x1B[0m", "red"},
+        {"a window title set, ended by BEL and by ST",
+         "a\x1B]0;owned\x07"
+         "b\x1B]2;x\x1B\\"
+         "c",
+         "abc"},
+        {"a CSI of C1 and another C1 control",
+         "a\xC2\x9B"
+         "2Jb\xC2\x85"
+         "c",
+         "abc"},
+        {"an escape of its own",
+         "a\x1B(Bb\x1B"
+         "c",
+         "ab"},
+        {"an escape cut off at the end", "ab\x1B[3", "ab"},
+        {"a CSI broken off by a control",
+         "a\x1B[3\x01"
+         "b",
+         "a b"},
+        {"Windows-1252", "Caf\xE9", "Caf\xC3\xA9"},
+        {"other scripts stay", "\xD7\xA9\xD7\x97\xD7\x9E\xD7\x98",
+         "\xD7\xA9\xD7\x97\xD7\x9E\xD7\x98"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(receivedTitle(row.bytes), row.title);
+    }
+    EXPECT_EQ(subjectTitle("Re: AW: Fwd:  Club game"), "Club game");
+    EXPECT_EQ(subjectTitle("RE: fw: Club game 2"), "Club game 2");
+    EXPECT_EQ(receivedTitle(std::string(2000, 'a')).size(), 1024u);
 }
 
 TEST(ReadMailFile, ReadsAtMostOneByteMoreThanAMail) {

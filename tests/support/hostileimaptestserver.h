@@ -4,10 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,22 +19,71 @@
 
 namespace varnel::testing {
 
+// An inbox the server answers from where the replies leave a step out (see
+// hostileimapserver.py): its mails by UID, and optionally many copies of one mail.
+struct ImapTestMail {
+    std::uint32_t uid = 0;
+    std::string bytes;
+    bool seen = false;
+};
+struct ImapTestMailbox {
+    std::uint32_t uidValidity = 77;
+    std::vector<ImapTestMail> mails;
+    // fillerCount copies of fillerBytes at the UIDs from fillerFirst on.
+    std::uint32_t fillerFirst = 1;
+    std::uint32_t fillerCount = 0;
+    std::string fillerBytes;
+};
+
 class HostileImapServer {
   public:
     // `replies`: step ("greeting", "capability", "starttls", "login", "select", "examine",
     // "search", "items", "fetch", "store", "noop", "logout", "other") to the bytes of its reply,
     // "{tag}" standing for the command's tag; a reply may end in "@silent" or "@close".
     HostileImapServer(const std::map<std::string, std::string>& replies,
-                      const std::filesystem::path& folder) {
+                      const std::filesystem::path& folder,
+                      const std::optional<ImapTestMailbox>& mailbox = std::nullopt) {
         const std::string name = uniqueServerName("hostile-imap");
         m_events = (folder / (name + ".jsonl")).string();
         m_replies = (folder / (name + ".json")).string();
         writeReplies(replies);
+        if (mailbox) {
+            m_mailbox = (folder / (name + "-inbox.json")).string();
+            setMailbox(*mailbox);
+        }
         m_process = std::make_unique<ServerProcess>(arguments(), std::chrono::seconds(60));
         m_port = m_process->reportedPort();
     }
 
     int port() const { return m_port; }
+
+    // The inbox of the next connection (a server started with one).
+    void setMailbox(const ImapTestMailbox& mailbox) const {
+        std::string json =
+            "{\"uidvalidity\": " + std::to_string(mailbox.uidValidity) + ", \"mails\": [";
+        for (std::size_t i = 0; i < mailbox.mails.size(); ++i) {
+            const ImapTestMail& mail = mailbox.mails[i];
+            json += (i == 0 ? "" : ", ") + std::string("{\"uid\": ") + std::to_string(mail.uid) +
+                    ", \"bytes\": " + jsonBytes(mail.bytes) +
+                    ", \"seen\": " + (mail.seen ? "true" : "false") + "}";
+        }
+        json += "]";
+        if (mailbox.fillerCount > 0) {
+            json += ", \"filler\": {\"first\": " + std::to_string(mailbox.fillerFirst) +
+                    ", \"count\": " + std::to_string(mailbox.fillerCount) +
+                    ", \"bytes\": " + jsonBytes(mailbox.fillerBytes) + "}";
+        }
+        json += "}";
+        const std::string temporary = m_mailbox + ".new";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << json;
+            if (!out.flush()) {
+                throw std::runtime_error("cannot write the inbox of the IMAP test server");
+            }
+        }
+        std::filesystem::rename(temporary, m_mailbox);
+    }
 
     // The whole command lines the server got, line ends included, in order.
     std::vector<std::string> commandLines() const {
@@ -78,14 +129,20 @@ class HostileImapServer {
     }
 
     std::vector<std::string> arguments() const {
-        return {"/usr/bin/python3", VARNEL_TEST_DATA_DIR "/../support/hostileimapserver.py",
-                "--events",         m_events,
-                "--replies",        m_replies};
+        std::vector<std::string> words = {
+            "/usr/bin/python3", VARNEL_TEST_DATA_DIR "/../support/hostileimapserver.py",
+            "--events",         m_events,
+            "--replies",        m_replies};
+        if (!m_mailbox.empty()) {
+            words.insert(words.end(), {"--mailbox", m_mailbox});
+        }
+        return words;
     }
 
     int m_port = 0;
     std::string m_events;
     std::string m_replies;
+    std::string m_mailbox;
     std::unique_ptr<ServerProcess> m_process;
 };
 

@@ -74,8 +74,10 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context);
 InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress);
 
 // The reply to apply among the mails read: of those from the opponent (their From is the
-// address searched for) whose subject holds the title (without regard to ASCII case) and which
-// receiveMail would take for the open game (they continue it; for a new game, they hold one),
+// address searched for) whose Subject is the title once the marks of replies and forwards are
+// gone (without regard to ASCII case; any Subject for an empty title), whose game block, if it
+// names a title, names this one, and which receiveMail would take for the open game (they
+// continue it; for a new game, they hold one),
 // the newest by the time it was written (its Date), then by arrival. A reply that arrives late
 // never goes before one written after it. nullopt when none is there.
 struct ReplyChoice {

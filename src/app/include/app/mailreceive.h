@@ -37,6 +37,11 @@ struct ReceiveContext {
     const SettingsFile& settings;
     // For a game made from a mail: its orientation, instead of the side to move at the bottom.
     std::optional<Orientation> newGameOrientation;
+    // The title the mail's game must have, instead of the title box's (a fetch's --title).
+    std::optional<std::string> title = std::nullopt;
+    // A game block of another title is asked about (Apply it anyway?) rather than refused: the
+    // window, where the user sees both titles; a tool and a fetch refuse it.
+    bool askAboutOtherTitle = false;
 };
 
 enum class ReceiveOutcome {
@@ -62,7 +67,10 @@ struct ReceiveResult {
 //   MailOptionsSet only when an address is known.
 // - Otherwise every half-move of the game must equal the mail's at the same place, compared as
 //   squares, and the mail must hold more. The new ones are played by the move rules as a replay
-//   plays them, in the game's own orientation; title, orientation and mail options stay.
+//   plays them, in the game's own orientation; title, orientation and mail options stay. A game
+//   block whose title is not the game's (both as receivedTitle makes them) is another game's,
+//   however well its moves fit, and is refused naming both titles (or asked about, see
+//   askAboutOtherTitle); an untitled game, and a mail without a block, have no title to compare.
 // All new half-moves are checked on a copy of the game before anything changes, and more than
 // one is asked about first. A refusal changes nothing and is told with its reason.
 ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::string_view bytes);
@@ -77,6 +85,16 @@ struct MailJudgement {
     std::string refusal;    // the warning receiveMail would show
 };
 MailJudgement judgeMail(const ReceiveContext& context, const ReceivedMail& mail);
+
+// A title read from a mail (a game block's, a Subject) as the title box and the game file keep
+// it: UTF-8 (else read as Windows-1252), on one line, without double quotes, control
+// characters, whole terminal escape sequences or the marks that turn the direction of text,
+// and at most 1,024 bytes.
+std::string receivedTitle(std::string_view bytes);
+
+// A Subject as a title: without the marks that replies and forwards put before it ("Re:",
+// "Fwd:", "AW:", ...), then as receivedTitle makes it.
+std::string subjectTitle(std::string_view subject);
 
 // The bytes of the file at path, at most one more than a mail may have (so that a larger one is
 // refused as such, unread). On failure returns nullopt and sets error to a sentence naming the

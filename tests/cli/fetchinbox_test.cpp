@@ -1,0 +1,179 @@
+// varnel-cli fetch against inboxes that try to slip it the wrong mail or hide the right one: a
+// raw IMAP server (tests/support/hostileimapserver.py) answering from an inbox the test writes.
+// Each case gives what the tool prints, its exit status and the game file's bytes afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostileimaptestserver.h"
+#include "mail/gameblock.h"
+#include "scratchfolder.h"
+#include "toolrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using varnel::GameBlockContent;
+using varnel::MailMove;
+using varnel::clitesting::fileBytes;
+using varnel::clitesting::putBytes;
+using varnel::clitesting::RunResult;
+using varnel::clitesting::runTool;
+using varnel::testing::HostileImapServer;
+using varnel::testing::ImapTestMail;
+using varnel::testing::ImapTestMailbox;
+
+const std::string Ann = "ann@example.org";
+
+MailMove mailMove(const std::string& from, const std::string& to) {
+    const auto cell = [](const std::string& square) {
+        return (8 - (square[1] - '0')) * 8 + (square[0] - 'a');
+    };
+    return {cell(from), cell(to), 0};
+}
+
+const std::vector<MailMove> OpenKingsPawns = {mailMove("e2", "e4"), mailMove("e7", "e5")};
+
+std::vector<MailMove> after(const std::vector<MailMove>& moves, const MailMove& next) {
+    std::vector<MailMove> out = moves;
+    out.push_back(next);
+    return out;
+}
+
+// A whole message from Ann; a game block of `moves` titled `blockTitle` when there are moves.
+std::string mailFromAnn(const std::string& subject, const std::string& date,
+                        const std::vector<MailMove>& moves, const std::string& blockTitle,
+                        const std::string& messageId) {
+    std::string text = "From: " + Ann + "\r\nTo: bob@example.net\r\nSubject: " + subject +
+                       "\r\nDate: " + date + "\r\n";
+    if (!messageId.empty()) {
+        text += "Message-ID: " + messageId + "\r\n";
+    }
+    text += "\r\nYour move.\r\n";
+    if (!moves.empty()) {
+        GameBlockContent block;
+        block.title = blockTitle;
+        block.answerTo = Ann;
+        block.moves = moves;
+        text += "\r\n" + varnel::gameBlockText(block);
+    }
+    return text;
+}
+
+std::string dayOf(int day) {
+    return "Mon, " + std::to_string(day) + " Jan 2024 10:00:00 +0000";
+}
+
+// Bob's home: his settings, naming the test server as his inbox, and his game "Club game",
+// 1. e4 e5, against Ann.
+class FetchInboxTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(m_folder.path() / "work");
+        fs::create_directories(m_folder.path() / "home");
+        ASSERT_EQ(run({"new", "club.vrn", "--title", "Club game"}).status, 0);
+        ASSERT_EQ(
+            run({"options", "club.vrn", "--method", "smtp", "--to", Ann, "--data", "on"}).status,
+            0);
+        ASSERT_EQ(run({"move", "club.vrn", "e2", "e4"}).status, 0);
+        ASSERT_EQ(run({"move", "club.vrn", "e7", "e5"}).status, 0);
+        m_before = game();
+        // The game as a fetch of 2. Nc3 must leave it.
+        putBytes(work() / "expected.vrn", m_before);
+        ASSERT_EQ(run({"move", "expected.vrn", "b1", "c3"}).status, 0);
+        m_withNc3 = fileBytes(work() / "expected.vrn");
+    }
+
+    fs::path work() const { return m_folder.path() / "work"; }
+    fs::path ini() const { return m_folder.path() / "config" / "varnel" / "varnel.ini"; }
+    std::string game() const { return fileBytes(work() / "club.vrn"); }
+
+    void useServer(const HostileImapServer& server, const std::string& more = "") const {
+        putBytes(ini(),
+                 "[mail]\ntxtUserAddress=bob@example.net\ntxtServer=127.0.0.1\n"
+                 "optImapSecurity= 2\ntxtConnectTimeout=5\ntxtSendTimeout=20\n"
+                 "txtImapPort=" +
+                     std::to_string(server.port()) + "\n" + more);
+    }
+
+    RunResult run(const std::vector<std::string>& args, const std::string& input = {}) const {
+        const fs::path inputFile = m_folder.path() / "stdin.txt";
+        putBytes(inputFile, input);
+        return runTool({work(), m_folder.path() / "config", m_folder.path() / "home", inputFile, 0},
+                       args);
+    }
+
+    varnel::testing::ScratchFolder m_folder;
+    std::string m_before;
+    std::string m_withNc3;
+};
+
+TEST_F(FetchInboxTest, AnotherGamesMailIsPassedOverHoweverWellItFits) {
+    const std::string reply =
+        mailFromAnn("Re: Club game", dayOf(1), after(OpenKingsPawns, mailMove("b1", "c3")),
+                    "Club game", "<reply@example.org>");
+    struct Row {
+        const char* name;
+        std::vector<ImapTestMail> mails;
+        bool applied;
+    };
+    const Row rows[] = {
+        {"a newer mail of a game whose title holds this one's",
+         {{5, reply},
+          {6, mailFromAnn("Club game 2", dayOf(2), after(OpenKingsPawns, mailMove("g1", "f3")),
+                          "Club game 2", "<other@example.org>")}},
+         true},
+        {"a newer mail under this game's subject with another game's block",
+         {{5, reply},
+          {6, mailFromAnn("Re: Club game", dayOf(2), after(OpenKingsPawns, mailMove("g1", "f3")),
+                          "Blitz", "<blitz@example.org>")}},
+         true},
+        {"a subject that only begins with the title",
+         {{6, mailFromAnn("Re: Club game, the other one", dayOf(2),
+                          after(OpenKingsPawns, mailMove("g1", "f3")), "Club game",
+                          "<similar@example.org>")}},
+         false},
+        {"only the other game's mail",
+         {{6, mailFromAnn("Club game 2", dayOf(2), after(OpenKingsPawns, mailMove("g1", "f3")),
+                          "Club game 2", "<other@example.org>")}},
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putBytes(work() / "club.vrn", m_before);
+        std::error_code ec;
+        fs::remove(ini(), ec);
+        ImapTestMailbox inbox;
+        inbox.mails = row.mails;
+        HostileImapServer server({}, m_folder.path(), inbox);
+        useServer(server);
+        const RunResult r = run({"fetch", "club.vrn"});
+        if (row.applied) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "received: b1-c3\n");
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(game(), m_withNc3);
+        } else {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(r.out.rfind("No reply yet.", 0), 0u) << r.out;
+            EXPECT_EQ(game(), m_before);
+        }
+    }
+}
+
+TEST_F(FetchInboxTest, ReceiveRefusesAnotherGamesMailNamingBothTitles) {
+    putBytes(work() / "blitz.eml",
+             mailFromAnn("Re: Club game", dayOf(1), after(OpenKingsPawns, mailMove("b1", "c3")),
+                         "Blitz", "<blitz@example.org>"));
+    const RunResult r = run({"receive", "club.vrn", "blitz.eml"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "refused: The game data in the mail is of the game \"Blitz\", and this game is "
+              "\"Club game\": it is no reply in this game. Nothing was changed.\n");
+    EXPECT_EQ(game(), m_before);
+}
+
+}  // namespace
