@@ -17,6 +17,10 @@ namespace varnel {
 namespace {
 
 constexpr long DefaultConnectSeconds = 30;
+// The mails of one reading, newest first, and the readings a fetch looks back through at most:
+// a thousand mails of the opponent about one game that do not continue it.
+constexpr std::size_t FetchMailsAtOnce = 25;
+constexpr std::size_t MaxFetchRounds = 40;
 constexpr long DefaultSessionSeconds = 120;
 
 // Overwrites a secret before its memory is given back.
@@ -130,13 +134,18 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context) {
     }
     plan.search.uidValidity = handled.uidValidity;
     plan.search.handled = handled.uids;
+    plan.search.maxMails = FetchMailsAtOnce;
     return plan;
 }
 
 InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress) {
     ImapRequest request = plan.request;
     InboxReading reading;
-    if (std::optional<SmtpResult> failure = lookUpImapServer(request, progress)) {
+    std::optional<SmtpResult> failure;
+    if (request.address.empty()) {
+        failure = lookUpImapServer(request, progress);
+    }
+    if (failure) {
         reading.result = *failure;
     } else {
         reading = readInbox(request, plan.search, progress);
@@ -252,32 +261,72 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
             wipe(*password);
         }
 
+        // The newest unhandled mails first, then further back a reading at a time, until one
+        // continues the game or none is left: a few chatty mails must not hide the reply.
         InboxReading reading;
-        ui.runWithProgress([&plan, &reading](SmtpProgress& progress) {
-            reading = runFetch(plan, progress);
-            return reading.result;
-        });
-        if (reading.result.cancelled) {
-            wipe(plan.request.password);
-            ui.showInformation(reading.result.message);
-            return told(FetchOutcome::NotFetched, reading.result.message, true);
+        std::optional<ReplyChoice> choice;
+        std::size_t lookedAt = 0;
+        std::size_t tooLarge = 0;
+        bool leftOver = false;
+        for (std::size_t round = 0;; ++round) {
+            ui.runWithProgress([&plan, &reading](SmtpProgress& progress) {
+                // Looked up once: every later session of this fetch goes to the same address.
+                if (plan.request.address.empty()) {
+                    if (std::optional<SmtpResult> failure =
+                            lookUpImapServer(plan.request, progress)) {
+                        reading = InboxReading();
+                        reading.result = *failure;
+                        return reading.result;
+                    }
+                }
+                reading = runFetch(plan, progress);
+                return reading.result;
+            });
+            if (reading.result.cancelled) {
+                wipe(plan.request.password);
+                ui.showInformation(reading.result.message);
+                return told(FetchOutcome::NotFetched, reading.result.message, true);
+            }
+            if (reading.result.errorNumber != 0) {
+                wipe(plan.request.password);
+                ui.showWarning(reading.result.message);
+                return told(FetchOutcome::NotFetched, reading.result.message);
+            }
+            lookedAt += reading.mails.size();
+            tooLarge += reading.tooLarge;
+            choice = chooseReply(context, plan, reading.mails);
+            if (choice || !reading.more || reading.found.empty()) {
+                break;
+            }
+            if (round + 1 == MaxFetchRounds) {
+                leftOver = true;
+                break;
+            }
+            if (plan.search.uidValidity != reading.uidValidity) {
+                // Renumbered since the mails were handled: their UIDs name nothing here.
+                plan.search.uidValidity = reading.uidValidity;
+                plan.search.handled.clear();
+            }
+            plan.search.below = reading.found.back();
         }
-        if (reading.result.errorNumber != 0) {
-            wipe(plan.request.password);
-            ui.showWarning(reading.result.message);
-            return told(FetchOutcome::NotFetched, reading.result.message);
-        }
-
-        const std::optional<ReplyChoice> choice = chooseReply(context, plan, reading.mails);
         if (!choice) {
             wipe(plan.request.password);
             std::string text = NoReplyText;
-            if (reading.tooLarge > 0) {
-                text += " (" + std::to_string(reading.tooLarge) +
-                        (reading.tooLarge == 1 ? " mail" : " mails") +
-                        " of the opponent about this game " +
-                        (reading.tooLarge == 1 ? "is" : "are") + " larger than 10 MB and " +
-                        (reading.tooLarge == 1 ? "was" : "were") + " not read.)";
+            if (lookedAt > 0) {
+                text += " " + std::to_string(lookedAt) +
+                        (lookedAt == 1 ? " mail of the opponent about this game was"
+                                       : " mails of the opponent about this game were") +
+                        " looked at, and " +
+                        (lookedAt == 1 ? "it does not continue it." : "none of them continues it.");
+            }
+            if (leftOver) {
+                text += " Older mails than these were not looked at.";
+            }
+            if (tooLarge > 0) {
+                text += " (" + std::to_string(tooLarge) + (tooLarge == 1 ? " mail" : " mails") +
+                        " of the opponent about this game " + (tooLarge == 1 ? "is" : "are") +
+                        " larger than 10 MB and " + (tooLarge == 1 ? "was" : "were") +
+                        " not read.)";
             }
             ui.showInformation(text);
             return told(FetchOutcome::NoReply, text);
@@ -311,7 +360,11 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
                 SmtpResult marked;
                 ui.runWithProgress([&](SmtpProgress& progress) {
                     ImapRequest request = plan.request;
-                    if (std::optional<SmtpResult> failure = lookUpImapServer(request, progress)) {
+                    std::optional<SmtpResult> failure;
+                    if (request.address.empty()) {
+                        failure = lookUpImapServer(request, progress);
+                    }
+                    if (failure) {
                         marked = *failure;
                     } else {
                         marked = markMailSeen(request, reading.uidValidity, choice->uid, progress);

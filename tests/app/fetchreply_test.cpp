@@ -256,18 +256,34 @@ TEST_F(FetchReplyTest, MailsThatDoNotContinueTheGameAreLeftAlone) {
         const char* name;
         MailUser from;
         std::string mail;
+        // What the message says: the mails of the opponent about this game read so far (the
+        // server's search finds neither Carl's mail nor the other game's).
+        std::string says;
+    };
+    const auto lookedAt = [](int mails) {
+        return "information: No reply yet. " + std::to_string(mails) +
+               (mails == 1 ? " mail of the opponent about this game was looked at, and it does "
+                             "not continue it."
+                           : " mails of the opponent about this game were looked at, and none "
+                             "of them continues it.");
     };
     const Row rows[] = {
-        {"from someone else", Carl, reply(Carl, "Club game", Monday, {E2E4, E7E5})},
-        {"about another game", Bob, reply(Bob, "Another game", Monday, {E2E4, E7E5})},
+        {"from someone else", Carl, reply(Carl, "Club game", Monday, {E2E4, E7E5}),
+         "information: No reply yet."},
+        {"about another game", Bob, reply(Bob, "Another game", Monday, {E2E4, E7E5}),
+         "information: No reply yet."},
         {"a game that conflicts", Bob,
-         reply(Bob, "Club game", Monday, {mailMove("d2", "d4"), mailMove("d7", "d5")})},
-        {"an older mail", Bob, reply(Bob, "Club game", Monday, {E2E4})},
+         reply(Bob, "Club game", Monday, {mailMove("d2", "d4"), mailMove("d7", "d5")}),
+         lookedAt(1)},
+        {"an older mail", Bob, reply(Bob, "Club game", Monday, {E2E4}), lookedAt(2)},
         {"no game in it", Bob,
          "From: bob@example.net\r\nSubject: Club game\r\nDate: " + Monday +
-             "\r\n\r\nSee you at the club.\r\n"},
+             "\r\n\r\nSee you at the club.\r\n",
+         lookedAt(3)},
         {"a move the rules refuse", Bob,
-         reply(Bob, "Club game", Monday, {E2E4, mailMove("e7", "e3")})},
+         reply(Bob, "Club game", Monday, {E2E4, mailMove("e7", "e3")}), lookedAt(4)},
+        {"a block of another game under this one's subject", Bob,
+         reply(Bob, "Re: Club game", Monday, {E2E4, E7E5}, "Club game 2"), lookedAt(5)},
     };
     std::size_t mails = 0;
     for (const Row& row : rows) {
@@ -278,7 +294,7 @@ TEST_F(FetchReplyTest, MailsThatDoNotContinueTheGameAreLeftAlone) {
         const std::string letters = m_game.letters();
         const FetchResult result = fetch();
         EXPECT_EQ(result.outcome, FetchOutcome::NoReply) << result.message;
-        EXPECT_EQ(m_ui.messages(), Calls{"information: No reply yet."});
+        EXPECT_EQ(m_ui.messages(), Calls{row.says});
         EXPECT_EQ(m_game.letters(), letters);
         EXPECT_EQ(moveTexts(), std::vector<std::string>{"e2-e4"});
         EXPECT_EQ(seenCount(), 0u);

@@ -176,4 +176,94 @@ TEST_F(FetchInboxTest, ReceiveRefusesAnotherGamesMailNamingBothTitles) {
     EXPECT_EQ(game(), m_before);
 }
 
+TEST_F(FetchInboxTest, NewerMailsThatDoNotContinueTheGameHideNoReply) {
+    const std::string reply =
+        mailFromAnn("Re: Club game", dayOf(1), after(OpenKingsPawns, mailMove("b1", "c3")),
+                    "Club game", "<reply@example.org>");
+    const auto chatter = [](std::uint32_t first, std::uint32_t count) {
+        std::vector<ImapTestMail> mails;
+        for (std::uint32_t uid = first; uid < first + count; ++uid) {
+            mails.push_back({uid, mailFromAnn("Re: Club game", dayOf(2), {}, "",
+                                              "<chat" + std::to_string(uid) + "@example.org>")});
+        }
+        return mails;
+    };
+    struct Row {
+        const char* name;
+        std::vector<ImapTestMail> mails;
+        bool applied;
+        std::string out;
+    };
+    std::vector<ImapTestMail> hidden = chatter(10, 60);
+    hidden.push_back({5, reply});
+    const Row rows[] = {
+        {"sixty newer mails about the game without a move", hidden, true, "received: b1-c3\n"},
+        {"twenty-six such mails and no reply", chatter(10, 26), false,
+         "No reply yet. 26 mails of the opponent about this game were looked at, and none of "
+         "them continues it.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putBytes(work() / "club.vrn", m_before);
+        ImapTestMailbox inbox;
+        inbox.mails = row.mails;
+        HostileImapServer server({}, m_folder.path(), inbox);
+        useServer(server);
+        const RunResult r = run({"fetch", "club.vrn"});
+        EXPECT_EQ(r.status, row.applied ? 0 : 1) << r.err;
+        EXPECT_EQ(r.out, row.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(game(), row.applied ? m_withNc3 : m_before);
+    }
+}
+
+TEST_F(FetchInboxTest, AnInboxOfTensOfThousandsOfMatchesIsSearchedInParts) {
+    // 30,000 mails of seven-digit UIDs from Ann about the game: a SEARCH answer of 240 KB,
+    // more than libcurl takes of one command's answer; the reply is the newest.
+    ImapTestMailbox inbox;
+    inbox.fillerFirst = 1'000'000;
+    inbox.fillerCount = 30'000;
+    inbox.fillerBytes = mailFromAnn("Re: Club game", dayOf(1), {}, "", "");
+    inbox.mails = {{1'030'000, mailFromAnn("Re: Club game", dayOf(2),
+                                           after(OpenKingsPawns, mailMove("b1", "c3")), "Club game",
+                                           "<reply@example.org>")}};
+    HostileImapServer server({}, m_folder.path(), inbox);
+    useServer(server);
+    const RunResult r = run({"fetch", "club.vrn"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "received: b1-c3\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(game(), m_withNc3);
+    // Every search asked for far fewer mails than the whole answer holds.
+    std::size_t searches = 0;
+    for (const std::string& line : server.commandLines()) {
+        searches += line.find("UID SEARCH") != std::string::npos;
+    }
+    EXPECT_GE(searches, 2u);
+}
+
+TEST_F(FetchInboxTest, AnAnswerTooLongInEveryPartSaysSo) {
+    std::string uids;
+    for (std::uint32_t uid = 1'000'000; uid < 1'025'000; ++uid) {
+        uids += " " + std::to_string(uid);
+    }
+    // The server tells an inbox of 25,000 mails and answers every search with all of them.
+    ImapTestMailbox inbox;
+    inbox.fillerCount = 25'000;
+    inbox.fillerBytes = mailFromAnn("Re: Club game", dayOf(1), {}, "", "");
+    HostileImapServer server({{"search", "* SEARCH" + uids + "\r\n{tag} OK done\r\n"}},
+                             m_folder.path(), inbox);
+    useServer(server);
+    const RunResult r = run({"fetch", "club.vrn"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("The inbox could not be read: the server's answer when asked to search "
+                          "the inbox was too long: the IMAP library takes at most about 300 KB "
+                          "of lines in answer to one command (",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_EQ(game(), m_before);
+}
+
 }  // namespace

@@ -312,7 +312,8 @@ TEST(HostileImap, TheSearchIsWhatTheSetupAsksForAndNothingMore) {
         "CAPABILITY\r\n",
         "LOGIN bob \"very secret\"\r\n",
         "SELECT INBOX\r\n",
-        "UID SEARCH UNDELETED FROM \"anna@example.org\" SUBJECT \"\\\"100%\\\" \\\\ gegen\"\r\n",
+        "UID SEARCH UID 1:* UNDELETED FROM \"anna@example.org\" SUBJECT \"\\\"100%\\\" \\\\ "
+        "gegen\"\r\n",
         "EXAMINE INBOX\r\n",
         "UID FETCH 5 (UID FLAGS RFC822.SIZE)\r\n",
         "UID FETCH 5 BODY[]\r\n",

@@ -23,7 +23,7 @@ With --mailbox FILE the steps left out answer from an inbox instead: a JSON obje
 inbox of many thousand mails). The file is read anew at each connection, so that a test can
 renumber the inbox between two sessions. SELECT and EXAMINE tell its size, UIDVALIDITY and
 UIDNEXT; UID SEARCH finds the mails by UNDELETED, FROM and SUBJECT (the header's text holds the
-string, in any ASCII case), SINCE (the Date header's day) and UID sets; UID FETCH gives UID,
+string, in any ASCII case), SINCE (the Date header's day), UID sets and sets of message numbers; UID FETCH gives UID,
 FLAGS and RFC822.SIZE, or BODY[]; UID STORE sets and clears \Seen for the length of the
 connection.
 
@@ -131,6 +131,16 @@ class Mailbox:
             chosen.update(uid for uid in self.uids if low <= uid <= high)
         return chosen
 
+    def numbered(self, text):
+        """The UIDs of the mails of a set of message numbers."""
+        count = len(self.uids)
+        chosen = set()
+        for part in text.split(","):
+            ends = [count if end == "*" else int(end) for end in part.split(":")]
+            low, high = max(min(ends), 1), min(max(ends), count)
+            chosen.update(self.uids[low - 1:high])
+        return chosen
+
     def search(self, line, tag):
         words = re.findall(r'"(?:[^"\\]|\\.)*"|\S+', line)[3:]
         found = set(self.uids)
@@ -155,6 +165,9 @@ class Mailbox:
             elif word == "UID":
                 found &= self.uid_set(argument)
                 i += 2
+            elif re.fullmatch(r"[0-9*:,]+", word):
+                found &= self.numbered(word)
+                i += 1
             else:
                 i += 1
         return "* SEARCH%s\r\n%s OK Search done\r\n" % (

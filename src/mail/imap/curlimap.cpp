@@ -6,8 +6,10 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "core/errorlog.h"
@@ -26,8 +28,14 @@ constexpr int HostNotFound = 1001;
 
 // How long the session waits for the network before it looks at the Cancel request again.
 constexpr int PollMilliseconds = 100;
-// libcurl's buffer for one server line: room for a SEARCH response of many thousand mails.
+// libcurl's buffer for the server's lines: it keeps a line whole up to half of it (a longer one
+// it cuts, which the session notices), room for a SEARCH answer of a part of the inbox.
 constexpr long LineBufferBytes = 256 * 1024;
+// The mails whose sizes and flags one FETCH asks for.
+constexpr std::size_t ItemsAtOnce = 25;
+// The most mails one search of a part of the inbox covers: its answer stays far below the
+// 300 KB libcurl takes of a command's answer lines, even with UIDs of ten digits.
+constexpr std::uint32_t SearchPart = 5000;
 // A subject's ASCII part shorter than this narrows the search too little to be worth sending.
 constexpr std::size_t ShortestSubjectPart = 3;
 
@@ -95,8 +103,26 @@ std::string forCustomRequest(const std::string& command) {
     return out;
 }
 
-std::string searchCommand(const ImapSearch& search) {
-    std::string command = "UID SEARCH UNDELETED";
+// A range of UIDs, or of message numbers, from `first` to `last`; last 0 stands for "*".
+struct NumberRange {
+    std::uint32_t first = 1;
+    std::uint32_t last = 0;
+};
+
+std::string rangeText(const NumberRange& range) {
+    return std::to_string(range.first) + ":" +
+           (range.last == 0 ? std::string("*") : std::to_string(range.last));
+}
+
+// The search among the UIDs of `uids`, and when `numbers` is set among those message numbers
+// alone.
+std::string searchCommand(const ImapSearch& search, const NumberRange& uids,
+                          const std::optional<NumberRange>& numbers = std::nullopt) {
+    std::string command = "UID SEARCH ";
+    if (numbers) {
+        command += rangeText(*numbers) + " ";
+    }
+    command += "UID " + rangeText(uids) + " UNDELETED";
     if (!search.from.empty() &&
         std::all_of(search.from.begin(), search.from.end(), printableAscii)) {
         command += " FROM " + quotedString(search.from);
@@ -259,10 +285,12 @@ SmtpResult noLibrary() {
     return SmtpResult{-1, "The inbox could not be read: the IMAP library could not start.", false};
 }
 
-// Reading the inbox, transfer by transfer, on one connection.
+// Reading the inbox, transfer by transfer, on one connection. `inParts`: the search goes a
+// part of the inbox at a time, since its whole answer was longer than libcurl takes; `tooLong`
+// is set when that happened to this reading's own search.
 InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
                          const ImapRequest& request, const ImapSearch& search,
-                         SmtpProgress& progress) {
+                         SmtpProgress& progress, bool inParts, bool& tooLong) {
     InboxReading reading;
     const auto fail = [&](const ImapEnd& end) {
         reading.result = imapFailure(request, session, end, ImapPurpose::ReadInbox);
@@ -280,26 +308,120 @@ InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
         return reading;
     };
 
-    ImapEnd end = connection.run(ImapTransfer::Search, "/INBOX", searchCommand(search), false);
-    if (!succeeded(end, session)) {
-        return fail(end);
-    }
-    reading.uidValidity = session.uidValidity();
-    if (reading.uidValidity == 0) {
-        return refuse(
-            "The inbox could not be read: the server did not name the UIDVALIDITY of INBOX, "
-            "without which its mails cannot be told apart from one session to the next.");
-    }
-    std::vector<std::uint32_t> found = session.searchResult();
-    std::sort(found.begin(), found.end(), std::greater<>());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    const bool sameMailbox = search.uidValidity == reading.uidValidity;
-    for (const std::uint32_t uid : found) {
-        if (reading.found.size() >= search.maxMails) {
-            break;
-        }
-        if (!(sameMailbox && contains(search.handled, uid))) {
+    // The UIDs found so far that were not handled, newest first; `more` once a match is left
+    // over, or a range is left unsearched, below the oldest of them.
+    bool sameMailbox = search.uidValidity != 0;
+    std::uint32_t below = search.below;
+    const auto take = [&](std::vector<std::uint32_t> uids) {
+        std::sort(uids.begin(), uids.end(), std::greater<>());
+        uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+        for (const std::uint32_t uid : uids) {
+            if (sameMailbox && ((below != 0 && uid >= below) || contains(search.handled, uid))) {
+                continue;
+            }
+            if (reading.found.size() >= search.maxMails) {
+                reading.more = true;
+                return true;
+            }
             reading.found.push_back(uid);
+        }
+        return reading.found.size() >= search.maxMails;
+    };
+    // After the first answer: the UIDVALIDITY it told, and whether the UIDs handled and the
+    // bound below still name the same mails.
+    const auto opened = [&]() -> bool {
+        reading.uidValidity = session.uidValidity();
+        if (reading.uidValidity == 0) {
+            return false;
+        }
+        sameMailbox = search.uidValidity == reading.uidValidity;
+        if (!sameMailbox) {
+            below = 0;
+        }
+        return true;
+    };
+    const char* const NoUidValidity =
+        "The inbox could not be read: the server did not name the UIDVALIDITY of INBOX, without "
+        "which its mails cannot be told apart from one session to the next.";
+    const auto searchFailed = [&](const ImapEnd& failed) {
+        if (!inParts && (answerTooLongForCurl(failed) || session.stop() == ImapStop::LineTooLong)) {
+            tooLong = true;
+        }
+        return fail(failed);
+    };
+
+    ImapEnd end;
+    if (!inParts) {
+        // The mails after the highest UID handled first: a reply stands there, and the answer
+        // is short however full the inbox; then the older ones, when more are wanted.
+        std::uint32_t floor = 1;
+        for (const std::uint32_t uid : search.handled) {
+            if (uid < std::numeric_limits<std::uint32_t>::max()) {
+                floor = std::max(floor, uid + 1);
+            }
+        }
+        const auto rangesFor = [&]() {
+            std::vector<NumberRange> ranges;
+            const std::uint32_t top = (sameMailbox && below != 0) ? below - 1 : 0;
+            const std::uint32_t low = sameMailbox ? floor : 1;
+            if (top == 0 || low <= top) {
+                ranges.push_back({low, top});
+            }
+            if (low > 1) {
+                ranges.push_back({1, top == 0 ? low - 1 : std::min(low - 1, top)});
+            }
+            return ranges;
+        };
+        std::vector<NumberRange> ranges = rangesFor();
+        if (ranges.empty()) {
+            ranges.push_back({1, 0});
+        }
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            end = connection.run(ImapTransfer::Search, "/INBOX", searchCommand(search, ranges[i]),
+                                 false);
+            if (!succeeded(end, session)) {
+                return searchFailed(end);
+            }
+            if (i == 0) {
+                const bool wasSame = sameMailbox;
+                if (!opened()) {
+                    return refuse(NoUidValidity);
+                }
+                if (wasSame && !sameMailbox) {
+                    // Renumbered: what was handled names nothing here; all is searched anew.
+                    ranges = {NumberRange{1, 0}};
+                    --i;
+                    continue;
+                }
+            }
+            if (take(session.searchResult())) {
+                reading.more = reading.more || i + 1 < ranges.size();
+                break;
+            }
+        }
+    } else {
+        // A part at a time, by message number from the newest: each answer at most a part's
+        // UIDs, whatever the inbox holds.
+        end = connection.run(ImapTransfer::Search, "/INBOX", "NOOP", false);
+        if (!succeeded(end, session)) {
+            return fail(end);
+        }
+        if (!opened()) {
+            return refuse(NoUidValidity);
+        }
+        const NumberRange uids{1, (sameMailbox && below != 0) ? below - 1 : 0};
+        for (std::uint32_t last = session.exists(); last >= 1;) {
+            const std::uint32_t first = last > SearchPart ? last - SearchPart + 1 : 1;
+            end = connection.run(ImapTransfer::Search, "/INBOX",
+                                 searchCommand(search, uids, NumberRange{first, last}), false);
+            if (!succeeded(end, session)) {
+                return fail(end);
+            }
+            if (take(session.searchResult())) {
+                reading.more = reading.more || first > 1;
+                break;
+            }
+            last = first - 1;
         }
     }
     std::vector<std::uint32_t> wanted;
@@ -323,12 +445,21 @@ InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
             "The inbox could not be read: it was renumbered while it was read (its UIDVALIDITY "
             "changed). Try again.");
     }
-    end = connection.run(ImapTransfer::Items, "/INBOX",
-                         "UID FETCH " + uidSet(wanted) + " (UID FLAGS RFC822.SIZE)", false);
-    if (!succeeded(end, session)) {
-        return fail(end);
+    // A few mails at a time: libcurl counts an answer of many lines against its 300 KB many
+    // times over, so that a FETCH of a few hundred mails' sizes would pass it.
+    std::map<std::uint32_t, ImapFetchItems> items;
+    for (std::size_t first = 0; first < wanted.size(); first += ItemsAtOnce) {
+        const std::vector<std::uint32_t> some(
+            wanted.begin() + static_cast<std::ptrdiff_t>(first),
+            wanted.begin() +
+                static_cast<std::ptrdiff_t>(std::min(first + ItemsAtOnce, wanted.size())));
+        end = connection.run(ImapTransfer::Items, "/INBOX",
+                             "UID FETCH " + uidSet(some) + " (UID FLAGS RFC822.SIZE)", false);
+        if (!succeeded(end, session)) {
+            return fail(end);
+        }
+        items.insert(session.items().begin(), session.items().end());
     }
-    const std::map<std::uint32_t, ImapFetchItems> items = session.items();
 
     std::vector<std::uint32_t> flaggedByUs;
     bool fetching = false;
@@ -393,13 +524,27 @@ InboxReading readInboxWithCurl(const ImapRequest& request, const ImapSearch& sea
         initialiseCurl();
         // Declared before the connection: libcurl may still call back into the session while
         // the handles are cleaned up.
+        bool tooLong = false;
+        {
+            ImapSession session(request, progress, SmtpStep::Checking);
+            ImapConnection connection(request, session);
+            if (!connection.ready()) {
+                reading.result = noLibrary();
+                return reading;
+            }
+            reading = readInboxOn(connection, session, request, search, progress, false, tooLong);
+        }
+        if (!tooLong) {
+            return reading;
+        }
+        // libcurl has given the connection up: a new one searches the inbox in parts.
         ImapSession session(request, progress, SmtpStep::Checking);
         ImapConnection connection(request, session);
         if (!connection.ready()) {
             reading.result = noLibrary();
             return reading;
         }
-        return readInboxOn(connection, session, request, search, progress);
+        return readInboxOn(connection, session, request, search, progress, true, tooLong);
     } catch (...) {
         reading = InboxReading();
         reading.result = SmtpResult{

@@ -96,6 +96,11 @@ SmtpResult loginFailure(const ImapRequest& request, const ImapSession& session, 
 
 }  // namespace
 
+bool answerTooLongForCurl(const ImapEnd& end) {
+    return end.finished && (end.code == CURLE_RECV_ERROR || end.code == CURLE_WEIRD_SERVER_REPLY) &&
+           end.errorText.find("Too large response") != std::string::npos;
+}
+
 SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
                        ImapPurpose purpose) {
     switch (session.stop()) {
@@ -118,9 +123,10 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
                                          "with: " +
                                          session.greeting());
         case ImapStop::LineTooLong:
-            return ownError(purpose,
-                            "the server sent a line longer than any answer this program asks "
-                            "for.");
+            return ownError(purpose, "the server's answer when asked to " +
+                                         commandName(session.transfer()) +
+                                         " was too long: it sent a line longer than the IMAP "
+                                         "library takes whole.");
         case ImapStop::TooLarge:
         case ImapStop::LogoutUnanswered:
         case ImapStop::None:
@@ -130,6 +136,13 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
         return ownError(purpose, "the IMAP library stopped.");
     }
     const ImapReply& refusal = session.refusal();
+    if (answerTooLongForCurl(end)) {
+        return ownError(purpose, "the server's answer when asked to " +
+                                     commandName(session.transfer()) +
+                                     " was too long: the IMAP library takes at most about 300 KB "
+                                     "of lines in answer to one command (" +
+                                     detail(end.errorText, end.code) + ").");
+    }
     switch (end.code) {
         case CURLE_OPERATION_TIMEDOUT:
             return tableError(MailTimedOut, silenceHint(request, session));

@@ -21,6 +21,10 @@ struct ImapEnd {
     std::string errorText;
 };
 
+// libcurl ended the transfer because the server's lines to one command passed the most it
+// takes of them (about 300 KB, which no setting raises): a very long SEARCH or FETCH answer.
+bool answerTooLongForCurl(const ImapEnd& end);
+
 // What the session was for, which opens its messages.
 enum class ImapPurpose { ReadInbox, MarkSeen };
 

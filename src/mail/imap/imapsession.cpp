@@ -80,8 +80,14 @@ int ImapSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl
 int ImapSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
     // Only the commands are looked at, and of each only the words that name it: the trace
     // holds the credentials of the login, and everything else of it is passed over unread.
+    auto* session = static_cast<ImapSession*>(self);
     if (type == CURLINFO_HEADER_OUT) {
-        static_cast<ImapSession*>(self)->takeCommandBytes(std::string_view(data, size));
+        session->takeCommandBytes(std::string_view(data, size));
+    } else if (type == CURLINFO_TEXT &&
+               std::string_view(data, size).rfind("Excessive server response line", 0) == 0) {
+        // libcurl keeps the start of a line longer than half its buffer and drops the rest
+        // without failing: the numbers of a SEARCH would be lost unseen.
+        session->stopFor(ImapStop::LineTooLong);
     }
     return 0;
 }
@@ -167,6 +173,10 @@ bool ImapSession::takeLine(std::string_view text) {
                 if (asciiUpper(line.code).rfind("CAPABILITY ", 0) == 0) {
                     m_startTlsOffered = m_startTlsOffered || hasCapability(line.code, "STARTTLS");
                 }
+            } else if (asciiUpper(line.keyword) == "EXISTS" && line.number &&
+                       (m_phase == ImapPhase::Select ||
+                        (m_phase == ImapPhase::Command && m_transfer == ImapTransfer::Examine))) {
+                m_exists = *line.number;
             } else if (asciiUpper(line.keyword) == "CAPABILITY") {
                 m_startTlsOffered = m_startTlsOffered || hasCapability(line.text, "STARTTLS");
                 m_loginDisabled = hasCapability(line.text, "LOGINDISABLED");

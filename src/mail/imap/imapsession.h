@@ -83,6 +83,8 @@ class ImapSession {
     const ImapReply& refusal() const { return m_refusal; }
     // The UIDVALIDITY of the last SELECT or EXAMINE; 0 before one.
     std::uint32_t uidValidity() const { return m_uidValidity; }
+    // The number of mails the last SELECT or EXAMINE told (EXISTS); 0 before one.
+    std::uint32_t exists() const { return m_exists; }
     // The UIDs of the SEARCH responses of the last Search transfer, in the order they came.
     const std::vector<std::uint32_t>& searchResult() const { return m_search; }
     // The FETCH responses of the last Items transfer that named a UID, by UID.
@@ -129,6 +131,7 @@ class ImapSession {
     std::string m_bye;
     ImapReply m_refusal;
     std::uint32_t m_uidValidity = 0;
+    std::uint32_t m_exists = 0;
     std::vector<std::uint32_t> m_search;
     std::map<std::uint32_t, ImapFetchItems> m_items;
     bool m_bodySeen = false;

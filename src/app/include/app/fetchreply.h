@@ -70,7 +70,8 @@ struct FetchPlan {
 // names no opponent (no recipient, or one that is no mail address).
 std::variant<FetchPlan, std::string> planFetch(const FetchContext& context);
 
-// Looks up the server and reads the inbox: the task that runs off the window thread.
+// Looks up the server (unless plan.request names its address already) and reads the inbox:
+// the task that runs off the window thread.
 InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress);
 
 // The reply to apply among the mails read: of those from the opponent (their From is the

@@ -47,6 +47,10 @@ struct ImapSearch {
     std::vector<std::uint32_t> known;
     // Of the mails found and not handled, the newest this many (by arrival) are looked at.
     std::size_t maxMails = 25;
+    // Only mails of UIDs below this one, when the inbox still has uidValidity: where the
+    // reading before left off, so that a caller looks further back one reading at a time.
+    // 0: no bound.
+    std::uint32_t below = 0;
 };
 
 struct InboxMail {
@@ -62,6 +66,9 @@ struct InboxReading {
     std::uint32_t uidValidity = 0;
     // The UIDs the search found that were not handled, newest arrival first, at most maxMails.
     std::vector<std::uint32_t> found;
+    // Older mails than the oldest of `found` may match too: a reading with `below` that UID
+    // looks at them.
+    bool more = false;
     // The mails of `found` that were fetched: all but the known ones and those larger than
     // MaxMailBytes. Newest arrival first.
     std::vector<InboxMail> mails;
@@ -76,6 +83,10 @@ std::optional<SmtpResult> lookUpImapServer(ImapRequest& request, SmtpProgress& p
 
 // Searches INBOX for undeleted mails from search.from whose subject holds search.subject, and
 // fetches the newest ones not handled. Reports SmtpStep::Connecting, Checking and Fetching.
+// The search asks first for the UIDs after the highest handled one, where a reply usually
+// stands, then for the older ones as far as needed; an answer longer than the IMAP library
+// takes is asked for again in parts of a few thousand mails each (by message number), so that
+// no inbox is too large to search.
 // Fetching a mail makes the server flag it \Seen; the flag of every mail that was unseen before
 // is taken back before the session ends, so that nothing in the mailbox changes. A STARTTLS
 // setup requires encryption (never falls back to clear text); a login goes over an unencrypted
