@@ -121,33 +121,55 @@ def main():
             board = e2e.Board(window)
             xdotool("windowfocus", "--sync", window)
 
-            # The screen cells of e2 and e4 once the board is turned for Bob.
+            # The screen cells of e2 and e4 once the board is turned for Bob. The board picture
+            # is shaded, so an empty square is told by a colour near that of another empty square
+            # of its shade (e6, cell 20, always empty and light), a piece by one far from it.
             e2_turned, e4_turned = 11, 27
-            empty_light = square_colour(window, board, 20)  # e6: always empty, light
+
+            def colours():
+                empty_light = square_colour(window, board, 20)
+                return empty_light, {cell: square_colour(window, board, cell)
+                                     for cell in (e2_turned, e4_turned)}
+
             # Before the paste the board stands for White: cell 11 holds Black's d7 pawn.
-            before = {cell: square_colour(window, board, cell) for cell in (e2_turned, e4_turned)}
-            if dark_pixels_of_first_list_line(window, board) != 0:
-                raise Failure("the move list of a new game is not empty")
+            def new_game_shown():
+                empty_light, before = colours()
+                if not far(before[e2_turned], empty_light):
+                    return "before the paste the turned e2 square should hold a piece"
+                if dark_pixels_of_first_list_line(window, board) != 0:
+                    return "the move list of a new game is not empty"
+                return None
+
+            e2e.settle(new_game_shown)
 
             xdotool("key", "alt+e")
             pause(0.4)
             xdotool("key", "p")
-            pause(1.0)
-            # The message box of what was added has the focus; Enter is its OK.
-            xdotool("key", "Return")
-            pause(0.8)
+            # The message box of what was added (titled as the main window) takes the focus;
+            # Enter is its OK.
+            boxes = []
 
-            # The board picture is shaded, so an empty square is told by a colour near that of
-            # another empty square of its shade, a piece by one far from it.
-            after = {cell: square_colour(window, board, cell) for cell in (e2_turned, e4_turned)}
-            if not far(before[e2_turned], empty_light):
-                raise Failure("before the paste the turned e2 square should hold a piece")
-            if not far(after[e4_turned], empty_light):
-                raise Failure(f"no piece on e4 after the paste: {after[e4_turned]}")
-            if far(after[e2_turned], empty_light):
-                raise Failure(f"e2 is not empty after the paste: {after[e2_turned]}")
-            if dark_pixels_of_first_list_line(window, board) < 20:
-                raise Failure("the move list shows no line after the paste")
+            def box_shown():
+                boxes[:] = [w for w in e2e.visible_windows("^Varnel$") if w != window]
+                return None if boxes else "no message box told what the paste added"
+
+            e2e.settle(box_shown)
+            xdotool("windowfocus", "--sync", boxes[0])
+            xdotool("key", "Return")
+            e2e.settle(lambda: "the message box of the paste stayed open after Enter"
+                       if boxes[0] in e2e.visible_windows("^Varnel$") else None)
+
+            def move_shown():
+                empty_light, after = colours()
+                if not far(after[e4_turned], empty_light):
+                    return f"no piece on e4 after the paste: {after[e4_turned]}"
+                if far(after[e2_turned], empty_light):
+                    return f"e2 is not empty after the paste: {after[e2_turned]}"
+                if dark_pixels_of_first_list_line(window, board) < 20:
+                    return "the move list shows no line after the paste"
+                return None
+
+            e2e.settle(move_shown)
 
             # Bob answers with the mouse on his turned board: e7-e5.
             e2e.drag(board, 51, 35)

@@ -88,6 +88,24 @@ def find_window(name, timeout=20):
     raise Failure(f"no window named {name!r} appeared")
 
 
+def settle(check, timeout=20):
+    """Repeats check() until it returns None, and fails with the text it returned last when that
+    takes longer than `timeout` seconds: what the screen shows is awaited, not assumed to be
+    there after a pause, since a loaded machine may draw it late."""
+    deadline = time.monotonic() + timeout
+    while True:
+        fault = check()
+        if fault is None:
+            return
+        if time.monotonic() > deadline:
+            raise Failure(fault)
+        pause(0.1)
+
+
+def visible_windows(name):
+    return xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+
+
 def geometry(window):
     values = {}
     for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
