@@ -9,11 +9,11 @@
 #include "arguments.h"
 #include "commands.h"
 #include "core/clock.h"
+#include "core/textencoding.h"
 #include "desk/desk.h"
 #include "desk/desklisting.h"
 #include "desk/deskpath.h"
 #include "desk/gamesummary.h"
-#include "record/textencoding.h"
 
 namespace varnel::cli {
 
