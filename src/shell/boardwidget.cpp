@@ -1,6 +1,7 @@
 #include "shell/boardwidget.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,8 +11,10 @@
 #include <algorithm>
 #include <cassert>
 
+#include "app/positionspeech.h"
 #include "core/moveinput.h"
 #include "core/moverules.h"
+#include "shell/boardaccessible.h"
 #include "shell/pieceimage.h"
 #include "shell/piecepictures.h"
 #include "shell/promotiondialog.h"
@@ -21,15 +24,43 @@ namespace varnel {
 
 namespace {
 
-// The marks: a frame inside the square, narrow enough to leave the piece and the square's own
-// picture as they are, for the last half-move and the piece in the hand; a dot on an empty
-// target and a ring round a piece that may be taken.
+// The marks, told apart by their shapes and not by their colours alone: corners inside the
+// square for the last half-move's two squares, a whole frame for the piece in the hand, a dot on
+// an empty target and a ring round a piece that may be taken, and a dashed frame, black over
+// white so that it shows on any square, for the keyboard's square. Each is narrow enough to
+// leave the piece and the square's own picture as they are.
 constexpr int MarkWidth = 2;
-const QColor LastMoveColour(232, 178, 24);
-const QColor HeldColour(36, 112, 224);
-const QColor HintColour(24, 112, 48, 170);
 // A past position: a frame round the board picture, on its border, clear of the squares.
 const QColor PastFrameColour(200, 40, 40);
+
+// The four corners of a frame, each a third of the side long.
+void paintCorners(QPainter& painter, const QRect& r, const QColor& colour, int width) {
+    const int w = std::max(width, r.width() / 3);
+    const int h = std::max(width, r.height() / 3);
+    for (const bool right : {false, true}) {
+        for (const bool bottom : {false, true}) {
+            const int x = right ? r.right() - w + 1 : r.left();
+            const int y = bottom ? r.bottom() - width + 1 : r.top();
+            painter.fillRect(QRect(x, y, w, width), colour);
+            const int vx = right ? r.right() - width + 1 : r.left();
+            const int vy = bottom ? r.bottom() - h + 1 : r.top();
+            painter.fillRect(QRect(vx, vy, width, h), colour);
+        }
+    }
+}
+
+void paintKeyFrame(QPainter& painter, const QRect& square) {
+    const QRect r = square.adjusted(MarkWidth + 1, MarkWidth + 1, -MarkWidth - 1, -MarkWidth - 1);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(r);
+    QPen dashes(Qt::black, 2);
+    dashes.setDashPattern({2, 2});
+    painter.setPen(dashes);
+    painter.drawRect(r);
+    painter.restore();
+}
 
 void paintFrame(QPainter& painter, const QRect& r, const QColor& colour, int width) {
     painter.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
@@ -39,9 +70,10 @@ void paintFrame(QPainter& painter, const QRect& r, const QColor& colour, int wid
                      colour);
 }
 
-// Should the art not load: a frame and plain light and dark squares, the top-left one light.
-void paintPlainBoard(QPainter& painter, const QRectF& area) {
-    painter.fillRect(area, QColor(120, 72, 36));
+// Plain light and dark squares in a frame, the top-left one light: the colours other than the
+// wood's, and the wood should its art not load.
+void paintPlainBoard(QPainter& painter, const QRectF& area, const BoardPaint& paint) {
+    painter.fillRect(area, paint.frame);
     const QRectF inner = area.adjusted(area.width() * 0.055, area.height() * 0.043,
                                        -area.width() * 0.05, -area.height() * 0.043);
     const qreal w = inner.width() / 8;
@@ -50,7 +82,7 @@ void paintPlainBoard(QPainter& painter, const QRectF& area) {
         for (int column = 0; column < 8; ++column) {
             const bool light = (row + column) % 2 == 0;
             painter.fillRect(QRectF(inner.left() + column * w, inner.top() + row * h, w, h),
-                             light ? QColor(238, 210, 160) : QColor(176, 122, 72));
+                             light ? paint.light : paint.dark);
         }
     }
 }
@@ -107,8 +139,11 @@ class DragPicture : public QWidget {
 BoardWidget::BoardWidget(GameBoard& board, QWidget* parent) : QWidget(parent), m_board(board) {
     assert(parent != nullptr);
     setObjectName(QStringLiteral("board"));
-    // A click gives the board the keys: Escape, the arrows through the game, typing a move.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click gives the board the keys: Escape, the arrows through the game, typing a move; Tab
+    // gives them too, and then the arrows move over the squares.
+    setFocusPolicy(Qt::StrongFocus);
+    installBoardAccessibility();
+    setAccessibleName(QStringLiteral("Board"));
     m_dragPicture = new DragPicture(parent);
 
     m_dragTimer = new QTimer(this);
@@ -202,6 +237,14 @@ void BoardWidget::setViewTurned(bool turned) {
     putBack();
     m_viewTurned = turned;
     update();
+    speakChanges();
+}
+
+void BoardWidget::setColours(BoardColours colours) {
+    if (colours != m_colours) {
+        m_colours = colours;
+        update();
+    }
 }
 
 void BoardWidget::setHintsShown(bool shown) {
@@ -229,6 +272,7 @@ void BoardWidget::refreshHints() {
     if (hints != m_hints) {
         m_hints = hints;
         update();
+        speakChanges();
     }
 }
 
@@ -239,6 +283,7 @@ void BoardWidget::setLastMove(int from, int to) {
     m_lastFrom = from;
     m_lastTo = to;
     update();
+    speakChanges();
 }
 
 int BoardWidget::lastMoveFrom() const {
@@ -258,6 +303,7 @@ void BoardWidget::showPast(const GameBoard* past, int lastFrom, int lastTo) {
     m_pastTo = lastTo;
     refreshHints();
     update();
+    speakChanges();
 }
 
 void BoardWidget::playMove(int from, int to, std::optional<int> promotion) {
@@ -319,6 +365,7 @@ void BoardWidget::boardChanged(const BoardChange& change) {
         }
     }
     refreshHints();
+    speakChanges();
     Q_EMIT boardShown();
 }
 
@@ -336,13 +383,16 @@ int BoardWidget::choosePromotion(Side pieces) {
 void BoardWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect picture = boardPictureRect();
+    const BoardPaint paint = boardPaint(m_colours, palette());
     // Stretched to the board's place, as the squares above it expect.
-    const QPixmap art = artPixmap(QStringLiteral("board"), picture.size(), devicePixelRatioF(),
-                                  Qt::IgnoreAspectRatio);
+    const QPixmap art = m_colours == BoardColours::Wood
+                            ? artPixmap(QStringLiteral("board"), picture.size(),
+                                        devicePixelRatioF(), Qt::IgnoreAspectRatio)
+                            : QPixmap();
     if (art.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        paintPlainBoard(painter, QRectF(picture));
+        paintPlainBoard(painter, QRectF(picture), paint);
         painter.restore();
     } else {
         painter.drawPixmap(picture.topLeft(), art);
@@ -359,29 +409,32 @@ void BoardWidget::paintEvent(QPaintEvent*) {
     if (m_choosing && hold && m_past == nullptr) {
         paintPiece(painter, QRectF(cellRect(hold->from.index())), artLetter(hold->picture));
     }
-    paintMarks(painter);
-    paintHints(painter);
+    paintMarks(painter, paint);
+    paintHints(painter, paint);
 
     if (m_past != nullptr) {
         paintFrame(painter, picture, PastFrameColour,
                    std::max(3, static_cast<int>(std::lround(4 * m_scale))));
     }
-    paintLabels(painter);
+    paintLabels(painter, paint);
 }
 
-void BoardWidget::paintMarks(QPainter& painter) const {
+void BoardWidget::paintMarks(QPainter& painter, const BoardPaint& paint) const {
     for (const int cell : {lastMoveFrom(), lastMoveTo()}) {
         if (Cell::fromIndex(cell)) {
-            paintFrame(painter, cellRect(cell), LastMoveColour, MarkWidth);
+            paintCorners(painter, cellRect(cell), paint.lastMove, MarkWidth);
         }
     }
     const std::optional<Hold>& hold = m_board.hold();
     if (hold && m_past == nullptr) {
-        paintFrame(painter, cellRect(hold->from.index()), HeldColour, MarkWidth);
+        paintFrame(painter, cellRect(hold->from.index()), paint.held, MarkWidth);
+    }
+    if (m_keyCellShown && hasFocus()) {
+        paintKeyFrame(painter, cellRect(keyCell()));
     }
 }
 
-void BoardWidget::paintHints(QPainter& painter) const {
+void BoardWidget::paintHints(QPainter& painter, const BoardPaint& paint) const {
     if (m_hints.none()) {
         return;
     }
@@ -395,12 +448,12 @@ void BoardWidget::paintHints(QPainter& painter) const {
         const qreal side = std::min(square.width(), square.height());
         if (m_board.position()[*Cell::fromIndex(i)].isEmpty()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(HintColour);
+            painter.setBrush(paint.hint);
             const qreal r = side * 0.14;
             painter.drawEllipse(square.center(), r, r);
         } else {
             const qreal width = std::max(2.0, side * 0.07);
-            painter.setPen(QPen(HintColour, width));
+            painter.setPen(QPen(paint.hint, width));
             painter.setBrush(Qt::NoBrush);
             const qreal r = side / 2 - width / 2 - MarkWidth;
             painter.drawEllipse(square.center(), r, r);
@@ -409,13 +462,13 @@ void BoardWidget::paintHints(QPainter& painter) const {
     painter.restore();
 }
 
-void BoardWidget::paintLabels(QPainter& painter) {
+void BoardWidget::paintLabels(QPainter& painter, const BoardPaint& paint) {
     QFont labelFont = font();
     if (m_scale != 1.0) {
         labelFont.setPointSizeF(labelFont.pointSizeF() * m_scale);
     }
     painter.setFont(labelFont);
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setPen(paint.labels);
     for (int row = 0; row < 8; ++row) {
         painter.drawText(rankLabelRect(row), Qt::AlignRight | Qt::AlignVCenter, rankLabelText(row));
     }
@@ -488,6 +541,10 @@ void BoardWidget::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint pos = event->position().toPoint();
     const int cell = cellAt(pos);
+    if (cell >= 0 && cell < SquareCount) {
+        m_keyCell = cell;
+    }
+    showKeyCell(false);
     m_pressActive = true;
     m_pressButton = event->button();
     m_pointer = pos;
@@ -573,13 +630,135 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BoardWidget::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_board.hold()) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && m_board.hold()) {
         putBack();
         event->accept();
         return;
     }
-    // Everything else is the window's: the arrows through the game, a typed move.
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                showKeyCell(true);
+                pressKeyCell();
+                event->accept();
+                return;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                if (m_keyCellShown) {
+                    const int key = event->key();
+                    moveKeyCell(key == Qt::Key_Up     ? -1
+                                : key == Qt::Key_Down ? 1
+                                                      : 0,
+                                key == Qt::Key_Left    ? -1
+                                : key == Qt::Key_Right ? 1
+                                                       : 0);
+                    event->accept();
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    // Everything else is the window's: the arrows through the game while the mouse has the
+    // board, a typed move.
     event->ignore();
+}
+
+void BoardWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The keyboard brought the focus here (Tab, a key that gives the board its keys back): its
+    // square is shown. A click, or the window coming back to the front, leaves it as it was.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
+        reason != Qt::PopupFocusReason) {
+        showKeyCell(true);
+    }
+    update();
+    tellSquareFocused(*this, drawnPlace(keyCell()));
+}
+
+void BoardWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+int BoardWidget::keyCell() const {
+    constexpr int BottomLeftPlace = SquareCount - 8;
+    return m_keyCell >= 0 ? m_keyCell : drawnPlace(BottomLeftPlace);
+}
+
+void BoardWidget::setKeyCell(int cell) {
+    assert(cell >= 0 && cell < SquareCount);
+    if (cell == keyCell() && m_keyCell >= 0) {
+        return;
+    }
+    m_keyCell = cell;
+    update();
+    tellSquareFocused(*this, drawnPlace(cell));
+}
+
+void BoardWidget::showKeyCell(bool shown) {
+    if (shown != m_keyCellShown) {
+        m_keyCellShown = shown;
+        update();
+    }
+}
+
+void BoardWidget::moveKeyCell(int rows, int columns) {
+    const int place = drawnPlace(keyCell());
+    const int row = std::clamp(place / 8 + rows, 0, 7);
+    const int column = std::clamp(place % 8 + columns, 0, 7);
+    setKeyCell(drawnPlace(8 * row + column));
+}
+
+void BoardWidget::pressKeyCell() {
+    if (m_past != nullptr) {
+        Q_EMIT backToCurrentAsked();
+        return;
+    }
+    const int cell = keyCell();
+    const std::optional<Hold>& hold = m_board.hold();
+    const bool pickUp = !hold || (cell != hold->from.index() &&
+                                  canPickUp(m_board.position(), *Cell::fromIndex(cell)));
+    if (!pickUp) {
+        // The chosen piece's target, or its own square, which puts it back: the second click.
+        m_press = Press::Nothing;
+        glbDragDrop(m_board, cell);
+        return;
+    }
+    glbMouseDown(m_board, cell);
+    const std::optional<Hold>& picked = m_board.hold();
+    if (picked && picked->from.index() == cell) {
+        // As a click does: the piece waits on its square for its target, without a timer.
+        m_dragTimer->stop();
+        setChoosing(true);
+    }
+}
+
+int BoardWidget::heldCell() const {
+    const std::optional<Hold>& hold = m_board.hold();
+    return hold && m_past == nullptr ? hold->from.index() : -1;
+}
+
+QString BoardWidget::cellSpeech(int cell) const {
+    const std::optional<Cell> c = Cell::fromIndex(cell);
+    if (!c) {
+        return {};
+    }
+    SquareMarks marks;
+    marks.lastMove = cell == lastMoveFrom() || cell == lastMoveTo();
+    marks.target = m_hints.test(static_cast<std::size_t>(cell));
+    return QString::fromStdString(squareSpeech(shownBoard(), *c, marks));
+}
+
+void BoardWidget::speakChanges() {
+    tellSquareNames(*this, m_spoken);
 }
 
 void BoardWidget::glbMouseUp(int) {

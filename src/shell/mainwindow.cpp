@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -25,6 +26,7 @@
 
 #include "app/gamereadahead.h"
 #include "app/gamestatus.h"
+#include "app/positionspeech.h"
 #include "app/settingsfile.h"
 #include "app/typedmove.h"
 #include "core/orientation.h"
@@ -33,8 +35,10 @@
 #include "record/replaycopy.h"
 #include "shell/aboutwindow.h"
 #include "shell/application.h"
+#include "shell/boardcolours.h"
 #include "shell/boardwidget.h"
 #include "shell/centerwindow.h"
+#include "shell/controlnames.h"
 #include "shell/filedialogs.h"
 #include "shell/gamestepper.h"
 #include "shell/helpwindow.h"
@@ -44,6 +48,7 @@
 #include "shell/pgndialogs.h"
 #include "shell/piecepictures.h"
 #include "shell/recentgamesmenu.h"
+#include "shell/speechwindow.h"
 #include "shell/titleedit.h"
 #include "shell/windowlayout.h"
 
@@ -56,6 +61,7 @@ constexpr const char* WidthKey = "ClientWidth";
 constexpr const char* HeightKey = "ClientHeight";
 constexpr const char* ViewSection = "view";
 constexpr const char* HintsKey = "MoveHints";
+constexpr const char* ColoursKey = "BoardColours";
 
 // The characters a typed move can begin with: a file letter, a SAN piece letter, a castling.
 bool startsAMove(const QString& text) {
@@ -156,6 +162,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     m_client->setMinimumSize(layout::designSize(1.0, m_dpi));
     resize(sizeHint());
     placeClient();
+    describeWindowControls(this);
 }
 
 MainWindow::~MainWindow() {
@@ -236,7 +243,8 @@ QWidget* MainWindow::buildClient() {
     m_switch->setObjectName(QStringLiteral("switch"));
     m_switch->setIcon(artIcon(QStringLiteral("switch")));
     m_switch->setToolTip(QStringLiteral("Turn the board round"));
-    m_switch->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab while it is offered: no menu item turns the board.
+    m_switch->setFocusPolicy(Qt::TabFocus);
     connect(m_switch, &QToolButton::clicked, this, &MainWindow::switchSides);
 
     // The board comes last, so that the piece under the pointer is drawn above everything.
@@ -293,6 +301,13 @@ void MainWindow::showStatus() {
         m_status->setText(text);
         // A narrow window may cut the line; the whole of it is a pointer's rest away.
         m_status->setToolTip(text);
+    }
+    // What a screen reader announces: the status line's name changes with it, and after a move
+    // it tells the move too ("Black played e7-e5. White to move.").
+    const QString spoken =
+        m_stepper->stepping() ? text : fromText(moveAnnouncement(game.history, text.toStdString()));
+    if (spoken != m_status->accessibleName()) {
+        m_status->setAccessibleName(spoken);
     }
 }
 
@@ -378,6 +393,51 @@ void MainWindow::buildMenus() {
         m_hints->setChecked(shown);
         m_board->setHintsShown(shown);
     }
+    {
+        QMenu* colours = view->addMenu(QStringLiteral("Board &Colours"));
+        colours->setObjectName(QStringLiteral("menu_vb"));
+        colours->menuAction()->setObjectName(QStringLiteral("menu_vb"));
+        auto* group = new QActionGroup(colours);
+        const BoardColours shown =
+            boardColoursToShow(m_app.settings().GetProfile(ViewSection, ColoursKey));
+        m_board->setColours(shown);
+        const std::pair<const char*, QString> choices[] = {
+            {"menu_vbw", QStringLiteral("&Wood")},
+            {"menu_vbp", QStringLiteral("&Plain Light and Dark")},
+            {"menu_vbc", QStringLiteral("&High Contrast")},
+        };
+        for (const BoardColours c :
+             {BoardColours::Wood, BoardColours::Plain, BoardColours::HighContrast}) {
+            const auto& [name, caption] = choices[static_cast<int>(c)];
+            QAction* a = colours->addAction(caption);
+            a->setObjectName(QLatin1String(name));
+            a->setCheckable(true);
+            a->setChecked(c == shown);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [this, c] {
+                m_board->setColours(c);
+                m_app.settings().WriteProfile(ViewSection, ColoursKey, boardColoursName(c));
+            });
+        }
+    }
+    separator(view, "menu_vdash1");
+    // The questions a player who listens asks; each answer in a box the screen reader reads.
+    const auto tell = [this](QString title, std::function<std::string()> answer) {
+        return [this, title = std::move(title), answer = std::move(answer)] {
+            showSpokenText(this, title, fromText(answer()));
+        };
+    };
+    item(view, "menu_vp", QStringLiteral("&Where Are the Pieces?"),
+         tell(QStringLiteral("Where are the pieces?"),
+              [this] { return piecesSpeech(game().board); }))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    item(view, "menu_vl", QStringLiteral("&Last Move"),
+         tell(QStringLiteral("Last move"), [this] { return lastMoveSpeech(game().history); }))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    item(view, "menu_vc", QStringLiteral("Whose Move and the &Clocks"),
+         tell(QStringLiteral("Whose move and the clocks"),
+              [this] { return turnAndClocksSpeech(gameStatusText(game(), *m_chess)); }))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 
     QMenu* help = menu("menu_h", QStringLiteral("&Help"));
     m_helpContents = item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);

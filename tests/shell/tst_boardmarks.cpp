@@ -31,11 +31,26 @@ bool near(QRgb pixel, const QColor& colour) {
            std::abs(qBlue(pixel) - colour.blue()) <= 3;
 }
 
-// The colour on the inner edge of a cell, half-way down its left side.
+// The colour on the inner edge of a cell, half-way down its left side: where the frame of the
+// piece in the hand lies.
 QRgb edgeOf(BoardWidget& board, int cell) {
     const QImage image = rendered(&board, 1.0);
     const QRect r = board.cellRect(cell);
     return image.pixel(r.left() + 1, r.center().y());
+}
+
+// The colour on the inner edge of a cell's left side near its top: where the corners of the
+// last half-move lie.
+QRgb cornerOf(BoardWidget& board, int cell) {
+    const QImage image = rendered(&board, 1.0);
+    const QRect r = board.cellRect(cell);
+    return image.pixel(r.left() + 1, r.top() + 4);
+}
+
+// The last half-move is marked by its corners: a shape of its own beside the whole frame of the
+// held piece, so that neither is told by its colour alone.
+bool markedAsLastMove(BoardWidget& board, int cell) {
+    return near(cornerOf(board, cell), LastMove) && !near(edgeOf(board, cell), LastMove);
 }
 
 Cells cellsOf(const std::bitset<CellIndexCount>& bits) {
@@ -115,21 +130,21 @@ class BoardMarksTest : public QObject {
         const int e4 = cell("e4");
         const int e7 = cell("e7");
         const int e5 = cell("e5");
-        QVERIFY(!near(edgeOf(board(), e2), LastMove));
+        QVERIFY(!markedAsLastMove(board(), e2));
 
         drag("e2", "e4");
         QTRY_COMPARE(board().lastMoveTo(), e4);
         QCOMPARE(board().lastMoveFrom(), e2);
-        QVERIFY(near(edgeOf(board(), e2), LastMove));
-        QVERIFY(near(edgeOf(board(), e4), LastMove));
+        QVERIFY(markedAsLastMove(board(), e2));
+        QVERIFY(markedAsLastMove(board(), e4));
         // The piece itself is drawn as ever.
         QCOMPARE(paintedLetter(board(), e4), QStringLiteral("P"));
 
         drag("e7", "e5");
         QTRY_COMPARE(board().lastMoveTo(), e5);
         QCOMPARE(board().lastMoveFrom(), e7);
-        QVERIFY(near(edgeOf(board(), e5), LastMove));
-        QVERIFY(!near(edgeOf(board(), e4), LastMove));
+        QVERIFY(markedAsLastMove(board(), e5));
+        QVERIFY(!markedAsLastMove(board(), e4));
 
         // A refused drop leaves the mark where it was.
         drag("g1", "g3");
@@ -140,12 +155,12 @@ class BoardMarksTest : public QObject {
         QTest::keyClick(window().windowHandle(), Qt::Key_T, Qt::ControlModifier);
         QTRY_COMPARE(board().lastMoveTo(), e4);
         QCOMPARE(board().lastMoveFrom(), e2);
-        QVERIFY(!near(edgeOf(board(), e7), LastMove));
-        QVERIFY(near(edgeOf(board(), e4), LastMove));
+        QVERIFY(!markedAsLastMove(board(), e7));
+        QVERIFY(markedAsLastMove(board(), e4));
         QTest::keyClick(window().windowHandle(), Qt::Key_T, Qt::ControlModifier);
         QTRY_COMPARE(board().lastMoveTo(), -1);
         QCOMPARE(board().lastMoveFrom(), -1);
-        QVERIFY(!near(edgeOf(board(), e4), LastMove));
+        QVERIFY(!markedAsLastMove(board(), e4));
     }
 
     void theSquareOfTheHeldPieceIsMarked() {

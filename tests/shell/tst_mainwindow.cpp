@@ -123,8 +123,16 @@ class MainWindowTest : public QObject {
         QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ep", "menu_ec"}
                               << QStringList{"&Take back", "Mail &Options", "&Paste Mail",
                                              "&Copy PGN"};
-        QTest::newRow("View") << "menu_v" << QStringList{"menu_vt", "menu_vh"}
-                              << QStringList{"Turn &Board", "Move &Hints"};
+        QTest::newRow("View") << "menu_v"
+                              << QStringList{"menu_vt", "menu_vh", "menu_vb", "menu_vdash1",
+                                             "menu_vp", "menu_vl", "menu_vc"}
+                              << QStringList{"Turn &Board",
+                                             "Move &Hints",
+                                             "Board &Colours",
+                                             "-",
+                                             "&Where Are the Pieces?",
+                                             "&Last Move",
+                                             "Whose Move and the &Clocks"};
         QTest::newRow("Help") << "menu_h"
                               << QStringList{"menu_hc", "menu_hl", "menu_hdash1", "menu_ha"}
                               << QStringList{"&Contents", "&License Information", "-", "&About"};

@@ -2,8 +2,10 @@
 // the pieces of the 64 squares and the SpareCell, the rank and file labels, the piece in the
 // hand under the pointer, and the marks that help the player: the last half-move's two squares,
 // the square of the piece in the hand and the squares the move rules would take it to. It turns
-// presses, moves and releases into the game's pick-up and drop, by a drag or by two clicks, and
-// owns the gesture and the drag timer; the board owns everything else.
+// presses, moves and releases into the game's pick-up and drop, by a drag or by two clicks, or
+// by the keyboard (the arrows over the squares, Space or Enter to pick up and put down), and owns
+// the gesture and the drag timer; the board owns everything else. To assistive technology it is
+// a table of the 64 squares (shell/boardaccessible).
 #pragma once
 
 #include <QPoint>
@@ -11,11 +13,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <bitset>
 #include <optional>
 
 #include "core/boardview.h"
 #include "core/gameboard.h"
+#include "shell/boardcolours.h"
 
 class QMouseEvent;
 class QTimer;
@@ -67,6 +71,10 @@ class BoardWidget : public QWidget, public BoardView {
     void setViewTurned(bool turned);
     bool viewTurned() const { return m_viewTurned; }
 
+    // The colours the board is painted in (View > Board Colours); the wood by default.
+    void setColours(BoardColours colours);
+    BoardColours colours() const { return m_colours; }
+
     // The squares the move rules would accept for the piece in the hand are marked while it is
     // held (on by default).
     void setHintsShown(bool shown);
@@ -98,6 +106,28 @@ class BoardWidget : public QWidget, public BoardView {
     // elsewhere. Nothing when none is held.
     void putBack();
 
+    // The keyboard's square, framed while the board has the focus from the keyboard: the arrows
+    // move it as the board is drawn (up is towards the top of the board on the screen, whichever
+    // way the game and the view lie), Space or Enter plays it as a click would. It starts on the
+    // bottom left square as drawn; a press of the mouse moves it to the square pressed and hides
+    // its frame, and the arrows step through the game again until the keyboard takes the board
+    // back (Tab, or Space or Enter).
+    int keyCell() const;
+    void setKeyCell(int cell);
+    bool keyCellShown() const { return m_keyCellShown; }
+    // Space or Enter on the keyboard's square, the gestures of a click: a piece of the side to
+    // move is picked up and waits there, chosen; with a piece chosen, another square is its
+    // target (another piece of the side to move is picked up instead) and its own square puts
+    // it back. While a past position is shown it asks to go back.
+    void pressKeyCell();
+    // The square drawn at a place (row * 8 + column on the screen), and the place of a square.
+    int cellAtPlace(int place) const { return drawnPlace(place); }
+    int drawnPlaceOf(int cell) const { return drawnPlace(cell); }
+    // The cell the piece in the hand came from; -1 when none is held.
+    int heldCell() const;
+    // What a screen reader says for a cell of the board shown: "e4, white knight, last move".
+    QString cellSpeech(int cell) const;
+
     // The one-shot drag timer (objectName "DragTimer"), whose expiry calls DragTimeout for a
     // hold whose button came up where the board could not see it.
     QTimer* dragTimer() const { return m_dragTimer; }
@@ -124,6 +154,8 @@ class BoardWidget : public QWidget, public BoardView {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // While a piece is chosen, a press anywhere else in the program puts it back.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -153,9 +185,15 @@ class BoardWidget : public QWidget, public BoardView {
     void refreshHints();
     void onDragTimeout();
 
-    void paintMarks(QPainter& painter) const;
-    void paintHints(QPainter& painter) const;
-    void paintLabels(QPainter& painter);
+    // Moves the keyboard's square by rows and columns as drawn, stopping at the edges.
+    void moveKeyCell(int rows, int columns);
+    void showKeyCell(bool shown);
+    // Tells assistive technology of the squares whose names changed.
+    void speakChanges();
+
+    void paintMarks(QPainter& painter, const BoardPaint& paint) const;
+    void paintHints(QPainter& painter, const BoardPaint& paint) const;
+    void paintLabels(QPainter& painter, const BoardPaint& paint);
 
     GameBoard& m_board;
     double m_dpi = 96.0;
@@ -168,12 +206,18 @@ class BoardWidget : public QWidget, public BoardView {
     bool m_askingPromotion = false;
     bool m_viewTurned = false;
     bool m_hintsShown = true;
+    BoardColours m_colours = BoardColours::Wood;
     std::bitset<CellIndexCount> m_hints;
     int m_lastFrom = -1;
     int m_lastTo = -1;
     const GameBoard* m_past = nullptr;
     int m_pastFrom = -1;
     int m_pastTo = -1;
+    // The keyboard's square; -1 until it is first moved: the bottom left square as drawn.
+    int m_keyCell = -1;
+    bool m_keyCellShown = false;
+    // The squares' names as assistive technology was last told them, by place.
+    std::array<QString, SquareCount> m_spoken;
     // The chooser's answer for a move played by playMove.
     std::optional<int> m_promotionAnswer;
 

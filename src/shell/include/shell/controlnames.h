@@ -1,0 +1,15 @@
+// The names and descriptions assistive technology reads for the main window's controls: the
+// tool buttons (which show only a picture), the switch arrow, the title and move boxes, the move
+// list, the board and the status line. The status line's name is what it last announced (see
+// MainWindow::showStatus); its role is the status bar's, so that a screen reader knows it as the
+// place where the program tells what happened.
+#pragma once
+
+class QWidget;
+
+namespace varnel {
+
+// Names the controls of window found by their object names.
+void describeWindowControls(QWidget* window);
+
+}  // namespace varnel
