@@ -1,5 +1,6 @@
 #include "shell/controlnames.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -67,12 +68,27 @@ void describeWindowControls(QWidget* window) {
         return true;
     }();
     (void)installed;
+    // A message shown in place of the status line (why a typed move was refused) is announced
+    // as the bar's name, so that a player who cannot see it hears it.
+    for (QStatusBar* bar : window->findChildren<QStatusBar*>()) {
+        const auto name = [bar](const QString& message) {
+            bar->setAccessibleName(message.isEmpty() ? QStringLiteral("Status bar") : message);
+        };
+        name(bar->currentMessage());
+        bar->setAccessibleDescription(QStringLiteral("Messages about the last thing tried."));
+        QObject::connect(bar, &QStatusBar::messageChanged, bar, name);
+    }
     for (const Control& c : Controls) {
         for (QWidget* widget : window->findChildren<QWidget*>(QLatin1String(c.object))) {
             if (c.name != nullptr) {
                 widget->setAccessibleName(QString::fromUtf8(c.name));
             }
             widget->setAccessibleDescription(QString::fromUtf8(c.description));
+            // A list's viewport has the focus with it, and is read as the list.
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+                area->viewport()->setAccessibleName(widget->accessibleName());
+                area->viewport()->setAccessibleDescription(widget->accessibleDescription());
+            }
         }
     }
 }

@@ -97,6 +97,8 @@ MailSetupWindow::MailSetupWindow(SettingsFile& settings, MailAccount& account,
     m_caFile = new QLineEdit(this);
     m_caFile->setObjectName(QStringLiteral("txtCAFile"));
     m_caFile->setPlaceholderText(QStringLiteral("the system's"));
+    // Its label stands before a row of two, so it names neither by itself.
+    m_caFile->setAccessibleName(QStringLiteral("Trusted Certificates"));
     auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
     browse->setObjectName(QStringLiteral("cmdBrowse"));
     browse->setAutoDefault(false);

@@ -16,6 +16,8 @@
 #include "record/game.h"
 #include "record/replaycopy.h"
 #include "shell/gamestepper.h"
+#include "shell/pieceimage.h"
+#include "shell/promotiondialog.h"
 #include "shell/speechwindow.h"
 #include "windowfixture.h"
 
@@ -186,6 +188,42 @@ class BoardKeysTest : public QObject {
         board().setKeyCell(cell("b8"));
         key(Qt::Key_Space);
         QVERIFY(!game().board.hold());
+    }
+
+    void thePromotionIsChosenFromTheKeyboardToo() {
+        Position p = game().board.position();
+        p.squares = {};
+        p.squares[8] = Piece(Side::White, PieceKind::Pawn);  // a7
+        p.squares[60] = Piece(Side::White, PieceKind::King);
+        p.squares[39] = Piece(Side::Black, PieceKind::King);
+        p.sideToMove = Side::White;
+        game().board.setPosition(p);
+        tabToBoard();
+        board().setKeyCell(cell("a7"));
+        QStringList names;
+        bool firstFocused = false;
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget* w) {
+            auto* chooser = qobject_cast<PromotionDialog*>(w);
+            if (chooser == nullptr) {
+                w->close();
+                return;
+            }
+            for (int k = 0; k < 4; ++k) {
+                names.append(chooser->image(k)->accessibleName());
+            }
+            firstFocused = chooser->image(0)->hasFocus();
+            QTest::keyClick(chooser->image(0), Qt::Key_Right);
+            QTest::keyClick(chooser->image(1), Qt::Key_Space);
+        });
+        key(Qt::Key_Space);
+        key(Qt::Key_Up);
+        key(Qt::Key_Space);
+        QTRY_VERIFY(answerer.allAnswered());
+        QCOMPARE(names, (QStringList{"white queen", "white rook", "white bishop", "white knight"}));
+        QVERIFY(firstFocused);
+        QVERIFY(game().board.position().squares[0].is(Side::White, PieceKind::Rook));
+        QCOMPARE(lastMoveText(), QStringLiteral("a7-a8"));
     }
 
     void aClickLeavesTheArrowsToTheGame() {

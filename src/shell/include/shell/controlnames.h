@@ -2,7 +2,8 @@
 // tool buttons (which show only a picture), the switch arrow, the title and move boxes, the move
 // list, the board and the status line. The status line's name is what it last announced (see
 // MainWindow::showStatus); its role is the status bar's, so that a screen reader knows it as the
-// place where the program tells what happened.
+// place where the program tells what happened. A message the status bar shows for a while (why
+// a typed move was refused) becomes the bar's name, and so is announced too.
 #pragma once
 
 class QWidget;

@@ -1,5 +1,6 @@
-// A picture cell: shows the picture of one piece letter, or nothing for "". The board's 66
-// squares and the promotion chooser's four images are such cells.
+// A picture cell: shows the picture of one piece letter, or nothing for "": the promotion
+// chooser's four images. Each is a button to the keyboard (Tab, the arrows, Space or Enter) and
+// to assistive technology, named by its piece ("white queen").
 #pragma once
 
 #include <QWidget>
@@ -30,6 +31,10 @@ class PieceImage : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Space or Enter clicks it; the arrows go to the next or the previous picture.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     std::string m_letter;
