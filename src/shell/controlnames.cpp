@@ -7,6 +7,9 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include "shell/movelistaccessible.h"
+#include "shell/movelistwidget.h"
+
 namespace varnel {
 
 namespace {
@@ -77,6 +80,9 @@ void describeWindowControls(QWidget* window) {
         name(bar->currentMessage());
         bar->setAccessibleDescription(QStringLiteral("Messages about the last thing tried."));
         QObject::connect(bar, &QStatusBar::messageChanged, bar, name);
+    }
+    for (MoveListWidget* list : window->findChildren<MoveListWidget*>()) {
+        installMoveListAccessibility(*list);
     }
     for (const Control& c : Controls) {
         for (QWidget* widget : window->findChildren<QWidget*>(QLatin1String(c.object))) {

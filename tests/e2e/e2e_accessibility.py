@@ -223,7 +223,7 @@ def check_tab_order(app, window, what):
                       ", ".join(f"{role} {name!r}" for role, name in sorted(missing)))
 
 
-def find_dialog(app, title):
+def find_dialog(app, title, timeout=15):
     def found():
         for i in range(app.childCount):
             node = app.getChildAtIndex(i)
@@ -231,7 +231,7 @@ def find_dialog(app, title):
                 return node
         return None
     try:
-        return wait_for(f"the window {title!r}", found)
+        return wait_for(f"the window {title!r}", found, timeout=timeout)
     except Failure:
         names = [app.getChildAtIndex(i).name for i in range(app.childCount)]
         raise Failure(f"no window {title!r} among {names}")
@@ -388,6 +388,12 @@ def main():
             expect_names(board, square_names(after_e5, {"e7": ", last move",
                                                          "e5": ", last move"}),
                          "after the reply")
+            lists = [n for n in descendants(main_window) if n.getRole() == pyatspi.ROLE_LIST and
+                     n.name == "Move list"]
+            if not lists:
+                raise Failure("no move list to read")
+            wait_for("the move list's line", lambda: lists[0].childCount == 1 and
+                     lists[0].getChildAtIndex(0).name == "1. e2-e4, e7-e5")
 
             # Each dialog from the keyboard: everything in it named and reached with Tab.
             dialogs = [
@@ -400,10 +406,21 @@ def main():
                 (("alt+h", "c"), "Varnel Help - Contents"),
             ]
             for keys, title in dialogs:
-                xdotool("windowfocus", "--sync", window)
-                pause(0.3)
-                key(*keys)
-                dialog = find_dialog(app, title)
+                dialog = None
+                # A menu opened under a loaded machine may take the next key late: try again.
+                for attempt in range(3):
+                    xdotool("windowfocus", "--sync", window)
+                    pause(0.3)
+                    for k in keys:
+                        key(k)
+                        pause(0.5)
+                    try:
+                        dialog = find_dialog(app, title, timeout=8)
+                        break
+                    except Failure:
+                        if attempt == 2:
+                            raise
+                        key("Escape")
                 pause(0.5)
                 check_names(dialog, title)
                 check_tab_order(app, dialog, title)

@@ -307,6 +307,29 @@ class BoardKeysTest : public QObject {
         QCOMPARE(status->text(), QStringLiteral("Black to move: check."));
     }
 
+    void theMoveListIsReadLineByLine() {
+        QAccessibleInterface* list =
+            &sure(QAccessible::queryAccessibleInterface(window().moveList()));
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Move list"));
+        QCOMPARE(list->childCount(), 0);
+        board().playMove(cell("e2"), cell("e4"), std::nullopt);
+        board().playMove(cell("e7"), cell("e5"), std::nullopt);
+        board().playMove(cell("g1"), cell("f3"), std::nullopt);
+        window().moveList()->showAppendedLines();
+        QTRY_COMPARE(list->childCount(), 2);
+        QCOMPARE(sure(list->child(0)).text(QAccessible::Name), QStringLiteral("1. e2-e4, e7-e5"));
+        QCOMPARE(sure(list->child(1)).text(QAccessible::Name), QStringLiteral("2. g1-f3,"));
+        QCOMPARE(sure(list->child(1)).role(), QAccessible::ListItem);
+        QCOMPARE(list->indexOfChild(list->child(1)), 1);
+        // Stepping back to the first line chooses it.
+        window().moveList()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window().moveList(), Qt::Key_Up);
+        QTRY_VERIFY(window().stepper().stepping());
+        QVERIFY(sure(list->child(0)).state().selected);
+        QCOMPARE(list->focusChild(), list->child(0));
+    }
+
     void theViewMenuAnswersInABoxTheReaderReads_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QKeySequence>("shortcut");
@@ -338,7 +361,8 @@ class BoardKeysTest : public QObject {
             auto* box = w->findChild<QPlainTextEdit*>(QStringLiteral("speech_text"));
             if (box != nullptr) {
                 seenText = box->toPlainText();
-                focused = box->hasFocus();
+                // The focus of its window, whether or not the window is active yet.
+                focused = w->focusWidget() == box;
                 readOnly = box->isReadOnly();
                 QCOMPARE(box->accessibleName(), title);
             }
