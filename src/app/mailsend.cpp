@@ -117,45 +117,102 @@ std::string unknownMethodText(MailMethod method) {
            "mail in Mail Options.";
 }
 
-MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
-    Game& game = context.game;
+namespace {
 
+// Options the mail can go out with: asked for when the game has none, and chosen again when
+// they name a method no option button stands for (a hand-edited game file), which is told by
+// its number. False when no method was chosen; the user was told.
+bool settleOptions(Game& game, MailSendUi& ui) {
     if (!game.MailOptionsSet) {
         ui.showInformation(SetOptionsFirstText);
         // Closed with OK or not, the mail goes out with the options as they now stand.
         ui.openMailOptions();
     }
-    // A method no option button stands for (a hand-edited game file) is told by its number,
-    // and the user chooses one; without a choice nothing is sent.
     if (!isKnownMethod(game.MailOptions.SendMethod)) {
         ui.showWarning(unknownMethodText(game.MailOptions.SendMethod));
         ui.openMailOptions();
         if (!isKnownMethod(game.MailOptions.SendMethod)) {
             ui.showInformation(MailNotSentText);
-            return MailOutcome::NoMethod;
+            return false;
         }
     }
+    return true;
+}
 
-    // A game file from someone else names the program and the file; both are asked about
-    // before the note is written, and a No ends the command before anything happens.
-    const MailOptions& asked = game.MailOptions;
-    TrustList trust(context.settings);
-    if (asked.SendMethod == MailMethod::File && !asked.OutputFile.empty() &&
-        !confirmedForUse(trust, TrustKind::OutputFile, asked.OutputFile,
-                         outputFileQuestion(asked.OutputFile), ui)) {
+// A game file from someone else names the program and the file; both are asked about before
+// the note is written. False after a No; the user was told that nothing was sent.
+bool confirmedFileAndProgram(const MailOptions& asked, bool launch,
+                             const std::optional<std::vector<std::string>>& command,
+                             SettingsFile& settings, MailSendUi& ui) {
+    TrustList trust(settings);
+    const bool fileConfirmed = asked.SendMethod != MailMethod::File || asked.OutputFile.empty() ||
+                               confirmedForUse(trust, TrustKind::OutputFile, asked.OutputFile,
+                                               outputFileQuestion(asked.OutputFile), ui);
+    const bool programConfirmed =
+        fileConfirmed && (!launch || !command || command->empty() ||
+                          confirmedForUse(trust, TrustKind::Program, asked.AppPath,
+                                          programQuestion(asked.AppPath), ui));
+    if (!programConfirmed) {
         ui.showInformation(MailNotSentText);
-        return MailOutcome::Withheld;
     }
-    std::optional<std::vector<std::string>> command;
-    const bool launch = context.launchPrograms && asked.LaunchApp;
-    if (launch) {
-        command = splitCommandWords(asked.AppPath);
-        if (command && !command->empty() &&
-            !confirmedForUse(trust, TrustKind::Program, asked.AppPath,
-                             programQuestion(asked.AppPath), ui)) {
-            ui.showInformation(MailNotSentText);
-            return MailOutcome::Withheld;
+    return programConfirmed;
+}
+
+// The body sent by the options' method; each failure is told.
+MailOutcome dispatch(const MailOptions& options, const std::string& body, MailContext& context,
+                     MailSendUi& ui) {
+    switch (options.SendMethod) {
+        case MailMethod::Smtp: {
+            // It tells the outcome itself, success or error.
+            const bool sent = SendInternetMail(body, context.account, options.Recipient,
+                                               ui.titleText(), ui, &context.game.board.errors());
+            return sent ? MailOutcome::Delivered : MailOutcome::NotDelivered;
         }
+        case MailMethod::Clipboard:
+            if (!ui.setClipboardText(body)) {
+                ui.showWarning(ClipboardFailedText);
+                return MailOutcome::NotDelivered;
+            }
+            return MailOutcome::Delivered;
+        case MailMethod::File: {
+            std::string error;
+            if (!writeMailFile(options.OutputFile, body, error)) {
+                ui.showWarning(error);
+                return options.OutputFile.empty() ? MailOutcome::Withheld
+                                                  : MailOutcome::NotDelivered;
+            }
+            return MailOutcome::Delivered;
+        }
+    }
+    // Told and chosen before the note; the note window cannot change the method.
+    return MailOutcome::NoMethod;
+}
+
+void startProgram(const std::optional<std::vector<std::string>>& command,
+                  const std::string& appPath, MailSendUi& ui) {
+    if (!command) {
+        ui.showWarning(unreadableCommandText(appPath));
+    } else if (command->empty()) {
+        ui.showWarning(NoProgramText);
+    } else if (!ui.startProgram(*command)) {
+        ui.showWarning(programNotStartedText(command->front()));
+    }
+}
+
+}  // namespace
+
+MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
+    Game& game = context.game;
+    if (!settleOptions(game, ui)) {
+        return MailOutcome::NoMethod;
+    }
+    const bool launch = context.launchPrograms && game.MailOptions.LaunchApp;
+    std::optional<std::vector<std::string>> command;
+    if (launch) {
+        command = splitCommandWords(game.MailOptions.AppPath);
+    }
+    if (!confirmedFileAndProgram(game.MailOptions, launch, command, context.settings, ui)) {
+        return MailOutcome::Withheld;
     }
 
     context.MailNote = ui.openNote();
@@ -167,47 +224,10 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     const MailOptions options = game.MailOptions;
     const std::string body =
         mailBody(game, *context.MailNote, {ui.titleText(), context.account.UserAddress});
-
-    MailOutcome outcome = MailOutcome::NoMethod;
-    switch (options.SendMethod) {
-        case MailMethod::Smtp: {
-            // It tells the outcome itself, success or error.
-            const bool sent = SendInternetMail(body, context.account, options.Recipient,
-                                               ui.titleText(), ui, &game.board.errors());
-            outcome = sent ? MailOutcome::Delivered : MailOutcome::NotDelivered;
-            break;
-        }
-        case MailMethod::Clipboard:
-            outcome = MailOutcome::Delivered;
-            if (!ui.setClipboardText(body)) {
-                ui.showWarning(ClipboardFailedText);
-                outcome = MailOutcome::NotDelivered;
-            }
-            break;
-        case MailMethod::File: {
-            std::string error;
-            outcome = MailOutcome::Delivered;
-            if (!writeMailFile(options.OutputFile, body, error)) {
-                ui.showWarning(error);
-                outcome =
-                    options.OutputFile.empty() ? MailOutcome::Withheld : MailOutcome::NotDelivered;
-            }
-            break;
-        }
-        default:
-            // Told and chosen above; the note window cannot change the method.
-            break;
-    }
-
+    const MailOutcome outcome = dispatch(options, body, context, ui);
     // The launch follows whatever the dispatch did, an SMTP error included.
     if (launch) {
-        if (!command) {
-            ui.showWarning(unreadableCommandText(options.AppPath));
-        } else if (command->empty()) {
-            ui.showWarning(NoProgramText);
-        } else if (!ui.startProgram(*command)) {
-            ui.showWarning(programNotStartedText(command->front()));
-        }
+        startProgram(command, options.AppPath, ui);
     }
     return outcome;
 }

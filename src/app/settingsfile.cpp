@@ -239,6 +239,84 @@ std::string oneLine(std::string value) {
     return value;
 }
 
+// Where a key goes in a file's content: its line when the file has it (in any section of that
+// name, since reading finds it in any), else below the last line that is not blank of the first
+// such section; and the line end the file uses.
+struct KeyPlace {
+    std::optional<LineView> keyLine;
+    std::optional<LineView> lastInSection;
+    std::optional<LineView> lastLine;
+    std::string lineEnd = "\n";
+};
+
+KeyPlace placeOf(std::string_view content, const std::string& section, const std::string& key) {
+    KeyPlace place;
+    bool firstLine = true;
+    bool inSection = false;
+    bool inFirstSection = false;
+    forEachLine(content, [&](const LineView& line) {
+        if (firstLine && line.end > line.textEnd + 1) {
+            place.lineEnd = "\r\n";
+        }
+        firstLine = false;
+        place.lastLine = line;
+        if (place.keyLine) {
+            return true;
+        }
+        if (line.kind == LineView::Kind::Section) {
+            inSection = sameName(line.name, section);
+            inFirstSection = inSection && !place.lastInSection;
+            if (inFirstSection) {
+                place.lastInSection = line;
+            }
+        } else if (inSection && line.kind == LineView::Kind::Key && sameName(line.name, key)) {
+            place.keyLine = line;
+        } else if (inFirstSection && !line.blank) {
+            place.lastInSection = line;
+        }
+        return true;
+    });
+    return place;
+}
+
+// The content with the key's value `stored` put at its place.
+std::string withValue(std::string_view content, const KeyPlace& place, const std::string& section,
+                      const std::string& key, const std::string& stored) {
+    std::string out;
+    if (place.keyLine) {
+        // Rewritten in place under the spelling the file already uses for the key.
+        const LineView& keyLine = *place.keyLine;
+        out.reserve(content.size() + stored.size() + key.size() + 2);
+        out.append(content.substr(0, keyLine.begin));
+        if (keyLine.begin == 0 && content.starts_with(ByteOrderMark)) {
+            out.append(ByteOrderMark);
+        }
+        out.append(keyLine.name).append("=").append(stored);
+        out.append(content.substr(keyLine.textEnd));
+        return out;
+    }
+    // Written as the file will read the names back: without blanks at their ends.
+    const std::string& lineEnd = place.lineEnd;
+    const std::string keyText = std::string(trimmed(key)) + "=" + stored + lineEnd;
+    out.reserve(content.size() + keyText.size() + section.size() + 8);
+    out.append(content);
+    // A last line without a line end gets one before anything follows it.
+    const std::optional<LineView>& lastLine = place.lastLine;
+    if (lastLine && lastLine->end == lastLine->textEnd) {
+        out.append(lineEnd);
+    }
+    if (const std::optional<LineView>& last = place.lastInSection) {
+        const std::size_t at = last->end == last->textEnd ? out.size() : last->end;
+        out.insert(at, keyText);
+    } else {
+        if (lastLine && !lastLine->blank) {
+            out.append(lineEnd);
+        }
+        out.append("[").append(trimmed(section)).append("]").append(lineEnd).append(keyText);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string settingsFilePath() {
@@ -402,70 +480,8 @@ void SettingsFile::writeValue(const std::string& section, const std::string& key
         return;
     }
     const std::string_view content = r.content;
-    const std::string stored = oneLine(value);
-
-    // A key is looked for in every section of that name, since reading finds it in any; a
-    // missing key goes below the last line that is not blank of the first such section.
-    std::optional<LineView> keyLine;
-    std::optional<LineView> lastInSection;
-    std::optional<LineView> lastLine;
-    std::string lineEnd = "\n";
-    bool firstLine = true;
-    bool inSection = false;
-    bool inFirstSection = false;
-    forEachLine(content, [&](const LineView& line) {
-        if (firstLine && line.end > line.textEnd + 1) {
-            lineEnd = "\r\n";
-        }
-        firstLine = false;
-        lastLine = line;
-        if (keyLine) {
-            return true;
-        }
-        if (line.kind == LineView::Kind::Section) {
-            inSection = sameName(line.name, section);
-            inFirstSection = inSection && !lastInSection;
-            if (inFirstSection) {
-                lastInSection = line;
-            }
-        } else if (inSection && line.kind == LineView::Kind::Key && sameName(line.name, key)) {
-            keyLine = line;
-        } else if (inFirstSection && !line.blank) {
-            lastInSection = line;
-        }
-        return true;
-    });
-
-    std::string out;
-    if (keyLine) {
-        // Rewritten in place under the spelling the file already uses for the key.
-        out.reserve(content.size() + stored.size() + key.size() + 2);
-        out.append(content.substr(0, keyLine->begin));
-        if (keyLine->begin == 0 && content.starts_with(ByteOrderMark)) {
-            out.append(ByteOrderMark);
-        }
-        out.append(keyLine->name).append("=").append(stored);
-        out.append(content.substr(keyLine->textEnd));
-    } else {
-        // Written as the file will read the names back: without blanks at their ends.
-        const std::string keyText = std::string(trimmed(key)) + "=" + stored + lineEnd;
-        out.reserve(content.size() + keyText.size() + section.size() + 8);
-        out.append(content);
-        // A last line without a line end gets one before anything follows it.
-        if (lastLine && lastLine->end == lastLine->textEnd) {
-            out.append(lineEnd);
-        }
-        if (lastInSection) {
-            const std::size_t at =
-                lastInSection->end == lastInSection->textEnd ? out.size() : lastInSection->end;
-            out.insert(at, keyText);
-        } else {
-            if (lastLine && !lastLine->blank) {
-                out.append(lineEnd);
-            }
-            out.append("[").append(trimmed(section)).append("]").append(lineEnd).append(keyText);
-        }
-    }
+    std::string out =
+        withValue(content, placeOf(content, section, key), section, key, oneLine(value));
 
     if (out.size() > MaxFileSize) {
         report("The settings file \"" + m_path + "\" would grow larger than " +

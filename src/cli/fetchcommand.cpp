@@ -15,10 +15,9 @@
 #include "arguments.h"
 #include "clisession.h"
 #include "commands.h"
-#include "interruptcancel.h"
 #include "mail/imapclient.h"
 #include "mail/mailaddress.h"
-#include "passwordinput.h"
+#include "mailcommandsetup.h"
 
 namespace varnel::cli {
 
@@ -37,38 +36,16 @@ void complain(std::ostream& err, const std::string& text) {
     err.flush();
 }
 
-// The windows of Fetch Reply as a tool without a desktop sees them: the password comes from
-// standard input, read before the fetch begins; the question before several half-moves is
-// answered Yes, as receive answers it; Ctrl+C is Cancel. What the command shows is told by the
+// The windows of Fetch Reply as a tool without a desktop sees them: the question before several
+// half-moves is answered Yes, as receive answers it. What the command shows is told by the
 // command itself from the result, so the boxes only keep their texts.
-class HeadlessFetchUi : public FetchReplyUi {
+class HeadlessFetchUi : public HeadlessSessionUi<FetchReplyUi> {
   public:
-    HeadlessFetchUi(std::ostream& err, std::optional<std::string> password)
-        : m_err(err), m_password(std::move(password)) {}
+    using HeadlessSessionUi::HeadlessSessionUi;
 
     void showInformation(const std::string&) override {}
     void showWarning(const std::string&) override {}
-    void setBusyPointer(bool) override {}
     bool confirm(const std::string&) override { return true; }
-    std::optional<std::string> password(const MailAccount&) override { return m_password; }
-    // Whoever runs the tool has given the password for this very fetch: the warning is told,
-    // and the fetch goes on.
-    bool allowLoginInClear(const MailAccount& account) override {
-        if (const std::optional<std::string> warning = loginInClearWarning(account)) {
-            m_err << *warning << '\n';
-            m_err.flush();
-        }
-        return true;
-    }
-    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
-        InterruptCancel cancelOnCtrlC;
-        InterruptProgress progress;
-        return task(progress);
-    }
-
-  private:
-    std::ostream& m_err;
-    std::optional<std::string> m_password;
 };
 
 }  // namespace
@@ -121,24 +98,13 @@ int runFetch(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
 
     SettingsFile& settings = session.session().settings();
-    MailAccount& account = session.session().MailAccount;
-    account = loadMailAccount(settings);
-    const MailAccount incoming = incomingAccount(account);
-    std::optional<std::string> password;
-    if (!incoming.Login.empty()) {
-        if (!a.has("--password-stdin")) {
-            session.tell(path, "the mail account logs in as \"" + incoming.Login +
-                                   "\", and the command line cannot reach the desktop keyring "
-                                   "that holds its password; give the password on standard "
-                                   "input with --password-stdin");
-            return BadInput;
-        }
-        password = passwordFromStdin();
-        if (!password) {
-            session.tell(path, "no password arrived on standard input; nothing was fetched");
-            return BadInput;
-        }
+    MailAccount& account = loadSessionAccount(session);
+    LoginPassword login = loginPassword(session, path, incomingAccount(account).Login,
+                                        a.has("--password-stdin"), "fetched");
+    if (!login.available) {
+        return BadInput;
     }
+    std::optional<std::string> password = std::move(login.password);
 
     HeadlessFetchUi ui(err, std::move(password));
     bool saved = false;

@@ -391,40 +391,49 @@ bool ChessPosition::isPseudoLegal(const ChessMove& move) const {
     }
     // The move is judged by its piece's way of moving alone, as the piece's own moves would
     // list it: one step, or a line of empty squares, to a square that holds no own piece.
+    const PieceKind kind = kindOf(code);
+    return kind == PieceKind::Pawn ? pawnMoveIsPseudoLegal(move, from, to)
+                                   : pieceMoveIsPseudoLegal(move, kind, from, to);
+}
+
+bool ChessPosition::pawnMoveIsPseudoLegal(const ChessMove& move, int from, int to) const {
     const std::uint8_t target = m_board[static_cast<std::size_t>(to)];
     const bool enemyThere = target != 0 && sideOf(target) != m_side;
     const int difference = to - from;
-    const PieceKind kind = kindOf(code);
-    if (kind == PieceKind::Pawn) {
-        const int lastRank = m_side == Side::White ? 7 : 0;
-        const bool promoting = chessRank(move.to) == lastRank;
-        if (promoting != move.promotion.has_value()) {
+    const int lastRank = m_side == Side::White ? 7 : 0;
+    const bool promoting = chessRank(move.to) == lastRank;
+    if (promoting != move.promotion.has_value()) {
+        return false;
+    }
+    if (move.promotion) {
+        const PieceKind p = *move.promotion;
+        if (p != PieceKind::Queen && p != PieceKind::Rook && p != PieceKind::Bishop &&
+            p != PieceKind::Knight) {
             return false;
         }
-        if (move.promotion) {
-            const PieceKind p = *move.promotion;
-            if (p != PieceKind::Queen && p != PieceKind::Rook && p != PieceKind::Bishop &&
-                p != PieceKind::Knight) {
-                return false;
-            }
-        }
-        const int forward = m_side == Side::White ? 16 : -16;
-        const int startRank = m_side == Side::White ? 1 : 6;
-        if (difference == forward) {
-            return target == 0;
-        }
-        if (difference == 2 * forward) {
-            return (from >> 4) == startRank &&
-                   m_board[static_cast<std::size_t>(from + forward)] == 0 && target == 0;
-        }
-        if (difference == forward - 1 || difference == forward + 1) {
-            return enemyThere || (target == 0 && m_enPassant == move.to);
-        }
+    }
+    const int forward = m_side == Side::White ? 16 : -16;
+    const int startRank = m_side == Side::White ? 1 : 6;
+    if (difference == forward) {
+        return target == 0;
+    }
+    if (difference == 2 * forward) {
+        return (from >> 4) == startRank && m_board[static_cast<std::size_t>(from + forward)] == 0 &&
+               target == 0;
+    }
+    if (difference == forward - 1 || difference == forward + 1) {
+        return enemyThere || (target == 0 && m_enPassant == move.to);
+    }
+    return false;
+}
+
+bool ChessPosition::pieceMoveIsPseudoLegal(const ChessMove& move, PieceKind kind, int from,
+                                           int to) const {
+    const std::uint8_t target = m_board[static_cast<std::size_t>(to)];
+    if (move.promotion || (target != 0 && sideOf(target) == m_side)) {
         return false;
     }
-    if (move.promotion || (target != 0 && !enemyThere)) {
-        return false;
-    }
+    const int difference = to - from;
     const auto oneOf = [difference](const auto& steps) {
         for (const int d : steps) {
             if (d == difference) {
@@ -433,46 +442,48 @@ bool ChessPosition::isPseudoLegal(const ChessMove& move) const {
         }
         return false;
     };
-    // On the 0x88 board a difference of two squares names at most one line within seven steps.
-    const auto alongLine = [&](const int(&steps)[4]) {
-        for (const int d : steps) {
-            if (difference % d != 0 || difference / d < 1 || difference / d > 7) {
-                continue;
-            }
-            for (int t = from + d; t != to; t += d) {
-                if (offBoard(t) || m_board[static_cast<std::size_t>(t)] != 0) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        return false;
-    };
     switch (kind) {
         case PieceKind::Knight:
             return oneOf(KnightSteps);
-        case PieceKind::King: {
-            if (oneOf(KingSteps)) {
-                return true;
-            }
-            // A castling: as the castlings of the position list it.
-            PieceMoveList castlings;
-            addCastlings(castlings);
-            for (const ChessMove& candidate : castlings) {
-                if (candidate == move) {
-                    return true;
-                }
-            }
-            return false;
-        }
+        case PieceKind::King:
+            return oneOf(KingSteps) || isListedCastling(move);
         case PieceKind::Bishop:
-            return alongLine(DiagonalSteps);
+            return lineIsOpen(from, to, DiagonalSteps);
         case PieceKind::Rook:
-            return alongLine(StraightSteps);
+            return lineIsOpen(from, to, StraightSteps);
         case PieceKind::Queen:
-            return alongLine(DiagonalSteps) || alongLine(StraightSteps);
+            return lineIsOpen(from, to, DiagonalSteps) || lineIsOpen(from, to, StraightSteps);
         case PieceKind::Pawn:
             break;
+    }
+    return false;
+}
+
+// A castling is pseudo-legal as the castlings of the position list it.
+bool ChessPosition::isListedCastling(const ChessMove& move) const {
+    PieceMoveList castlings;
+    addCastlings(castlings);
+    for (const ChessMove& candidate : castlings) {
+        if (candidate == move) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// On the 0x88 board a difference of two squares names at most one line within seven steps.
+bool ChessPosition::lineIsOpen(int from, int to, const int (&steps)[4]) const {
+    const int difference = to - from;
+    for (const int d : steps) {
+        if (difference % d != 0 || difference / d < 1 || difference / d > 7) {
+            continue;
+        }
+        for (int t = from + d; t != to; t += d) {
+            if (offBoard(t) || m_board[static_cast<std::size_t>(t)] != 0) {
+                return false;
+            }
+        }
+        return true;
     }
     return false;
 }

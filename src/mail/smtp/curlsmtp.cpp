@@ -137,19 +137,14 @@ class TlsProbe {
     bool m_ended = false;
 };
 
-}  // namespace
-
-SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) {
+// Why the request cannot be sent as it stands, before any connection; nullopt when it can.
+std::optional<SmtpResult> requestProblem(const SmtpRequest& request) {
     if (!plausibleHostName(request.server)) {
         return tableError(HostNotFound);
     }
     if (std::optional<SmtpResult> problem = envelopeProblem(request.sender, request.recipient)) {
-        return *problem;
+        return problem;
     }
-    // The addresses as the envelope carries them: a non-ASCII domain in its IDNA form.
-    const MailAddress sender = *readMailAddress(request.sender).address;
-    const MailAddress recipient = *readMailAddress(request.recipient).address;
-    const bool needsSmtpUtf8 = !sender.asciiLocalPart() || !recipient.asciiLocalPart();
     if (!usableDomain(request.domain)) {
         return tableError(DomainRefused);
     }
@@ -159,6 +154,101 @@ SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) 
                               " is not a number from 1 to 65535, so the mail was not sent.",
                           false};
     }
+    return std::nullopt;
+}
+
+SmtpResult libraryFailure() {
+    return SmtpResult{-1, "The mail could not be sent: the SMTP library could not start.", false};
+}
+
+// What the sending handle needs besides its connection: the session's callbacks, the security
+// and login, the envelope and the message.
+void setUpSending(CURL* h, const SmtpRequest& request, SmtpSession& session, char* errorBuffer,
+                  const std::string& envelopeSender, curl_slist* recipients) {
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    // The trace goes to the session, which reads the verbs of the commands from it and passes
+    // over the rest.
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, request.sendTimeoutSeconds);
+    secureMailSession(h, request.security, request.caFile, request.login, request.password);
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, envelopeSender.c_str());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.message.size()));
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpSession::onRead);
+    curl_easy_setopt(h, CURLOPT_READDATA, &session);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &SmtpSession::onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &session);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &SmtpSession::onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &session);
+    // libcurl waits for some replies outside the overall limit (the one to QUIT); this bounds
+    // each wait, and the progress callback ends it sooner where the session says so.
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.sendTimeoutSeconds);
+}
+
+// Drives the sending handle `h`, already added to `multi`, until it is done or the session says
+// to stop; a server silent after the connection gets the try of its port with TLS beside it.
+// The multi interface lets the session be left at any point, even while the server keeps
+// silent, as soon as the user asks.
+void runTransfer(CURLM* multi, CURL* h, SmtpSession& session, SmtpEnd& end,
+                 const std::string& probeUrl, curl_slist* pin, long connectSeconds) {
+    std::optional<TlsProbe> probe;
+    bool probing = false;
+    while (!end.finished) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            if (message->easy_handle == h) {
+                end.code = message->data.result;
+                end.finished = true;
+            } else if (probing && message->easy_handle == probe->handle()) {
+                // The try is over: what it found stays readable on its handle.
+                curl_multi_remove_handle(multi, probe->handle());
+                probing = false;
+            }
+        }
+        if (probe && probe->spokeTls()) {
+            session.tlsProbeSucceeded();
+        }
+        if (end.finished || session.shouldStop()) {
+            break;
+        }
+        if (!probe && session.wantsTlsProbe()) {
+            probe.emplace(probeUrl, pin, connectSeconds);
+            probing = probe->handle() != nullptr &&
+                      curl_multi_add_handle(multi, probe->handle()) == CURLM_OK;
+        }
+        curl_multi_poll(multi, nullptr, 0, PollMilliseconds, nullptr);
+    }
+    session.leave();
+    if (probe) {
+        probe->end();
+        if (probing) {
+            curl_multi_remove_handle(multi, probe->handle());
+        }
+    }
+}
+
+}  // namespace
+
+SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) {
+    if (std::optional<SmtpResult> problem = requestProblem(request)) {
+        return *problem;
+    }
+    // The addresses as the envelope carries them: a non-ASCII domain in its IDNA form.
+    const MailAddress sender = *readMailAddress(request.sender).address;
+    const MailAddress recipient = *readMailAddress(request.recipient).address;
+    const bool needsSmtpUtf8 = !sender.asciiLocalPart() || !recipient.asciiLocalPart();
 
     progress.step(SmtpStep::Connecting);
     initialiseCurl();
@@ -180,86 +270,20 @@ SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::optional<TlsProbe> probe;
     if (!easy || !multi || !pin || !recipients) {
-        return SmtpResult{-1, "The mail could not be sent: the SMTP library could not start.",
-                          false};
+        return libraryFailure();
     }
     CURL* h = easy.get();
     session.attach(h);
     connectTo(h, url, pin.get());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    // The trace goes to the session, which reads the verbs of the commands from it and passes
-    // over the rest.
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, request.sendTimeoutSeconds);
-    secureMailSession(h, request.security, request.caFile, request.login, request.password);
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, envelopeSender.c_str());
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.message.size()));
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpSession::onRead);
-    curl_easy_setopt(h, CURLOPT_READDATA, &session);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &SmtpSession::onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &session);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &SmtpSession::onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &session);
-    // libcurl waits for some replies outside the overall limit (the one to QUIT); this bounds
-    // each wait, and the progress callback ends it sooner where the session says so.
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.sendTimeoutSeconds);
-
+    setUpSending(h, request, session, errorBuffer, envelopeSender, recipients.get());
     if (curl_multi_add_handle(multi.get(), h) != CURLM_OK) {
-        return SmtpResult{-1, "The mail could not be sent: the SMTP library could not start.",
-                          false};
+        return libraryFailure();
     }
-    // The multi interface lets the session be left at any point, even while the server keeps
-    // silent, as soon as the user asks.
     SmtpEnd end;
     end.errorText = errorBuffer;
-    bool probing = false;
-    while (!end.finished) {
-        int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            break;
-        }
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-            if (message->msg != CURLMSG_DONE) {
-                continue;
-            }
-            if (message->easy_handle == h) {
-                end.code = message->data.result;
-                end.finished = true;
-            } else if (probing && message->easy_handle == probe->handle()) {
-                // The try is over: what it found stays readable on its handle.
-                curl_multi_remove_handle(multi.get(), probe->handle());
-                probing = false;
-            }
-        }
-        if (probe && probe->spokeTls()) {
-            session.tlsProbeSucceeded();
-        }
-        if (end.finished || session.shouldStop()) {
-            break;
-        }
-        if (!probe && session.wantsTlsProbe()) {
-            probe.emplace("smtps://" + hostPort + "/", pin.get(), request.connectTimeoutSeconds);
-            probing = probe->handle() != nullptr &&
-                      curl_multi_add_handle(multi.get(), probe->handle()) == CURLM_OK;
-        }
-        curl_multi_poll(multi.get(), nullptr, 0, PollMilliseconds, nullptr);
-    }
-    session.leave();
-    if (probe) {
-        probe->end();
-        if (probing) {
-            curl_multi_remove_handle(multi.get(), probe->handle());
-        }
-    }
+    runTransfer(multi.get(), h, session, end, "smtps://" + hostPort + "/", pin.get(),
+                request.connectTimeoutSeconds);
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &end.osErrno);
     curl_multi_remove_handle(multi.get(), h);
     return smtpOutcome(request, session, end);

@@ -147,6 +147,15 @@ class ChessPosition {
     void addPawnMoves(int from88, List& moves) const;
     template <typename List>
     void addCastlings(List& moves) const;
+    // isPseudoLegal of a pawn's move, of any other piece's, and of a castling, the squares in
+    // range and the piece the side to move's.
+    // The squares are 0x88 ones.
+    bool pawnMoveIsPseudoLegal(const ChessMove& move, int from, int to) const;
+    bool pieceMoveIsPseudoLegal(const ChessMove& move, PieceKind kind, int from, int to) const;
+    bool isListedCastling(const ChessMove& move) const;
+    // True when `to` lies within seven of one of `steps` from `from` on a line and the squares
+    // between them are empty.
+    bool lineIsOpen(int from, int to, const int (&steps)[4]) const;
     // Moves the pieces of a pseudo-legal move and updates everything else.
     void apply(const ChessMove& move);
     int kingSquare88(Side side) const { return m_kings[static_cast<std::size_t>(sideIndex(side))]; }
