@@ -50,6 +50,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
+    m_browser->setAccessibleName(QStringLiteral("Help page"));
     // Links are followed here, not by the browser: only the bundled pages may be shown.
     m_browser->setOpenLinks(false);
     m_browser->setOpenExternalLinks(false);

@@ -23,6 +23,7 @@ NoteWindow::NoteWindow(QWidget* parent) : QDialog(parent) {
     m_note->setObjectName(QStringLiteral("txtNote"));
     m_note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_note->setTabChangesFocus(true);
+    m_note->setAccessibleName(QStringLiteral("Comments"));
     const QFontMetrics metrics(m_note->font());
     m_note->setFixedSize(metrics.horizontalAdvance(QLatin1Char('x')) * 60,
                          metrics.lineSpacing() * 10);

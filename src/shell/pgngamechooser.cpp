@@ -38,6 +38,7 @@ PgnGameChooser::PgnGameChooser(const PgnFileListing& listing, bool flipped, QWid
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstGames"));
+    m_list->setAccessibleName(QStringLiteral("Games"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setHeaderLabels({QStringLiteral("No."), QStringLiteral("White"),
