@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -33,9 +34,91 @@ constexpr std::size_t MaxTitleBytes = 1024;
 // Half-moves listed by name in the question; the rest are counted.
 constexpr std::size_t ListedInQuestion = 12;
 
+// Text from a mail as one line of a message: control characters as blanks.
+std::string oneLineText(std::string text) {
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 // "move 3, White": the place of half-move i (counted from 0) in the move list.
 std::string placeOf(std::size_t i) {
     return "move " + std::to_string(i / 2 + 1) + (i % 2 == 0 ? ", White" : ", Black");
+}
+
+std::string ordinal(std::size_t n) {
+    static constexpr std::array<const char*, 10> Words = {"first", "second", "third",   "fourth",
+                                                          "fifth", "sixth",  "seventh", "eighth",
+                                                          "ninth", "tenth"};
+    if (n >= 1 && n <= Words.size()) {
+        return Words[n - 1];
+    }
+    const std::size_t last = n % 10;
+    const bool teen = n % 100 >= 11 && n % 100 <= 13;
+    return std::to_string(n) + (teen || last > 3 || last == 0 ? "th"
+                                : last == 1                   ? "st"
+                                : last == 2                   ? "nd"
+                                                              : "rd");
+}
+
+// "the second of its 3 blocks of game data, in a quoted part": which block it is, where there
+// is more than one or it is not in the sender's own text; "" otherwise.
+std::string whereStands(const DamagedGameBlock& block, std::size_t blocks) {
+    std::vector<std::string> parts;
+    if (blocks > 1) {
+        parts.push_back("the " + ordinal(block.place.block) + " of its " + std::to_string(blocks) +
+                        " blocks of game data");
+    }
+    if (block.place.attached > 0) {
+        parts.push_back("in an attached mail");
+    }
+    if (block.place.quoteDepth > 0) {
+        parts.push_back("in a quoted part");
+    }
+    std::string out;
+    for (const std::string& part : parts) {
+        out += (out.empty() ? "" : ", ") + part;
+    }
+    return out;
+}
+
+// "is cut short: its end is missing": what is wrong with the block.
+std::string damageOf(const DamagedGameBlock& block) {
+    switch (block.state) {
+        case GameBlockState::Cut:
+            return "is cut short: its end is missing";
+        case GameBlockState::NewerFormat:
+            return "was written by a newer version of Varnel, which this one cannot read";
+        case GameBlockState::Damaged:
+        case GameBlockState::Read:
+            break;
+    }
+    return block.damage == GameBlockDamage::Checksum
+               ? "is damaged: its checksum does not match what it holds, so it was changed on its "
+                 "way"
+               : "is damaged: its letters and digits do not make Varnel's game data, so it was "
+                 "changed on its way";
+}
+
+std::string damagedText(const ReceivedGame& game) {
+    const std::string where = whereStands(game.damaged, game.blockCount);
+    std::string text = "The game data in the mail" + (where.empty() ? "" : " (" + where + ")") +
+                       " " + damageOf(game.damaged) + ".";
+    if (game.damaged.state != GameBlockState::NewerFormat) {
+        text += " Ask the other player to send the mail again.";
+    }
+    return text;
+}
+
+// The note about a damaged block that was passed over for the game that was read.
+std::string passedOverText(const DamagedGameBlock& block, std::size_t blocks) {
+    const std::string where = whereStands(block, blocks);
+    return "Passed over: game data in the mail" + (where.empty() ? "" : " (" + where + ")") + " " +
+           damageOf(block) + "; the whole game data that continues the game was read.";
 }
 
 std::string refusalText(const ReceivedMail& mail) {
@@ -48,18 +131,16 @@ std::string refusalText(const ReceivedMail& mail) {
             return "No game was found in the mail: it holds neither the game data of Varnel nor "
                    "a move list.";
         case ReceivedGameKind::CutBlock:
-            return "The game data in the mail is cut short: its end is missing. Ask the other "
-                   "player to send the mail again.";
         case ReceivedGameKind::DamagedBlock:
-            return "The game data in the mail is damaged: its checksum does not match what it "
-                   "holds, so it was changed on its way. Ask the other player to send the mail "
-                   "again.";
         case ReceivedGameKind::NewerBlock:
-            return "The game data in the mail was written by a newer version of Varnel, which "
-                   "this one cannot read.";
+            return damagedText(game);
         case ReceivedGameKind::TwoGames:
             return "The mail holds two different games: at " + placeOf(game.partsAt) + " one has " +
                    mailMoveText(game.one) + " and the other " + mailMoveText(game.other) + ".";
+        case ReceivedGameKind::UnreadMoveLine:
+            return "The line \"" + oneLineText(game.line) +
+                   "\" of the mail could not be read as moves of this game: " +
+                   oneLineText(game.problem) + ".";
         case ReceivedGameKind::Game:
             break;
     }
@@ -319,6 +400,8 @@ struct Trial {
     PromotionAnswer chooser;
     bool newGame = false;
     Orientation orientation = Orientation::normal();
+    // The mail with its game chosen for the open game.
+    ReceivedMail mail;
     std::vector<Tried> tried;
     std::vector<std::string> added;
     std::vector<std::string> notes;
@@ -328,12 +411,17 @@ struct Trial {
     std::string ourTitle;
 };
 
-std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail, Trial& trial,
-                     bool newGame);
+std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail,
+                     const std::vector<MailMove>& own, Trial& trial, bool newGame);
 
 // Tries the mail's new half-moves on the trial's copy; the reason of a refusal, or "" when
 // every one of them was played.
-std::string tryMail(const ReceiveContext& context, const ReceivedMail& mail, Trial& trial) {
+std::string tryMail(const ReceiveContext& context, const ReceivedMail& read, Trial& trial) {
+    const Game& game = context.game;
+    const bool newGame = game.history.lastIndex() == 0 && game.GamePath.empty();
+    const std::vector<MailMove> own = newGame ? std::vector<MailMove>() : mailMovesOf(game);
+    trial.mail = receivedMailFor(read, own);
+    const ReceivedMail& mail = trial.mail;
     if (mail.tooLarge || mail.game.kind != ReceivedGameKind::Game) {
         return refusalText(mail);
     }
@@ -343,8 +431,6 @@ std::string tryMail(const ReceiveContext& context, const ReceivedMail& mail, Tri
                std::to_string(MaxHalfMoves) + ").";
     }
 
-    const Game& game = context.game;
-    const bool newGame = game.history.lastIndex() == 0 && game.GamePath.empty();
     // Another game's mail may well fit this one's moves (the same opening against the same
     // player), so the titles are compared first and told before the moves are.
     std::string otherTitle;
@@ -356,7 +442,7 @@ std::string tryMail(const ReceiveContext& context, const ReceivedMail& mail, Tri
                 otherTitleText(trial.theirTitle, trial.ourTitle) + ": it is no reply in this game.";
         }
     }
-    const std::string movesRefusal = tryMoves(context, mail, trial, newGame);
+    const std::string movesRefusal = tryMoves(context, mail, own, trial, newGame);
     if (!otherTitle.empty()) {
         trial.onlyTitleDiffers = movesRefusal.empty();
         return otherTitle;
@@ -364,9 +450,9 @@ std::string tryMail(const ReceiveContext& context, const ReceivedMail& mail, Tri
     return movesRefusal;
 }
 
-// Tries the mail's half-moves on the copy (see tryMail).
-std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail, Trial& trial,
-                     bool newGame) {
+// Tries the mail's half-moves on the copy (see tryMail); own: the game's half-moves.
+std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail,
+                     const std::vector<MailMove>& own, Trial& trial, bool newGame) {
     const std::vector<MailMove>& moves = mail.game.moves;
     const Game& game = context.game;
     std::size_t known = 0;
@@ -379,7 +465,6 @@ std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail, Tr
         orientation = context.newGameOrientation.value_or(
             moves.size() % 2 == 1 ? Orientation::flipped() : Orientation::normal());
     } else {
-        const std::vector<MailMove> own = mailMovesOf(game);
         const std::size_t shared = std::min(own.size(), moves.size());
         for (std::size_t i = 0; i < shared; ++i) {
             if (!sameSquares(own[i], moves[i])) {
@@ -392,6 +477,9 @@ std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail, Tr
                    "older mail, or your own.";
         }
         known = own.size();
+    }
+    for (const DamagedGameBlock& block : mail.game.passedOver) {
+        trial.notes.push_back(passedOverText(block, mail.game.blockCount));
     }
 
     trial.newGame = newGame;
@@ -448,9 +536,8 @@ MailJudgement judgeMail(const ReceiveContext& context, const ReceivedMail& mail)
 }
 
 ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::string_view bytes) {
-    const ReceivedMail mail = readReceivedMail(bytes);
     const auto trial = std::make_unique<Trial>();
-    if (const std::string why = tryMail(context, mail, *trial); !why.empty()) {
+    if (const std::string why = tryMail(context, readReceivedMail(bytes), *trial); !why.empty()) {
         if (!trial->onlyTitleDiffers || !context.askAboutOtherTitle) {
             return refused(ui, why);
         }
@@ -463,6 +550,7 @@ ReceiveResult receiveMail(ReceiveContext& context, MailReceiveUi& ui, std::strin
             return result;
         }
     }
+    const ReceivedMail& mail = trial->mail;
     Game& game = context.game;
     const Game& copy = trial->copy;
     const bool newGame = trial->newGame;

@@ -1,9 +1,11 @@
 #include "mail/gameblock.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/types.h"
 #include "mail/quotedtext.h"
@@ -76,7 +78,8 @@ std::vector<std::string> hexPieces(const std::string& hex) {
 // --- reading ---
 
 // The invisible characters a mail program or a display may put between the characters of a
-// block: white space, no-break and zero-width spaces, the soft hyphen, the byte-order mark.
+// block: white space, no-break and zero-width spaces, the soft hyphen, the byte-order mark, the
+// picture of a carriage return.
 std::size_t invisibleLength(std::string_view s, std::size_t i) {
     const auto u = static_cast<unsigned char>(s[i]);
     if (u == ' ' || u == '\t' || u == '\v' || u == '\f') {
@@ -94,6 +97,11 @@ std::size_t invisibleLength(std::string_view s, std::size_t i) {
     if (u == 0xE2 && at(i + 1) == 0x81 && (at(i + 2) == 0x9F || at(i + 2) == 0xA0)) {
         return 3;
     }
+    // U+240D, the picture of a carriage return, which some mail programs show (and quote) in
+    // place of a CR they find inside a line.
+    if (u == 0xE2 && at(i + 1) == 0x90 && at(i + 2) == 0x8D) {
+        return 3;
+    }
     if (u == 0xE3 && at(i + 1) == 0x80 && at(i + 2) == 0x80) {
         return 3;
     }
@@ -103,22 +111,51 @@ std::size_t invisibleLength(std::string_view s, std::size_t i) {
     return 0;
 }
 
-// The whole text as one run of visible characters, line after line, quote marks taken off.
-std::string visibleRun(std::string_view text) {
+// The whole text as one run of visible characters, line after line, quote marks taken off;
+// with, for each line, where it starts in the run and its quote depth.
+struct VisibleRun {
     std::string run;
+    std::vector<std::pair<std::size_t, int>> lineStarts;
+
+    // The quote depth of the line that holds the run's character at offset.
+    int depthAt(std::size_t offset) const {
+        const auto after = std::upper_bound(
+            lineStarts.begin(), lineStarts.end(), offset,
+            [](std::size_t o, const std::pair<std::size_t, int>& line) { return o < line.first; });
+        return after == lineStarts.begin() ? 0 : std::prev(after)->second;
+    }
+};
+
+VisibleRun visibleRun(std::string_view text) {
+    VisibleRun visible;
+    std::string& run = visible.run;
     run.reserve(text.size());
-    for (const std::string_view line : unquotedLines(text)) {
-        for (std::size_t i = 0; i < line.size();) {
-            const std::size_t skip = invisibleLength(line, i);
+    for (const QuotedLine& line : quotedLines(text)) {
+        // Empty lines start nowhere; lines of invisible characters alone end up at the start
+        // of the next one with content, which is overwritten below.
+        if (!visible.lineStarts.empty() && visible.lineStarts.back().first == run.size()) {
+            visible.lineStarts.back().second = line.depth;
+        } else {
+            visible.lineStarts.emplace_back(run.size(), line.depth);
+        }
+        const std::string_view chars = line.text;
+        const std::size_t lineStart = run.size();
+        for (std::size_t i = 0; i < chars.size();) {
+            const std::size_t skip = invisibleLength(chars, i);
             if (skip > 0) {
                 i += skip;
                 continue;
             }
-            run += line[i];
+            run += chars[i];
             ++i;
         }
+        // A backslash that ends a line is a fold some mail programs make in a long quoted line
+        // (s-nail's quote-fold); a block holds no backslash.
+        if (run.size() > lineStart && run.back() == '\\') {
+            run.pop_back();
+        }
     }
-    return run;
+    return visible;
 }
 
 bool isTag(char c) {
@@ -241,11 +278,57 @@ class ContentReader {
     std::size_t m_i = 0;
 };
 
+// The half-moves of the M field of a block that does not read, as far as they read: the first
+// "M" of the content (values hold no upper-case letters), then squares two by two.
+std::vector<MailMove> legibleMoves(std::string_view content) {
+    std::vector<MailMove> moves;
+    const std::size_t tag = content.find('M');
+    if (tag == std::string_view::npos) {
+        return moves;
+    }
+    std::size_t i = tag + 1;
+    auto cell = [&]() -> std::optional<int> {
+        if (i + 1 >= content.size()) {
+            return std::nullopt;
+        }
+        const std::string_view two = content.substr(i, 2);
+        if (two == Spare) {
+            return SpareIndex;
+        }
+        const std::optional<Cell> square = cellOfSquareName(two, Orientation::normal());
+        if (!square || two[0] < 'a') {
+            return std::nullopt;
+        }
+        return square->index();
+    };
+    for (;;) {
+        const std::size_t start = i;
+        const std::optional<int> from = cell();
+        if (from) {
+            i += 2;
+        }
+        const std::optional<int> to = from ? cell() : std::nullopt;
+        if (!from || !to) {
+            i = start;
+            break;
+        }
+        i += 2;
+        MailMove move{*from, *to, 0};
+        if (i < content.size() && isPromotionLetter(content[i])) {
+            move.promotion = content[i++];
+        }
+        moves.push_back(move);
+    }
+    return moves;
+}
+
 GameBlockReading readContent(std::string_view content) {
     GameBlockReading reading;
     reading.state = GameBlockState::Damaged;
+    reading.damage = GameBlockDamage::Unreadable;
     // "V", the version's digits, the fields, "S" and the checksum.
     if (content.empty() || content[0] != 'V') {
+        reading.legibleMoves = legibleMoves(content);
         return reading;
     }
     std::size_t i = 1;
@@ -255,6 +338,7 @@ GameBlockReading readContent(std::string_view content) {
     const auto [end, error] =
         std::from_chars(content.data() + 1, content.data() + i, reading.version);
     if (error != std::errc{} || i == 1) {
+        reading.legibleMoves = legibleMoves(content);
         return reading;
     }
     // A later version may sum otherwise: it is told as such, whatever its checksum says.
@@ -262,12 +346,16 @@ GameBlockReading readContent(std::string_view content) {
         reading.state = GameBlockState::NewerFormat;
         return reading;
     }
+    reading.legibleMoves = legibleMoves(content);
     if (content.size() < i + 1 + SumDigits) {
         return reading;
     }
     const std::size_t sumTag = content.size() - SumDigits - 1;
-    if (reading.version != GameBlockVersion || sumTag < i || content[sumTag] != 'S' ||
-        sha256Prefix(content.substr(0, sumTag)) != content.substr(sumTag + 1)) {
+    if (reading.version != GameBlockVersion || sumTag < i || content[sumTag] != 'S') {
+        return reading;
+    }
+    if (sha256Prefix(content.substr(0, sumTag)) != content.substr(sumTag + 1)) {
+        reading.damage = GameBlockDamage::Checksum;
         return reading;
     }
     ContentReader fields(content.substr(i, sumTag - i));
@@ -277,6 +365,7 @@ GameBlockReading readContent(std::string_view content) {
     }
     reading.state = GameBlockState::Read;
     reading.content = std::move(*read);
+    reading.legibleMoves.clear();
     return reading;
 }
 
@@ -317,8 +406,8 @@ std::string gameBlockText(const GameBlockContent& content) {
 }
 
 std::vector<GameBlockReading> findGameBlocks(std::string_view text) {
-    const std::string run = visibleRun(text);
-    const std::string_view all = run;
+    const VisibleRun visible = visibleRun(text);
+    const std::string_view all = visible.run;
     const std::string_view begin = GameBlockBegin;
     const std::string_view end = GameBlockEnd;
     std::vector<GameBlockReading> blocks;
@@ -335,14 +424,22 @@ std::vector<GameBlockReading> findGameBlocks(std::string_view text) {
         if (close == std::string_view::npos || (next != std::string_view::npos && next < close)) {
             GameBlockReading cut;
             cut.state = GameBlockState::Cut;
-            blocks.push_back(cut);
+            cut.quoteDepth = visible.depthAt(at);
+            // What the cut block still shows, up to the next block or the end of the text;
+            // only its first M field is read, so that a block of many begin markers costs one
+            // look at each.
+            const std::size_t stop = next != std::string_view::npos ? next : all.size();
+            cut.legibleMoves = legibleMoves(all.substr(contentStart, stop - contentStart));
+            blocks.push_back(std::move(cut));
             if (close == std::string_view::npos) {
                 break;  // no block after this one can be whole either
             }
             at = next;
             continue;
         }
-        blocks.push_back(readContent(all.substr(contentStart, close - contentStart)));
+        GameBlockReading reading = readContent(all.substr(contentStart, close - contentStart));
+        reading.quoteDepth = visible.depthAt(at);
+        blocks.push_back(std::move(reading));
         at = all.find(begin, close + end.size());
     }
     return blocks;

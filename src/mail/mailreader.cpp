@@ -172,6 +172,7 @@ std::vector<MailMessageText> readMailMessages(std::string_view bytes) {
     }
     MailMessageText plain;
     plain.text = mailTextToUtf8(bytes, "");
+    plain.parts.push_back({plain.text, 0, false});
     return {plain};
 }
 

@@ -4,29 +4,31 @@ namespace varnel {
 
 namespace {
 
-std::string_view withoutQuoteMarks(std::string_view line) {
+QuotedLine withoutQuoteMarks(std::string_view line) {
     std::size_t i = 0;
     std::size_t afterMarks = 0;
+    int depth = 0;
     while (i < line.size() && (line[i] == '>' || line[i] == ' ' || line[i] == '\t')) {
         ++i;
         if (line[i - 1] == '>') {
             afterMarks = i;
+            ++depth;
         }
     }
     // Blanks that stand before the text of an unquoted line are the sender's, not a quote.
     if (afterMarks == 0) {
-        return line;
+        return {line, 0};
     }
     while (afterMarks < line.size() && (line[afterMarks] == ' ' || line[afterMarks] == '\t')) {
         ++afterMarks;
     }
-    return line.substr(afterMarks);
+    return {line.substr(afterMarks), depth};
 }
 
 }  // namespace
 
-std::vector<std::string_view> unquotedLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+std::vector<QuotedLine> quotedLines(std::string_view text) {
+    std::vector<QuotedLine> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n' && text[i] != '\r') {
@@ -40,6 +42,14 @@ std::vector<std::string_view> unquotedLines(std::string_view text) {
     }
     if (start < text.size()) {
         lines.push_back(withoutQuoteMarks(text.substr(start)));
+    }
+    return lines;
+}
+
+std::vector<std::string_view> unquotedLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (const QuotedLine& line : quotedLines(text)) {
+        lines.push_back(line.text);
     }
     return lines;
 }

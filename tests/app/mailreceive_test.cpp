@@ -262,11 +262,14 @@ TEST_F(MailReceiveTest, RefusalsChangeNothing) {
         {"a half-move the rules refuse", gameBlockText(illegal),
          "The move rules refuse the mail's half-move at move 2, White, e1-e8. Nothing was "
          "changed."},
+        // Both go on from this game's half-moves, in two ways (a block of another game beside
+        // them would not count: it does not continue this game).
         {"two games in one mail",
          ann.mail("", "") + "\r\n> " + otherPlayer.mail("", "").substr(0, 40) +
              "\r\n 1. d2-d4, \td7-d5\r\n 2. c2-c4, \r\n" +
-             gameBlockText(GameBlockContent{"", "", {{51, 35, 0}, {11, 27, 0}, {50, 34, 0}}}),
-         "The mail holds two different games: at move 1, White"},
+             gameBlockText(GameBlockContent{"", "", {{51, 35, 0}, {11, 27, 0}, {50, 34, 0}}}) +
+             gameBlockText(GameBlockContent{"", "", {{52, 36, 0}, {12, 28, 0}, {57, 42, 0}}}),
+         "The mail holds two different games: at move 2, White"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

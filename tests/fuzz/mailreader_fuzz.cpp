@@ -55,20 +55,31 @@ void checkWellFormed(const ReceivedGame& game) {
             check(wellFormed(game.one) && wellFormed(game.other), "the two versions name cells");
             check(!sameSquares(game.one, game.other), "the two games part where they differ");
             break;
-        case ReceivedGameKind::NoGame:
         case ReceivedGameKind::CutBlock:
         case ReceivedGameKind::DamagedBlock:
         case ReceivedGameKind::NewerBlock:
+            check(game.damaged.place.block >= 1 && game.damaged.place.block <= game.blockCount,
+                  "the block that refuses a mail is one of its blocks");
+            [[fallthrough]];
+        case ReceivedGameKind::NoGame:
+        case ReceivedGameKind::UnreadMoveLine:
             check(game.moves.empty() && !game.fromBlock && !game.title && !game.answerTo,
                   "a mail without a game gives no moves");
             break;
+    }
+    for (const DamagedGameBlock& block : game.passedOver) {
+        check(game.kind == ReceivedGameKind::Game && block.place.block >= 1 &&
+                  block.place.block <= game.blockCount,
+              "a block passed over is one of the mail's blocks, beside a game");
     }
 }
 
 bool sameGame(const ReceivedGame& a, const ReceivedGame& b) {
     return a.kind == b.kind && a.moves == b.moves && a.fromBlock == b.fromBlock &&
            a.blockMoves == b.blockMoves && a.title == b.title && a.answerTo == b.answerTo &&
-           a.partsAt == b.partsAt && a.one == b.one && a.other == b.other;
+           a.partsAt == b.partsAt && a.one == b.one && a.other == b.other &&
+           a.continues == b.continues && a.passedOver.size() == b.passedOver.size() &&
+           a.line == b.line && a.problem == b.problem;
 }
 
 bool sameMail(const ReceivedMail& a, const ReceivedMail& b) {
@@ -230,15 +241,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const MailMessageText& message : readMailMessages(input)) {
-        for (const GameBlockReading& reading : findGameBlocks(message.text)) {
-            if (reading.state == GameBlockState::Read) {
-                checkRewritten(reading.content);
+        for (const MailTextPart& part : message.parts) {
+            for (const GameBlockReading& reading : findGameBlocks(part.text)) {
+                if (reading.state == GameBlockState::Read) {
+                    checkRewritten(reading.content);
+                }
             }
+            const ReceivedGame game = findReceivedGame(part.text);
+            checkWellFormed(game);
+            check(sameGame(game, findReceivedGame(quoted(part.text))),
+                  "a reply's quote marks leave the game as it is");
         }
-        const ReceivedGame game = findReceivedGame(message.text);
-        checkWellFormed(game);
-        check(sameGame(game, findReceivedGame(quoted(message.text))),
-              "a reply's quote marks leave the game as it is");
     }
 
     const std::string kept = withoutLoneCr(input);

@@ -118,8 +118,9 @@ TEST(MailReader, DecodesWhatOtherMailersSend) {
          "From: a@b.c\nContent-Type: text/plain; format=flowed; delsp=yes\n\nVARNEL-GAME- "
          "\nBEGIN\n",
          "VARNEL-GAME-BEGIN\n", "", "a@b.c", ""},
-        {"an HTML mail has no plain text",
-         "From: a@b.c\nContent-Type: text/html\n\n<p>1. e2-e4</p>\n", "", "", "a@b.c", ""},
+        {"an HTML mail is read for its text",
+         "From: a@b.c\nContent-Type: text/html\n\n<p>1. e2-e4</p>\n", "1. e2-e4\n", "", "a@b.c",
+         ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

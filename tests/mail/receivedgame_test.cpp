@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,8 +169,11 @@ TEST(ReceivedGame, ChoosesAmongSeveral) {
         {"a move list of another game beside a block is no game of the mail",
          " 1. d2-d4, \td7-d5\r\n 2. c2-c4, \te7-e6\r\n 3. b1-c3, \r\n" + block(two),
          ReceivedGameKind::Game, two, 0},
-        {"a damaged block refuses the whole mail",
-         block(ThreeMoves) + quoted(block(two), "> ").replace(20, 1, "x"),
+        {"a damaged block in the quote is passed over",
+         block(ThreeMoves) + quoted(block(two), "> ").replace(20, 1, "x"), ReceivedGameKind::Game,
+         ThreeMoves, 0},
+        {"a damaged block above a whole older one refuses the mail",
+         block(ThreeMoves).replace(30, 1, "x") + quoted(block(two), "> "),
          ReceivedGameKind::DamagedBlock,
          {},
          0},
@@ -193,6 +197,131 @@ TEST(ReceivedGame, ChoosesAmongSeveral) {
             EXPECT_FALSE(sameSquares(game.one, game.other));
         }
     }
+}
+
+// What a reply holds, read as an answer to the game it goes on: the block, list or typed line
+// that continues it, damaged blocks passed over where they stand deeper or are trimmed copies,
+// and otherwise the refusal that says the most.
+TEST(ReceivedGame, ChoosesWhatContinuesTheGame) {
+    auto block = [](std::vector<MailMove> moves) {
+        GameBlockContent c;
+        c.title = "T";
+        c.moves = std::move(moves);
+        return gameBlockText(c);
+    };
+    const std::vector<MailMove> two(ThreeMoves.begin(), ThreeMoves.begin() + 2);
+    const std::vector<MailMove> three(ThreeMoves.begin(), ThreeMoves.begin() + 3);
+    const std::vector<MailMove> four(ThreeMoves.begin(), ThreeMoves.begin() + 4);
+    // The older block as a user trims it in a reply: cut after its M line, or a remark on it.
+    const std::string older = block(two);
+    const std::string cutAfterM = older.substr(0, older.find("\r\nS"));
+    std::string remark = older;
+    remark.insert(remark.find("e7e5") + 4, " was a good move");
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<MailMove> game;
+        ReceivedGameKind kind;
+        std::vector<MailMove> moves;
+        std::size_t passedOver;
+    };
+    const std::vector<Row> rows = {
+        {"the new block above a quoted block cut after its M line",
+         block(three) + quoted(cutAfterM, "> "), two, ReceivedGameKind::Game, three, 1},
+        {"the new block above a quoted block with a remark on its M line",
+         block(three) + quoted(remark, "> "), two, ReceivedGameKind::Game, three, 1},
+        {"a trimmed copy in the sender's own text, which the block extends",
+         cutAfterM + "\r\n" + block(three), two, ReceivedGameKind::Game, three, 1},
+        {"a damaged block above an older whole one refuses",
+         block(three).replace(40, 1, "x") + quoted(block(two), "> "),
+         {ThreeMoves[0]},
+         ReceivedGameKind::DamagedBlock,
+         {},
+         0},
+        {"a cut block above an older whole one refuses when nothing continues",
+         cutAfterM + "\r\n" + quoted(block(two), "> "),
+         two,
+         ReceivedGameKind::CutBlock,
+         {},
+         0},
+        {"a cut block in the quote of an older mail tells it is older",
+         block(two) + quoted(cutAfterM, "> "), two, ReceivedGameKind::Game, two, 1},
+        {"of two blocks the one that continues", block(three) + quoted(block(ThreeMoves), "> "),
+         four, ReceivedGameKind::Game, ThreeMoves, 0},
+        {"a move list never vouches for a damaged block beside it",
+         cutAfterM + "\r\n 1. e2-e4, \te7-e5\r\n 2. g1-f3,\r\n",
+         two,
+         ReceivedGameKind::CutBlock,
+         {},
+         0},
+        {"a typed line under the quote", "2. g1-f3\r\n" + quoted(block(two), "> "), two,
+         ReceivedGameKind::Game, three, 0},
+        {"a typed line in SAN under a quote the s-nail way, with a damaged block in it",
+         "2. Nf3 Nc6\r\n" + quoted(remark, "> "), two, ReceivedGameKind::Game, four, 1},
+        {"a typed line goes on from the quoted block for a new game",
+         "2... Nc6\r\n" + quoted(block(three), "> "),
+         {},
+         ReceivedGameKind::Game,
+         four,
+         0},
+        {"a typed line that does not read names itself",
+         "2. Nf5\r\n" + quoted(block(two), "> "),
+         two,
+         ReceivedGameKind::UnreadMoveLine,
+         {},
+         0},
+        {"a typed list from the first move of another game",
+         "1. d4 d5\r\n",
+         two,
+         ReceivedGameKind::Game,
+         {mv("d2", "d4"), mv("d7", "d5")},
+         0},
+        {"an older mail is still the game, not continuing", block(two), two, ReceivedGameKind::Game,
+         two, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MailGames games;
+        addMailGames(games, row.text, 0);
+        const ReceivedGame game = chooseReceivedGame(games, row.game);
+        EXPECT_EQ(game.kind, row.kind);
+        if (row.kind == ReceivedGameKind::Game) {
+            EXPECT_EQ(game.moves, row.moves);
+            EXPECT_EQ(game.continues, game.moves.size() > row.game.size() &&
+                                          std::equal(row.game.begin(), row.game.end(),
+                                                     game.moves.begin(), sameSquares));
+            EXPECT_EQ(game.passedOver.size(), row.passedOver);
+        }
+    }
+}
+
+TEST(ReceivedGame, NamesTheBlockThatRefusesTheMail) {
+    GameBlockContent content;
+    content.moves = ThreeMoves;
+    const std::string good = gameBlockText(content);
+    std::string sum = good;
+    sum.replace(sum.find("\r\nS") + 3, 1, sum[sum.find("\r\nS") + 3] == '0' ? "1" : "0");
+    std::string letters = good;
+    letters.erase(letters.find("V1\r\n"), 4);
+    MailGames games;
+    addMailGames(games, good, 0);
+    addMailGames(games, "> " + letters, 1);
+    addMailGames(games, quoted(sum, ">> "), 0);
+    ASSERT_EQ(games.damaged.size(), 2u);
+    EXPECT_EQ(games.blockCount, 3u);
+    EXPECT_EQ(games.damaged[0].place.block, 2u);
+    EXPECT_EQ(games.damaged[0].place.attached, 1);
+    EXPECT_EQ(games.damaged[0].damage, GameBlockDamage::Unreadable);
+    EXPECT_EQ(games.damaged[1].place.block, 3u);
+    EXPECT_EQ(games.damaged[1].place.quoteDepth, 2);
+    EXPECT_EQ(games.damaged[1].damage, GameBlockDamage::Checksum);
+
+    // Nothing continues a game that has all the moves, and both damaged blocks stand deeper
+    // than the whole one: an older mail.
+    ReceivedGame older = chooseReceivedGame(games, ThreeMoves);
+    EXPECT_EQ(older.kind, ReceivedGameKind::Game);
+    EXPECT_FALSE(older.continues);
+    EXPECT_EQ(older.passedOver.size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "mail/htmltext.h"
 #include "mail/mailreader.h"
 
 namespace varnel {
@@ -123,6 +124,18 @@ std::string firstMailbox(InternetAddressList* list) {
     return {};
 }
 
+bool isHtml(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    return type != nullptr && g_mime_content_type_is_type(type, "text", "html");
+}
+
+// A part a person reads: text/plain (also a part without a type, which is plain text) and
+// text/html.
+bool isReadText(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    return type == nullptr || g_mime_content_type_is_type(type, "text", "plain") || isHtml(object);
+}
+
 std::string decodedPart(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (content == nullptr) {
@@ -138,6 +151,9 @@ std::string decodedPart(GMimePart* part) {
     GMimeObject* object = GMIME_OBJECT(part);
     const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
     std::string text = mailTextToUtf8(raw, charset != nullptr ? charset : "");
+    if (isHtml(object)) {
+        return htmlText(text);
+    }
     const char* format = g_mime_object_get_content_type_parameter(object, "format");
     if (format != nullptr && lowerCase(format) == "flowed") {
         const char* delsp = g_mime_object_get_content_type_parameter(object, "delsp");
@@ -146,36 +162,64 @@ std::string decodedPart(GMimePart* part) {
     return text;
 }
 
-// The first text/plain part, depth first, without recursion (a hostile mail may nest deeply).
-GMimePart* firstPlainPart(GMimeObject* top) {
-    std::vector<std::pair<GMimeObject*, int>> stack;
+// Of a multipart/alternative, the children to read: its text/plain part when it has one (the
+// game block and the move list stand in it as written), else all of them.
+std::vector<GMimeObject*> alternativesToRead(GMimeMultipart* multipart) {
+    std::vector<GMimeObject*> children;
+    for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+        GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+        if (GMIME_IS_PART(child) && isReadText(child) && !isHtml(child)) {
+            return {child};
+        }
+        children.push_back(child);
+    }
+    return children;
+}
+
+// Every part a person reads, depth first, without recursion (a hostile mail may nest deeply).
+std::vector<MailTextPart> textParts(GMimeObject* top) {
+    struct Pending {
+        GMimeObject* object;
+        int depth;
+        int attached;
+    };
+    std::vector<MailTextPart> parts;
+    std::vector<Pending> stack;
     if (top != nullptr) {
-        stack.emplace_back(top, 0);
+        stack.push_back({top, 0, 0});
     }
     while (!stack.empty()) {
-        const auto [object, depth] = stack.back();
+        const Pending pending = stack.back();
         stack.pop_back();
+        GMimeObject* object = pending.object;
         if (GMIME_IS_MULTIPART(object)) {
-            if (depth >= MaxPartDepth) {
+            if (pending.depth >= MaxPartDepth) {
                 continue;
             }
             GMimeMultipart* multipart = GMIME_MULTIPART(object);
-            for (int i = g_mime_multipart_get_count(multipart) - 1; i >= 0; --i) {
-                stack.emplace_back(g_mime_multipart_get_part(multipart, i), depth + 1);
+            GMimeContentType* type = g_mime_object_get_content_type(object);
+            std::vector<GMimeObject*> children;
+            if (type != nullptr && g_mime_content_type_is_type(type, "multipart", "alternative")) {
+                children = alternativesToRead(multipart);
+            } else {
+                for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+                    children.push_back(g_mime_multipart_get_part(multipart, i));
+                }
+            }
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                stack.push_back({*it, pending.depth + 1, pending.attached});
             }
         } else if (GMIME_IS_MESSAGE_PART(object)) {
             GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-            if (inner != nullptr && depth < MaxPartDepth) {
-                stack.emplace_back(g_mime_message_get_mime_part(inner), depth + 1);
+            if (inner != nullptr && pending.depth < MaxPartDepth) {
+                stack.push_back(
+                    {g_mime_message_get_mime_part(inner), pending.depth + 1, pending.attached + 1});
             }
-        } else if (GMIME_IS_PART(object)) {
-            GMimeContentType* type = g_mime_object_get_content_type(object);
-            if (type == nullptr || g_mime_content_type_is_type(type, "text", "plain")) {
-                return GMIME_PART(object);
-            }
+        } else if (GMIME_IS_PART(object) && isReadText(object)) {
+            parts.push_back({decodedPart(GMIME_PART(object)), pending.attached, isHtml(object)});
         }
     }
-    return nullptr;
+    return parts;
 }
 
 MailMessageText textOf(GMimeMessage* message) {
@@ -189,8 +233,13 @@ MailMessageText textOf(GMimeMessage* message) {
     if (GDateTime* date = g_mime_message_get_date(message)) {
         out.date = static_cast<std::int64_t>(g_date_time_to_unix(date));
     }
-    if (GMimePart* part = firstPlainPart(g_mime_message_get_mime_part(message))) {
-        out.text = decodedPart(part);
+    out.parts = textParts(g_mime_message_get_mime_part(message));
+    const auto plain = std::find_if(out.parts.begin(), out.parts.end(),
+                                    [](const MailTextPart& part) { return !part.html; });
+    if (plain != out.parts.end()) {
+        out.text = plain->text;
+    } else if (!out.parts.empty()) {
+        out.text = out.parts.front().text;
     }
     return out;
 }

@@ -57,10 +57,23 @@ enum class GameBlockState {
     NewerFormat,  // written in a version this program does not know
 };
 
+// What is wrong with a Damaged block.
+enum class GameBlockDamage {
+    Unreadable,  // its characters do not make the fields of a block
+    Checksum,    // it reads, but its checksum does not match what it holds
+};
+
 struct GameBlockReading {
     GameBlockState state = GameBlockState::Damaged;
-    GameBlockContent content;  // only for Read
-    long version = 0;          // the version the block names (Read, NewerFormat)
+    GameBlockDamage damage = GameBlockDamage::Unreadable;  // only for Damaged
+    GameBlockContent content;                              // only for Read
+    long version = 0;  // the version the block names (Read, NewerFormat)
+    // The quote marks before the line where the block begins: 0 for the sender's own text.
+    int quoteDepth = 0;
+    // Of a block that is not Read: the half-moves its M field still shows, up to the first
+    // that does not read (what a trimmed or damaged block says, unchecked). Empty for a block
+    // without one.
+    std::vector<MailMove> legibleMoves;
 };
 
 // Every block of a decoded mail text, in the order they stand. Anything after an end marker

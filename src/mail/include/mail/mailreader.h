@@ -11,10 +11,23 @@
 
 namespace varnel {
 
+// One part of a message that a person reads: its transfer encoding (quoted-printable, base64)
+// and its charset undone, UTF-8. A format=flowed part has its soft line breaks joined; an HTML
+// part is its text (see htmlText).
+struct MailTextPart {
+    std::string text;
+    // How many attached messages (message/rfc822: a forward as attachment, a mail attached to
+    // a reply) the part stands in; 0 for the message's own text.
+    int attached = 0;
+    bool html = false;
+};
+
 struct MailMessageText {
-    // The first text/plain part (depth first, into attached mails too), its transfer encoding
-    // (quoted-printable, base64) and its charset undone: UTF-8. A format=flowed part has its
-    // soft line breaks joined.
+    // Every text/plain and text/html part, depth first, attachments and attached messages
+    // included; of a multipart/alternative only its text/plain part when it has one. Plain
+    // text without headers is one part.
+    std::vector<MailTextPart> parts;
+    // The text of the first part that is not HTML (else of the first part): "" without one.
     std::string text;
     std::string subject;  // decoded (RFC 2047), UTF-8; "" without one
     std::string from;     // the address of From, without its display name; "" without one
