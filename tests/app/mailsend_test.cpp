@@ -15,6 +15,7 @@
 #include "app/trustlist.h"
 #include "core/types.h"
 #include "filesizelimit.h"
+#include "loopbackaccount.h"
 #include "mail/gameblock.h"
 #include "needs.h"
 #include "record/gamefile.h"
@@ -729,11 +730,7 @@ TEST(MailSend, WithoutProgramsToLaunchAMailBySmtpGoesOut) {
     MailGame g;
     g.context.launchPrograms = false;
     testing::SmtpTestServer server({}, g.temp.folder);
-    g.account.UserAddress = "ann@example.org";
-    g.account.Server = "127.0.0.1";
-    g.account.Domain = "example.org";
-    g.account.Port = PortNumber(server.portText());
-    g.account.Security = MailSecurity::None;
+    g.account = testing::loopbackAccount(server.portText(), "ann@example.org");
     MailOptions o;
     o.SendMethod = MailMethod::Smtp;
     o.Recipient = "bob@example.org";
@@ -771,11 +768,7 @@ TEST(MailSend, SendsTheBodyToTheRecipientWithTheTitleAsSubject) {
     MailGame g;
     testing::SmtpTestServer server({}, g.temp.folder);
     g.account.UserName = "Ann Lee";
-    g.account.UserAddress = "ann@example.org";
-    g.account.Server = "127.0.0.1";
-    g.account.Domain = "example.org";
-    g.account.Port = PortNumber(server.portText());
-    g.account.Security = MailSecurity::None;
+    g.account = testing::loopbackAccount(server.portText(), "ann@example.org");
     MailOptions o;
     o.SendMethod = MailMethod::Smtp;
     o.Recipient = "bob@example.org";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostilesmtptestserver.h"
+#include "loopbackaccount.h"
 #include "mail/sendinternetmail.h"
 #include "scratchfolder.h"
 
@@ -24,13 +25,7 @@ using Calls = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
 MailAccount accountFor(const HostileSmtpServer& server) {
-    MailAccount account;
-    account.UserAddress = "anna@example.org";
-    account.Server = "127.0.0.1";
-    account.Domain = "example.org";
-    account.Port = PortNumber(server.portText());
-    account.Security = MailSecurity::None;
-    return account;
+    return testing::loopbackAccount(server.portText(), "anna@example.org");
 }
 
 // The most a connection's send buffer grows to (the last of the three numbers of tcp_wmem).

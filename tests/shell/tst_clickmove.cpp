@@ -62,13 +62,7 @@ class ClickMoveTest : public QObject {
     }
     QString shownOn(const char* square) { return shown(window(), cell(square)); }
     QString message() { return window().statusBar()->currentMessage(); }
-    QStringList lines() {
-        QStringList out;
-        for (const std::string& line : window().moveList()->lines()) {
-            out.append(QString::fromStdString(line));
-        }
-        return out;
-    }
+    QStringList lines() { return listLines(window()); }
     QToolButton* switchButton() { return window().findChild<QToolButton*>("switch"); }
 
     void typeMove(const QString& text) {

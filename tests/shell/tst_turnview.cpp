@@ -37,13 +37,7 @@ class TurnViewTest : public QObject {
         }
         return out;
     }
-    QStringList lines() {
-        QStringList out;
-        for (const std::string& line : window().moveList()->lines()) {
-            out.append(QString::fromStdString(line));
-        }
-        return out;
-    }
+    QStringList lines() { return listLines(window()); }
     // Where the design puts the place of a cell, in the board's coordinates, untouched by the
     // view: the place of cell 0 is the top left one.
     QRect placeOf(int cell) {

@@ -40,11 +40,9 @@ import asyncio
 import datetime
 import email.utils
 import json
-import os
 import re
-import socket
-import sys
-import threading
+
+import hostileserver
 
 DEFAULTS = {
     "greeting": "* OK hostile.test IMAP ready\r\n",
@@ -66,23 +64,6 @@ ACTIONS = ("@silent", "@close")
 
 # A command line longer than this is no command; the connection ends.
 LINE_LIMIT = 65536
-
-
-class EventLog:
-    def __init__(self, path):
-        self.path = path
-        self.lock = threading.Lock()
-        open(path, "a", encoding="ascii").close()
-
-    def write(self, event):
-        line = json.dumps(event, ensure_ascii=True)
-        with self.lock, open(self.path, "a", encoding="ascii") as out:
-            out.write(line + "\n")
-            out.flush()
-            os.fsync(out.fileno())
-
-    def closed(self, by):
-        self.write({"event": "closed", "by": by.encode("ascii").hex()})
 
 
 class Mailbox:
@@ -227,12 +208,10 @@ def step_of(words):
             "LOGOUT": "logout"}.get(verb, "other")
 
 
-class Connection:
+class Connection(hostileserver.Connection):
     def __init__(self, reader, writer, replies, log, mailbox):
-        self.reader = reader
-        self.writer = writer
+        super().__init__(reader, writer, log, ACTIONS)
         self.replies = replies
-        self.log = log
         self.mailbox = Mailbox(mailbox) if mailbox else None
 
     async def answer(self, step, tag, line=""):
@@ -242,25 +221,7 @@ class Connection:
             reply = self.mailbox.answer(step, line.rstrip("\r\n"), tag)
         if reply is None:
             reply = DEFAULTS[step]
-        action = None
-        for name in ACTIONS:
-            if reply.endswith(name):
-                reply, action = reply[:-len(name)], name
-                break
-        if reply:
-            self.writer.write(reply.replace("{tag}", tag).encode("latin-1"))
-            await self.writer.drain()
-        if action == "@silent":
-            # Keeps reading, so that a client that leaves is seen, but never answers.
-            while await self.reader.read(65536):
-                pass
-            self.log.closed("client")
-            return False
-        if action == "@close":
-            self.log.closed("server")
-            self.writer.close()
-            return False
-        return True
+        return await self.send(reply, tag)
 
     async def run(self):
         if not await self.answer("greeting", "*"):
@@ -274,9 +235,7 @@ class Connection:
             words = line.decode("latin-1").strip().split(" ")
             tag = words[0] if words else "*"
             step = step_of(words[1:])
-            self.log.write({"event": "command",
-                            "verb": (words[1] if len(words) > 1 else "").encode("latin-1").hex(),
-                            "line": line.hex()})
+            self.log.command((words[1] if len(words) > 1 else "").encode("latin-1"), line)
             if not await self.answer(step, tag, line.decode("latin-1")):
                 return
 
@@ -289,30 +248,11 @@ def main():
     args = parser.parse_args()
     with open(args.replies, encoding="ascii") as source:
         replies = json.load(source)
-    unknown = set(replies) - set(DEFAULTS)
-    if unknown:
-        sys.exit("unknown steps: " + ", ".join(sorted(unknown)))
-    log = EventLog(args.events)
-
-    async def serve(reader, writer):
-        try:
-            await Connection(reader, writer, replies, log, args.mailbox).run()
-        except ConnectionError:
-            log.closed("client")
-        finally:
-            writer.close()
-
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    # Port 0: the system gives a port that nothing else holds, and it stays this server's.
-    listener.bind(("127.0.0.1", 0))
-    loop = asyncio.new_event_loop()
-    loop.run_until_complete(asyncio.start_server(serve, sock=listener, limit=LINE_LIMIT))
-    threading.Thread(target=loop.run_forever, daemon=True).start()
-    print("PORT %d" % listener.getsockname()[1])
-    print("READY", flush=True)
-    # Standard input is a pipe from the test: when it closes, the test is gone.
-    sys.stdin.read()
-    os._exit(0)
+    hostileserver.check_steps(replies, DEFAULTS)
+    log = hostileserver.EventLog(args.events)
+    hostileserver.serve(
+        lambda reader, writer: Connection(reader, writer, replies, log, args.mailbox).run(), log,
+        LINE_LIMIT)
 
 
 if __name__ == "__main__":

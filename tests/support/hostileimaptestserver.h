@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hostileserverlog.h"
 #include "serverprocess.h"
 #include "smtptestserver.h"
 
@@ -44,7 +45,7 @@ class HostileImapServer {
                       const std::filesystem::path& folder,
                       const std::optional<ImapTestMailbox>& mailbox = std::nullopt) {
         const std::string name = uniqueServerName("hostile-imap");
-        m_events = (folder / (name + ".jsonl")).string();
+        m_log = HostileServerLog((folder / (name + ".jsonl")).string());
         m_replies = (folder / (name + ".json")).string();
         writeReplies(replies);
         if (mailbox) {
@@ -86,21 +87,7 @@ class HostileImapServer {
     }
 
     // The whole command lines the server got, line ends included, in order.
-    std::vector<std::string> commandLines() const {
-        std::vector<std::string> out;
-        std::ifstream in(m_events);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty()) {
-                continue;
-            }
-            const ServerEvent event = parseServerEvent(line);
-            if (event.kind == "command") {
-                out.push_back(event.text.at("line"));
-            }
-        }
-        return out;
-    }
+    std::vector<std::string> commandLines() const { return m_log.commandLines(); }
 
     // The command words after the tags ("CAPABILITY", "LOGIN", "UID"), in order.
     std::vector<std::string> verbs() const {
@@ -116,13 +103,8 @@ class HostileImapServer {
   private:
     // In a file rather than on the command line: a reply may hold a whole mail.
     void writeReplies(const std::map<std::string, std::string>& replies) const {
-        std::string json = "{";
-        for (const auto& [step, reply] : replies) {
-            json += (json.size() > 1 ? ", " : "") + jsonBytes(step) + ": " + jsonBytes(reply);
-        }
-        json += "}";
         std::ofstream out(m_replies, std::ios::binary | std::ios::trunc);
-        out << json;
+        out << repliesJson(replies);
         if (!out.flush()) {
             throw std::runtime_error("cannot write the replies of the IMAP test server");
         }
@@ -131,7 +113,7 @@ class HostileImapServer {
     std::vector<std::string> arguments() const {
         std::vector<std::string> words = {
             "/usr/bin/python3", VARNEL_TEST_DATA_DIR "/../support/hostileimapserver.py",
-            "--events",         m_events,
+            "--events",         m_log.path(),
             "--replies",        m_replies};
         if (!m_mailbox.empty()) {
             words.insert(words.end(), {"--mailbox", m_mailbox});
@@ -140,7 +122,7 @@ class HostileImapServer {
     }
 
     int m_port = 0;
-    std::string m_events;
+    HostileServerLog m_log{""};
     std::string m_replies;
     std::string m_mailbox;
     std::unique_ptr<ServerProcess> m_process;

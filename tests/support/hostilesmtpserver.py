@@ -30,11 +30,8 @@ it, and ends when standard input closes (the test that started it ended) or on S
 import argparse
 import asyncio
 import json
-import os
-import socket
-import struct
-import sys
-import threading
+
+import hostileserver
 
 DEFAULTS = {
     "greeting": "220 hostile.test ESMTP\r\n",
@@ -57,64 +54,15 @@ VERBS = {"EHLO": "ehlo", "HELO": "helo", "MAIL": "mail", "RCPT": "rcpt", "DATA":
 LINE_LIMIT = 4096
 
 
-class EventLog:
-    def __init__(self, path):
-        self.path = path
-        self.lock = threading.Lock()
-        open(path, "a", encoding="ascii").close()
-
-    def write(self, event):
-        line = json.dumps(event, ensure_ascii=True)
-        with self.lock, open(self.path, "a", encoding="ascii") as out:
-            out.write(line + "\n")
-            out.flush()
-            os.fsync(out.fileno())
-
-    def closed(self, by):
-        self.write({"event": "closed", "by": by.encode("ascii").hex()})
-
-
-class Connection:
+class Connection(hostileserver.Connection):
     def __init__(self, reader, writer, replies, drop_after, log):
-        self.reader = reader
-        self.writer = writer
+        super().__init__(reader, writer, log, ACTIONS)
         self.replies = replies
         self.drop_after = drop_after
-        self.log = log
-
-    def reset(self):
-        sock = self.writer.get_extra_info("socket")
-        if sock is not None:
-            # A linger time of zero makes the close send RST instead of FIN.
-            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        self.writer.transport.abort()
 
     async def answer(self, step):
         """Sends the reply of a step; False when the connection is over."""
-        reply = self.replies.get(step, DEFAULTS[step])
-        action = None
-        for name in ACTIONS:
-            if reply.endswith(name):
-                reply, action = reply[:-len(name)], name
-                break
-        if reply:
-            self.writer.write(reply.encode("latin-1"))
-            await self.writer.drain()
-        if action == "@silent":
-            # Keeps reading, so that a client that leaves is seen, but never answers.
-            while await self.reader.read(65536):
-                pass
-            self.log.closed("client")
-            return False
-        if action == "@close":
-            self.log.closed("server")
-            self.writer.close()
-            return False
-        if action == "@reset":
-            self.log.closed("server")
-            self.reset()
-            return False
-        return True
+        return await self.send(self.replies.get(step, DEFAULTS[step]))
 
     async def read_data(self):
         """The data up to the line of one point, or None when the connection ended first."""
@@ -142,7 +90,7 @@ class Connection:
                 self.log.closed("client")
                 return
             verb = line.split(b" ", 1)[0].strip().upper()[:10]
-            self.log.write({"event": "command", "verb": verb.hex(), "line": line.hex()})
+            self.log.command(verb, line)
             verb = verb.decode("ascii", "replace")
             step = VERBS.get(verb, "other")
             if not await self.answer(step):
@@ -170,33 +118,11 @@ def main():
     parser.add_argument("--receive-buffer", type=int)
     args = parser.parse_args()
     replies = json.loads(args.replies)
-    unknown = set(replies) - set(DEFAULTS)
-    if unknown:
-        sys.exit("unknown steps: " + ", ".join(sorted(unknown)))
-    log = EventLog(args.events)
-
-    async def serve(reader, writer):
-        try:
-            await Connection(reader, writer, replies, args.drop_after, log).run()
-        except ConnectionError:
-            log.closed("client")
-        finally:
-            writer.close()
-
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    if args.receive_buffer:
-        # Set before listening, so that every connection takes it over.
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, args.receive_buffer)
-    # Port 0: the system gives a port that nothing else holds, and it stays this server's.
-    listener.bind(("127.0.0.1", 0))
-    loop = asyncio.new_event_loop()
-    loop.run_until_complete(asyncio.start_server(serve, sock=listener, limit=LINE_LIMIT))
-    threading.Thread(target=loop.run_forever, daemon=True).start()
-    print("PORT %d" % listener.getsockname()[1])
-    print("READY", flush=True)
-    # Standard input is a pipe from the test: when it closes, the test is gone.
-    sys.stdin.read()
-    os._exit(0)
+    hostileserver.check_steps(replies, DEFAULTS)
+    log = hostileserver.EventLog(args.events)
+    hostileserver.serve(
+        lambda reader, writer: Connection(reader, writer, replies, args.drop_after, log).run(),
+        log, LINE_LIMIT, args.receive_buffer)
 
 
 if __name__ == "__main__":

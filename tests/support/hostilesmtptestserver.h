@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hostileserverlog.h"
 #include "serverprocess.h"
 #include "smtptestserver.h"
 
@@ -30,27 +31,14 @@ struct HostileSmtpOptions {
 class HostileSmtpServer {
   public:
     HostileSmtpServer(const HostileSmtpOptions& options, const std::filesystem::path& folder)
-        : m_events((folder / (uniqueServerName("hostile-smtp") + ".jsonl")).string()),
+        : m_log((folder / (uniqueServerName("hostile-smtp") + ".jsonl")).string()),
           m_process(std::make_unique<ServerProcess>(arguments(options), std::chrono::seconds(60))),
           m_port(m_process->reportedPort()) {}
 
     int port() const { return m_port; }
     std::string portText() const { return std::to_string(m_port); }
 
-    std::vector<ServerEvent> events(const std::string& kind) const {
-        std::vector<ServerEvent> out;
-        std::ifstream in(m_events);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty()) {
-                ServerEvent event = parseServerEvent(line);
-                if (event.kind == kind) {
-                    out.push_back(std::move(event));
-                }
-            }
-        }
-        return out;
-    }
+    std::vector<ServerEvent> events(const std::string& kind) const { return m_log.events(kind); }
 
     // The verbs of the commands the server got, in order.
     std::vector<std::string> verbs() const {
@@ -62,13 +50,7 @@ class HostileSmtpServer {
     }
 
     // The whole command lines, line ends included.
-    std::vector<std::string> commandLines() const {
-        std::vector<std::string> out;
-        for (const auto& event : events("command")) {
-            out.push_back(event.text.at("line"));
-        }
-        return out;
-    }
+    std::vector<std::string> commandLines() const { return m_log.commandLines(); }
 
     // The data of every mail the server read to its end.
     std::vector<std::string> messages() const {
@@ -81,15 +63,10 @@ class HostileSmtpServer {
 
   private:
     std::vector<std::string> arguments(const HostileSmtpOptions& options) const {
-        std::string replies = "{";
-        for (const auto& [step, reply] : options.replies) {
-            replies += (replies.size() > 1 ? ", " : "") + jsonBytes(step) + ": " + jsonBytes(reply);
-        }
-        replies += "}";
         std::vector<std::string> argv = {
             "/usr/bin/python3", VARNEL_TEST_DATA_DIR "/../support/hostilesmtpserver.py",
-            "--events",         m_events,
-            "--replies",        replies};
+            "--events",         m_log.path(),
+            "--replies",        repliesJson(options.replies)};
         if (options.dropAfter) {
             argv.insert(argv.end(), {"--drop-after", std::to_string(*options.dropAfter)});
         }
@@ -99,7 +76,7 @@ class HostileSmtpServer {
         return argv;
     }
 
-    std::string m_events;
+    HostileServerLog m_log;
     std::unique_ptr<ServerProcess> m_process;
     int m_port = 0;
 };
