@@ -31,8 +31,7 @@ class BenchView : public BoardView, public MoveListView, public GameFileView, pu
     void setCaption(const std::string&) override {}
     void setSaveEnabled(bool) override {}
     void setBusy(bool) override {}
-    std::string titleText() const override { return m_title; }
-    void setTitleText(const std::string& text) override { m_title = text; }
+    void setTitleText(const std::string&) override {}
     void showWarning(const std::string& text) override {
         ++failures;
         lastFailure = text;
@@ -44,7 +43,6 @@ class BenchView : public BoardView, public MoveListView, public GameFileView, pu
 
   private:
     std::vector<std::string> m_lines;
-    std::string m_title;
 };
 
 }  // namespace varnel::bench

@@ -78,10 +78,10 @@ const fs::path& benchFolder() {
 }
 
 // A game of n records ready to save: the shuffle in its history, title "Knights".
-void fillGame(Game& game, BenchView& view, int n) {
+void fillGame(Game& game, int n) {
     new_board(game.board);
     game.history.replace(shuffleRecords(n));
-    view.setTitleText("Knights");
+    game.title = "Knights";
 }
 
 // The game file of n shuffle records, written once per size.
@@ -92,7 +92,7 @@ std::string gameFileOfSize(int n) {
         Game game(view);
         game.board.setView(&view);
         game.history.setListView(&view);
-        fillGame(game, view, n);
+        fillGame(game, n);
         SaveGame(game, view, path.string());
     }
     return path.string();
@@ -173,12 +173,11 @@ void BM_SaveGame(benchmark::State& state) {
     Game game(view);
     game.board.setView(&view);
     game.history.setListView(&view);
-    fillGame(game, view, n);
+    fillGame(game, n);
     for (auto _ : state) {
         benchmark::DoNotOptimize(SaveGame(game, view, path));
     }
-    if (view.failures != 0 ||
-        fs::file_size(path) != gameFileText(gameFileContent(game, "Knights")).size()) {
+    if (view.failures != 0 || fs::file_size(path) != gameFileText(gameFileContent(game)).size()) {
         state.SkipWithError(("the save went wrong: " + view.lastFailure).c_str());
     }
     state.SetComplexityN(n);
@@ -197,9 +196,9 @@ void BM_GameFileText(benchmark::State& state) {
     Game game(view);
     game.board.setView(&view);
     game.history.setListView(&view);
-    fillGame(game, view, n);
+    fillGame(game, n);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(gameFileText(gameFileContent(game, "Knights")));
+        benchmark::DoNotOptimize(gameFileText(gameFileContent(game)));
     }
     state.SetComplexityN(n);
 }

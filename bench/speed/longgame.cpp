@@ -37,7 +37,6 @@ class Views : public BoardView, public GameFileView, public ErrorSink {
     void setCaption(const std::string&) override {}
     void setSaveEnabled(bool) override {}
     void setBusy(bool) override {}
-    std::string titleText() const override { return "Long game"; }
     void setTitleText(const std::string&) override {}
     void showWarning(const std::string& text) override { ReportError(text, "warning"); }
 
@@ -120,6 +119,7 @@ int main(int argc, char* argv[]) {
     game.board.forgetEnPassant();
     new_board(game.board);
     game.history.reset();
+    game.title = "Long game";
 
     const Orientation orientation = game.board.position().orientation;
     ChessPosition chess = ChessPosition::initial();

@@ -126,7 +126,7 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context) {
     plan.request.connectTimeoutSeconds = *connectLimit;
     plan.request.sessionTimeoutSeconds = *sessionLimit;
     plan.search.from = address.address->text();
-    plan.search.subject = context.title.value_or(context.view.titleText());
+    plan.search.subject = context.title.value_or(context.game.title);
     plan.inboxKey = inboxKey(incoming.Login, incoming.Server, *port);
     HandledMails handled = loadHandledMails(context.settings, plan.inboxKey);
     if (context.unsaved != nullptr) {

@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "app/gamereadahead.h"
 #include "core/newboard.h"
@@ -90,9 +88,10 @@ void FileCommands::New() {
     board.forgetEnPassant();
     new_board(board);
     m_game.MailOptionsSet = false;
-    m_game.GamePath.clear();
+    m_game.setPath({});
+    m_game.title.clear();
     m_view.setCaption("Varnel");
-    m_view.setTitleText("");
+    m_view.setTitleText(m_game.title);
     board.setOrientation(Orientation::normal());
     board.setSwitchOffered(true);
     m_game.history.reset();
@@ -115,29 +114,18 @@ void FileCommands::Open() {
 
 void FileCommands::openPath(const std::string& path, GameReadAhead* ahead) {
     // A file named on the command line that cannot be opened is no failure of the program: the
-    // user is told plainly why, and the new game and the working folder stay as they are.
+    // user is told plainly why, and the new game stays as it is.
     if (const std::string reason = unopenableReason(path); !reason.empty()) {
         m_view.showWarning(reason);
         return;
     }
-    // As after the open dialog: the file's folder becomes the working folder and the game is
-    // known by its name alone. A folder that cannot be entered leaves the path as given.
-    const std::filesystem::path file(path);
-    std::string name = path;
-    if (file.has_parent_path() && file.has_filename()) {
-        std::error_code ec;
-        std::filesystem::current_path(file.parent_path(), ec);
-        if (!ec) {
-            name = file.filename().string();
-        }
-    }
     m_view.gameReplaced();
     std::optional<bool> loaded;
     if (ahead != nullptr && ahead->path() == path) {
-        loaded = ahead->loadInto(m_game, m_view, name);
+        loaded = ahead->loadInto(m_game, m_view, path);
     }
     if (!loaded) {
-        loaded = LoadGame(m_game, m_view, name);
+        loaded = static_cast<bool>(LoadGame(m_game, m_view, path));
     }
     if (*loaded) {
         m_view.gameFileUsed(m_game.GamePath);
@@ -157,7 +145,7 @@ void FileCommands::Save() {
 }
 
 void FileCommands::SaveAs() {
-    const std::optional<std::string> chosen = m_view.chooseSaveFile(m_view.titleText());
+    const std::optional<std::string> chosen = m_view.chooseSaveFile(m_game.title);
     if (!chosen) {
         return;
     }
@@ -179,6 +167,11 @@ bool FileCommands::titleKeyPressed(char32_t ch) {
     // Every key that gives a character changes the game, the refused double quote included.
     m_game.board.setDirty(true);
     return ch != U'"';
+}
+
+void FileCommands::titleEdited(const std::string& text) {
+    m_game.title = text;
+    m_game.setChanged(true);
 }
 
 std::string FileCommands::withoutDoubleQuotes(const std::string& text) {

@@ -113,10 +113,11 @@ void takeImportedGame(Game& game, FileCommandsView& view, const PgnImport& impor
     game.board.setOrientation(orientation);
     ReplayGame(game);
     game.history.setBegunOn(imported.date);
-    game.GamePath.clear();
+    game.setPath({});
     game.MailOptionsSet = false;
+    game.title = imported.title;
     view.setCaption("Varnel");
-    view.setTitleText(imported.title);
+    view.setTitleText(game.title);
     view.setSaveEnabled(false);
     game.board.setDirty(true);
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -42,7 +41,6 @@ class LoadRecorder : public FileCommandsView, public ErrorSink {
     void setSaveEnabled(bool enabled) override {
         calls.push_back({Call::Kind::SaveEnabled, {}, enabled, {}});
     }
-    std::string titleText() const override { return {}; }
     void setTitleText(const std::string& text) override {
         calls.push_back({Call::Kind::Title, text, false, {}});
     }
@@ -164,14 +162,6 @@ class RecordChunks : public RecordStream {
 
 // The name the File commands give a game opened at start: its file's name alone once its
 // folder is the working folder.
-std::string nameAtStart(const std::string& path) {
-    const std::filesystem::path file(path);
-    if (file.has_parent_path() && file.has_filename()) {
-        return file.filename().string();
-    }
-    return path;
-}
-
 }  // namespace
 
 struct GameReadAhead::Work {
@@ -216,7 +206,7 @@ struct GameReadAhead::Work {
             startSwitch = game.board.switchOffered();
             startMail = game.MailOptions;
             StoppableSource source(bytes, stop);
-            const bool loaded = LoadGame(game, recorder, name, source, &chunks);
+            const bool loaded = static_cast<bool>(LoadGame(game, recorder, name, source, &chunks));
             if (stop.load() || (loaded && !recorder.toldNobody())) {
                 return;
             }
@@ -264,7 +254,7 @@ struct GameReadAhead::Work {
 
 GameReadAhead::GameReadAhead(std::string path)
     : m_path(std::move(path)), m_work(std::make_unique<Work>()) {
-    m_work->name = nameAtStart(m_path);
+    m_work->name = m_path;
     Work* work = m_work.get();
     try {
         m_thread = std::thread([work, path = m_path] { work->run(path); });
@@ -318,9 +308,9 @@ std::optional<bool> GameReadAhead::loadInto(Game& game, GameFileView& view,
         // Nothing of the file reached the game: what the load told is told again, in order,
         // and the game keeps no file, as after any refused load.
         view.setBusy(true);
-        game.GamePath = name;
+        game.setPath(name);
         replayCalls(work, game, view);
-        game.GamePath.clear();
+        game.setPath({});
         view.setBusy(false);
         return false;
     }
@@ -329,7 +319,9 @@ std::optional<bool> GameReadAhead::loadInto(Game& game, GameFileView& view,
     view.setBusy(true);
     replayCalls(work, game, view);
     Game& ready = work.game;
-    game.GamePath = ready.GamePath;
+    // Made absolute here, against the working folder the caller names the file in.
+    game.setPath(name);
+    game.title = std::move(ready.title);
     game.history.replace(ready.history.takeRecords());
     game.MailOptions = ready.MailOptions;
     game.MailOptionsSet = ready.MailOptionsSet;

@@ -282,7 +282,7 @@ std::string oneLine(std::string_view text) {
 
 // The title the mail's game must have, as the game file keeps it; "" for an untitled game.
 std::string ownTitle(const ReceiveContext& context) {
-    return receivedTitle(context.title ? *context.title : context.view.titleText());
+    return receivedTitle(context.title ? *context.title : context.game.title);
 }
 
 std::string otherTitleText(const std::string& theirs, const std::string& ours) {
@@ -358,8 +358,8 @@ void makeNewGame(ReceiveContext& context, const ReceivedMail& mail, const Game& 
     ReplayGame(game);
     game.board.setDirty(true);
 
-    context.view.setTitleText(mail.game.title ? receivedTitle(*mail.game.title)
-                                              : subjectTitle(mail.subject));
+    game.title = mail.game.title ? receivedTitle(*mail.game.title) : subjectTitle(mail.subject);
+    context.view.setTitleText(game.title);
 
     // The user's own defaults for what goes into the mail; nothing of a program or a file.
     const MailOptionsForm defaults = MailOptionsForm::Load(copy, context.settings);

@@ -164,8 +164,9 @@ MailOutcome dispatch(const MailOptions& options, const std::string& body, MailCo
     switch (options.SendMethod) {
         case MailMethod::Smtp: {
             // It tells the outcome itself, success or error.
-            const bool sent = SendInternetMail(body, context.account, options.Recipient,
-                                               ui.titleText(), ui, &context.game.board.errors());
+            const bool sent =
+                SendInternetMail(body, context.account, options.Recipient, context.game.title, ui,
+                                 &context.game.board.errors());
             return sent ? MailOutcome::Delivered : MailOutcome::NotDelivered;
         }
         case MailMethod::Clipboard:
@@ -223,7 +224,7 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     // Read once: nothing below may change them, and the questions were about what is used.
     const MailOptions options = game.MailOptions;
     const std::string body =
-        mailBody(game, *context.MailNote, {ui.titleText(), context.account.UserAddress});
+        mailBody(game, *context.MailNote, {game.title, context.account.UserAddress});
     const MailOutcome outcome = dispatch(options, body, context, ui);
     // The launch follows whatever the dispatch did, an SMTP error included.
     if (launch) {

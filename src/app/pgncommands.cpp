@@ -17,11 +17,11 @@ PgnCommands::PgnCommands(Game& game, FileCommands& files, FileCommandsView& file
     : m_game(game), m_files(files), m_fileView(fileView), m_view(view), m_account(account) {}
 
 std::string PgnCommands::pgn() const {
-    return gamePgn(m_game, m_fileView.titleText(), m_account);
+    return gamePgn(m_game, m_game.title, m_account);
 }
 
 void PgnCommands::ExportPgn() {
-    const std::string title = m_fileView.titleText();
+    const std::string& title = m_game.title;
     const std::optional<std::string> path =
         m_view.choosePgnFileToExport(title.empty() ? std::string("game") : title);
     if (!path) {

@@ -54,22 +54,21 @@ bool CliSession::open(const std::string& path) {
         tell(path, reason);
         return false;
     }
-    const std::size_t warningsBefore = m_fileView.warnings().size();
-    const auto& warnings = m_fileView.warnings();
-    if (LoadGame(game(), m_fileView, path)) {
+    const GameFileOutcome loaded = LoadGame(game(), m_fileView, path);
+    if (loaded) {
         // What an opened game had to be told (a text that was cut) is told here too.
-        for (std::size_t k = warningsBefore; k < warnings.size(); ++k) {
-            tell(path, warnings[k]);
+        for (const std::string& warning : loaded.warnings) {
+            tell(path, warning);
         }
         return true;
     }
-    tell(path, warnings.size() > warningsBefore ? warnings.back() : "could not be opened");
+    tell(path, loaded.warnings.empty() ? "could not be opened" : loaded.warnings.back());
     return false;
 }
 
 bool CliSession::save(const std::string& path) {
     if (SaveGame(game(), m_fileView, path)) {
-        keepOnDesk(game(), m_fileView.titleText(), path, m_err);
+        keepOnDesk(game(), game().title, path, m_err);
         return true;
     }
     tell(path, "not saved; the file is as it was");

@@ -137,7 +137,7 @@ int runNew(const Arguments& args, std::ostream&, std::ostream& err) {
     CliSession session(err);
     FileCommands commands(session.game(), session.fileView());
     commands.New();
-    session.fileView().setTitleText(title);
+    session.game().title = title;
     if (parsed->has("--flipped")) {
         SwitchSides(session.game().board);
     }

@@ -1,6 +1,6 @@
 // The windows of the program as a tool without a screen sees them: the board shows nothing,
-// the promotion chooser answers with the piece given on the command line, the file windows keep
-// the title as a string and ask nobody, and the warning of a report is a line on stderr.
+// the promotion chooser answers with the piece given on the command line, the file windows show
+// nothing and ask nobody, and the warning of a report is a line on stderr.
 #pragma once
 
 #include <iosfwd>
@@ -36,16 +36,15 @@ class HeadlessBoardView : public BoardView {
     int m_promotionAnswer;
 };
 
-// Caption, Save command and busy pointer have nothing to show; the title is a string. There is
-// nobody to ask: the save question is answered Cancel, so no command ever drops unsaved
-// changes, and a file dialog counts as cancelled.
+// Caption, Save command, title box and busy pointer have nothing to show. There is nobody to
+// ask: the save question is answered Cancel, so no command ever drops unsaved changes, and a
+// file dialog counts as cancelled.
 class HeadlessFileView : public FileCommandsView {
   public:
     void setCaption(const std::string&) override {}
     void setSaveEnabled(bool) override {}
     void setBusy(bool) override {}
-    std::string titleText() const override { return m_title; }
-    void setTitleText(const std::string& text) override { m_title = text; }
+    void setTitleText(const std::string&) override {}
     // Kept for the command to tell in its own words.
     void showWarning(const std::string& text) override { m_warnings.push_back(text); }
 
@@ -56,7 +55,6 @@ class HeadlessFileView : public FileCommandsView {
     const std::vector<std::string>& warnings() const { return m_warnings; }
 
   private:
-    std::string m_title;
     std::vector<std::string> m_warnings;
 };
 

@@ -56,7 +56,7 @@ int runPgn(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     // White and Black name the player from the settings' mail account, as in the program.
     const MailAccount account = loadMailAccount(session.session().settings());
-    const std::string text = gamePgn(session.game(), session.fileView().titleText(), account);
+    const std::string text = gamePgn(session.game(), session.game().title, account);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     return Accepted;

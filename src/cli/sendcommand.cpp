@@ -35,12 +35,9 @@ constexpr const char* SendUsage = "FILE [--note TEXT] [--password-stdin]";
 // clipboard and other programs are out of reach.
 class HeadlessMailSendUi : public HeadlessSessionUi<MailSendUi> {
   public:
-    HeadlessMailSendUi(std::ostream& out, std::ostream& err, std::string note, std::string title,
+    HeadlessMailSendUi(std::ostream& out, std::ostream& err, std::string note,
                        std::optional<std::string> password)
-        : HeadlessSessionUi(err, std::move(password)),
-          m_out(out),
-          m_note(std::move(note)),
-          m_title(std::move(title)) {}
+        : HeadlessSessionUi(err, std::move(password)), m_out(out), m_note(std::move(note)) {}
 
     void showInformation(const std::string& text) override {
         m_out << text << '\n';
@@ -55,13 +52,11 @@ class HeadlessMailSendUi : public HeadlessSessionUi<MailSendUi> {
     std::optional<std::string> openNote() override { return m_note; }
     bool setClipboardText(const std::string&) override { return false; }
     bool confirm(const std::string&) override { return false; }
-    std::string titleText() const override { return m_title; }
     bool startProgram(const std::vector<std::string>&) override { return false; }
 
   private:
     std::ostream& m_out;
     std::string m_note;
-    std::string m_title;
 };
 
 void complain(std::ostream& err, const std::string& text) {
@@ -145,7 +140,7 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
         password = std::move(login.password);
     }
 
-    HeadlessMailSendUi ui(out, err, note, session.fileView().titleText(), std::move(password));
+    HeadlessMailSendUi ui(out, err, note, std::move(password));
     MailContext context{game, account, session.session().settings(), session.session().MailNote,
                         /*launchPrograms=*/false};
     return MailSend(context, ui) == MailOutcome::Delivered ? Accepted : Refused;

@@ -1,6 +1,7 @@
 #include "record/gamefile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -26,10 +27,6 @@ constexpr const char* LoadName = "LoadGame";
 // report waits for the user.
 constexpr long long MaxPastEndReports = 8;
 
-std::string caption(const std::string& path) {
-    return "Varnel (" + path + ")";
-}
-
 // The busy pointer for the length of one save or load, restored on every path.
 class BusyWhile {
   public:
@@ -44,54 +41,71 @@ class BusyWhile {
 
 void leaveWithoutFile(Game& game, GameFileView& view) {
     view.setCaption(NoFile);
-    game.GamePath.clear();
+    game.setPath({});
     view.setSaveEnabled(false);
+}
+
+void warn(GameFileView& view, GameFileOutcome& outcome, const std::string& text) {
+    outcome.warnings.push_back(text);
+    view.showWarning(text);
+}
+
+// Makes path the game's file and tells the view so.
+void takePath(Game& game, GameFileView& view, const std::string& path) {
+    game.setPath(path);
+    view.setCaption(gameFileCaption(game.GamePath));
+    view.setSaveEnabled(true);
 }
 
 }  // namespace
 
-GameFileContent gameFileContent(const Game& game, const std::string& title) {
+std::string gameFileCaption(const std::string& path) {
+    // The file's name alone: the folder is the dialog's business, and a caption has no room.
+    return "Varnel (" + std::filesystem::path(path).filename().string() + ")";
+}
+
+GameFileContent gameFileContent(const Game& game) {
     GameFileContent content;
-    content.title = title;
+    content.title = game.title;
     content.boardFlipped = game.board.position().orientation.fileValue();
     content.records = game.history.records();
     content.mail = game.MailOptions;
     return content;
 }
 
-bool SaveGame(Game& game, GameFileView& view, const std::string& path) {
+GameFileOutcome SaveGame(Game& game, GameFileView& view, const std::string& path) {
     const BusyWhile busy(view);
     ErrorSink& errors = game.board.errors();
-    game.GamePath = path;
-    view.setCaption(caption(path));
-    view.setSaveEnabled(true);
+    takePath(game, view, path);
+    GameFileOutcome outcome;
+    outcome.path = game.GamePath;
     if (game.history.lastIndex() > MaxRecordNumber) {
         // The file could be written but never opened again.
         errors.ReportError("The game has more than " + std::to_string(MaxRecordNumber) +
                                " moves and cannot be saved",
                            SaveName);
-        return false;
+        return outcome;
     }
-    AtomicFile file(path);
-    file.write(gameFileText(gameFileContent(game, view.titleText())));
+    AtomicFile file(game.GamePath);
+    file.write(gameFileText(gameFileContent(game)));
     if (!file.commit()) {
         errors.ReportError(file.error(), SaveName);
-        return false;
+        return outcome;
     }
-    game.board.setDirty(false);
-    return true;
+    game.setChanged(false);
+    outcome.ok = true;
+    return outcome;
 }
 
 namespace {
 
 // LoadGame from the point where the file is open: source reads it, path is the game's name for
 // it.
-bool loadOpenGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source,
-                  RecordStream* stream) {
+GameFileOutcome loadOpenGame(Game& game, GameFileView& view, const std::string& path,
+                             ByteSource& source, RecordStream* stream) {
     ErrorSink& errors = game.board.errors();
-    game.GamePath = path;
-    view.setCaption(caption(path));
-    view.setSaveEnabled(true);
+    GameFileOutcome outcome;
+    takePath(game, view, path);
 
     // Nothing reaches the game before the file has been judged, so a file that is not valid
     // leaves the title, orientation, history and mail options exactly as they were.
@@ -100,13 +114,14 @@ bool loadOpenGame(Game& game, GameFileView& view, const std::string& path, ByteS
         errors.ReportError(source.error(), LoadName);
     }
     if (!reading.valid) {
-        view.showWarning(NotValidMessage);
+        warn(view, outcome, NotValidMessage);
         leaveWithoutFile(game, view);
-        return false;
+        return outcome;
     }
 
     if (reading.title) {
-        view.setTitleText(*reading.title);
+        game.title = std::move(*reading.title);
+        view.setTitleText(game.title);
     }
     if (reading.boardFlipped) {
         game.board.setOrientation(Orientation::fromFileValue(*reading.boardFlipped));
@@ -126,30 +141,32 @@ bool loadOpenGame(Game& game, GameFileView& view, const std::string& path, ByteS
     }
 
     ReplayGame(game);
-    game.board.setDirty(false);
+    game.setChanged(false);
     game.MailOptionsSet = true;
     // Told once for the whole file, after the game is there to see.
     if (reading.textsCut) {
-        view.showWarning(TextsCutMessage);
+        warn(view, outcome, TextsCutMessage);
     }
-    return true;
+    outcome.ok = true;
+    outcome.path = game.GamePath;
+    return outcome;
 }
 
 }  // namespace
 
-bool LoadGame(Game& game, GameFileView& view, const std::string& path) {
+GameFileOutcome LoadGame(Game& game, GameFileView& view, const std::string& path) {
     const BusyWhile busy(view);
     FileByteSource source(path);
     if (!source.ok()) {
         game.board.errors().ReportError(source.error(), LoadName);
         leaveWithoutFile(game, view);
-        return false;
+        return {};
     }
     return loadOpenGame(game, view, path, source, nullptr);
 }
 
-bool LoadGame(Game& game, GameFileView& view, const std::string& path, ByteSource& source,
-              RecordStream* stream) {
+GameFileOutcome LoadGame(Game& game, GameFileView& view, const std::string& path,
+                         ByteSource& source, RecordStream* stream) {
     const BusyWhile busy(view);
     return loadOpenGame(game, view, path, source, stream);
 }

@@ -22,7 +22,7 @@ QString text(const std::string& value) {
 ShellFetchReplyUi::ShellFetchReplyUi(QWidget* parent, Application& app, PasswordStore& passwords)
     : m_parent(parent),
       m_passwords(passwords),
-      m_send(parent, app.game(), app.settings(), passwords, {}) {}
+      m_send(parent, app.game(), app.settings(), passwords) {}
 
 void ShellFetchReplyUi::showInformation(const std::string& message) {
     QMessageBox::information(m_parent, AppTitle, text(message), QMessageBox::Ok);

@@ -19,10 +19,9 @@ std::optional<std::string> runDialog(QFileDialog& dialog) {
         return std::nullopt;
     }
     const QFileInfo chosen(dialog.selectedFiles().constFirst());
-    if (!QDir::setCurrent(chosen.absolutePath())) {
-        return QFile::encodeName(chosen.absoluteFilePath()).toStdString();
-    }
-    return QFile::encodeName(chosen.fileName()).toStdString();
+    // The working folder is where the program's file dialogs open: the next one opens here.
+    QDir::setCurrent(chosen.absolutePath());
+    return QFile::encodeName(chosen.absoluteFilePath()).toStdString();
 }
 
 }  // namespace

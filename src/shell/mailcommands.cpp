@@ -25,8 +25,7 @@ void addMailCommands(WindowCommands& commands, Application& app, MainWindow& win
         options.exec();
     };
     commands.mailSend = [state, board, store] {
-        ShellMailSendUi ui(board, state->game(), state->settings(), *store,
-                           [board] { return board->titleText(); });
+        ShellMailSendUi ui(board, state->game(), state->settings(), *store);
         MailContext context{state->game(), state->MailAccount, state->settings(), state->MailNote};
         MailSend(context, ui);
     };

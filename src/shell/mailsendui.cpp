@@ -30,12 +30,8 @@ QString text(const std::string& value) {
 }  // namespace
 
 ShellMailSendUi::ShellMailSendUi(QWidget* parent, Game& game, SettingsFile& settings,
-                                 PasswordStore& passwords, std::function<std::string()> title)
-    : m_parent(parent),
-      m_game(game),
-      m_settings(settings),
-      m_passwords(passwords),
-      m_title(std::move(title)) {}
+                                 PasswordStore& passwords)
+    : m_parent(parent), m_game(game), m_settings(settings), m_passwords(passwords) {}
 
 ShellMailSendUi::~ShellMailSendUi() {
     setBusyPointer(false);
@@ -140,10 +136,6 @@ bool ShellMailSendUi::confirm(const std::string& question) {
     return QMessageBox::question(m_parent, AppTitle, text(question),
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
-}
-
-std::string ShellMailSendUi::titleText() const {
-    return m_title ? m_title() : std::string();
 }
 
 bool ShellMailSendUi::startProgram(const std::vector<std::string>& argv) {

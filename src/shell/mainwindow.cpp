@@ -4,6 +4,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -124,8 +126,8 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     });
     // A title changed without a key press (the context menu's Paste, a drop) is a change too:
     // otherwise closing would ask nothing and the new title would be lost.
-    connect(m_title, &QLineEdit::textEdited, this, [this] {
-        m_app.game().board.setDirty(true);
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_fileCommands->titleEdited(text.toStdString());
         refreshCaption();
     });
     connect(m_board, &BoardWidget::switchOfferChanged, this, [this] { showSwitch(); });
@@ -835,12 +837,11 @@ void MainWindow::gameReplaced() {
 }
 
 void MainWindow::gameFileUsed(const std::string& path) {
-    // The working folder follows the file dialogs, so the name is made whole while it is known.
-    std::error_code ec;
-    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
-    if (!ec) {
-        m_recent->add(whole.lexically_normal().string());
-    }
+    const std::filesystem::path file(path);
+    m_recent->add(file.lexically_normal().string());
+    // The file dialogs open in the working folder: the next one opens where this game lies, as
+    // after a dialog that chose it.
+    QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(file.parent_path().string())));
     refreshCaption();
 }
 

@@ -149,7 +149,7 @@ class FetchReplyTest : public ::testing::Test {
         m_account.ConnectTimeout = SecondsNumber("10");
         m_account.SendTimeout = SecondsNumber("30");
         // Anna's game against Bob: she has played e2-e4 and sent it.
-        m_game.files.title = "Club game";
+        m_game.game.title = "Club game";
         m_game.game.MailOptions.Recipient = Bob.address;
         m_game.game.MailOptionsSet = true;
         m_game.game.GamePath = "club.vrn";

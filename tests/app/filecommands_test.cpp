@@ -229,7 +229,7 @@ TEST(FileCommands, EveryFlowOfTheSaveQuestion) {
         ScratchFolder folder;
         writeBytes("other.vrn", OtherGame);
         TestGame t;
-        t.files.title = "Club game";
+        t.game.title = "Club game";
         if (row.hasFile) {
             t.playAll({{"e2", "e4"}});
             ASSERT_TRUE(SaveGame(t.game, t.files, "mine.vrn"));
@@ -238,7 +238,7 @@ TEST(FileCommands, EveryFlowOfTheSaveQuestion) {
             t.play(t.position().sideToMove == Side::White ? Drag{"d2", "d4"} : Drag{"d7", "d5"});
         }
         ASSERT_EQ(t.game.board.dirty(), row.changed);
-        const std::string gameText = gameFileText(gameFileContent(t.game, t.files.title));
+        const std::string gameText = gameFileText(gameFileContent(t.game));
         const std::string mineBefore = readBytes("mine.vrn");
         const Position position = t.position();
         const std::string pathBefore = t.game.GamePath;
@@ -274,8 +274,9 @@ TEST(FileCommands, EveryFlowOfTheSaveQuestion) {
         EXPECT_FALSE(fs::exists("club.vrn") && row.savedTo != "club.vrn");
 
         const bool wentOn = row.command == Command::Close ? ends
-                            : row.command == Command::New ? t.game.history.lastIndex() == 0
-                                                          : t.game.GamePath == "other.vrn";
+                            : row.command == Command::New
+                                ? t.game.history.lastIndex() == 0
+                                : t.game.GamePath == absolutePath("other.vrn");
         EXPECT_EQ(wentOn, row.goesOn);
         if (!row.goesOn) {
             EXPECT_EQ(t.position(), position);
@@ -305,7 +306,7 @@ TEST(FileCommands, NewStartsAFreshGameButKeepsTheMailOptionValues) {
     TestGame t;
     t.turn();
     t.playAll({{"e2", "e4"}, {"e7", "e5"}});
-    t.files.title = "Old";
+    t.game.title = "Old";
     t.game.MailOptions.Recipient = "anna@example.org";
     t.game.MailOptionsSet = true;
     ASSERT_TRUE(SaveGame(t.game, t.files, "old.vrn"));
@@ -373,7 +374,7 @@ TEST(FileCommands, SaveAsOffersTheTitleAndNamesTheCaption) {
         ScratchFolder folder;
         TestGame t;
         t.playAll({{"e2", "e4"}});
-        t.files.title = row.title;
+        t.game.title = row.title;
         t.files.saveChoices = {row.choice};
         t.commands.SaveAs();
         EXPECT_EQ(dialogCalls(t.files), std::vector<std::string>{row.offered});
@@ -381,8 +382,8 @@ TEST(FileCommands, SaveAsOffersTheTitleAndNamesTheCaption) {
         EXPECT_EQ(t.files.saveEnabled, row.written);
         EXPECT_EQ(t.game.board.dirty(), !row.written);
         if (row.choice) {
-            EXPECT_EQ(readBytes(*row.choice), gameFileText(gameFileContent(t.game, row.title)));
-            EXPECT_EQ(t.game.GamePath, *row.choice);
+            EXPECT_EQ(readBytes(*row.choice), gameFileText(gameFileContent(t.game)));
+            EXPECT_EQ(t.game.GamePath, absolutePath(*row.choice));
         }
     }
 }
@@ -396,14 +397,14 @@ TEST(FileCommands, SaveWritesUnderTheFileNameWithoutADialog) {
     t.files.calls.clear();
     t.commands.Save();
     EXPECT_TRUE(dialogCalls(t.files).empty());
-    EXPECT_EQ(readBytes("club.vrn"), gameFileText(gameFileContent(t.game, "")));
+    EXPECT_EQ(readBytes("club.vrn"), gameFileText(gameFileContent(t.game)));
     EXPECT_FALSE(t.game.board.dirty());
 }
 
 TEST(FileCommands, SaveWithoutAFileAsksForAName) {
     ScratchFolder folder;
     TestGame t;
-    t.files.title = "Club";
+    t.game.title = "Club";
     t.files.saveChoices = {"club.vrn"};
     t.commands.Save();
     EXPECT_EQ(dialogCalls(t.files), std::vector<std::string>{"chooseSaveFile Club"});
@@ -422,20 +423,24 @@ TEST(FileCommands, OpenNamesTheFileInTheCaption) {
     EXPECT_EQ(t.position().sideToMove, Side::Black);
 }
 
-TEST(FileCommands, OpenPathEntersTheFilesFolderAndKnowsTheFileByName) {
+TEST(FileCommands, OpenPathKnowsTheFileWhereverTheProgramStands) {
     ScratchFolder folder;
     fs::create_directory("games");
+    fs::create_directory("elsewhere");
     writeBytes("games/other.vrn", OtherGame);
     const std::string full = folder.file("games/other.vrn");
     TestGame t;
-    t.commands.openPath(full);
-    EXPECT_EQ(fs::current_path(), fs::canonical(folder.path() / "games"));
-    EXPECT_EQ(t.game.GamePath, "other.vrn");
+    t.commands.openPath("games/other.vrn");
+    EXPECT_EQ(fs::current_path(), fs::canonical(folder.path()));
+    EXPECT_EQ(t.game.GamePath, absolutePath("games/other.vrn"));
     EXPECT_EQ(t.files.caption, "Varnel (other.vrn)");
     EXPECT_EQ(t.files.title, "Other game");
-    // A later save lands beside it.
+    EXPECT_EQ(t.game.title, "Other game");
+    // A later save lands in the same file, wherever the working folder has gone meanwhile.
+    fs::current_path("elsewhere");
     t.commands.Save();
     EXPECT_EQ(readBytes(full), OtherGame);
+    EXPECT_FALSE(fs::exists("other.vrn"));
 }
 
 TEST(FileCommands, OpenPathOfWhatIsNoReadableFileSaysWhy) {
@@ -539,7 +544,11 @@ TEST(FileCommands, TellTheFilesTheyReadAndWrite) {
         TestGame t;
         t.errors.reports.clear();
         row.command(t);
-        EXPECT_EQ(t.files.usedFiles, row.used);
+        std::vector<std::string> used;
+        for (const std::string& name : row.used) {
+            used.push_back(absolutePath(name));
+        }
+        EXPECT_EQ(t.files.usedFiles, used);
     }
 }
 

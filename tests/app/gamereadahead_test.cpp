@@ -95,7 +95,7 @@ std::string longGameFile(const std::string& name, bool flipped) {
     }
     moves.insert(moves.end(), EverySpecialMove.begin(), EverySpecialMove.end());
     playSan(t, moves);
-    t.files.title = "A long game";
+    t.game.title = "A long game";
     EXPECT_TRUE(SaveGame(t.game, t.files, name));
     return name;
 }
@@ -186,7 +186,7 @@ TEST(GameReadAhead, IsTakenOnlyForThePathItRead) {
     t.commands.openPath(other, &readAhead);
     EXPECT_FALSE(readAhead.gaveTheGame());
     EXPECT_EQ(readAhead.takeChessReader(), nullptr);
-    EXPECT_EQ(t.game.GamePath, "other.vrn");
+    EXPECT_EQ(t.game.GamePath, other);
     EXPECT_TRUE(t.position().orientation.isFlipped());
 }
 

@@ -55,7 +55,7 @@ struct Player {
         game.MailOptions.IncludeMoveList = true;
         game.MailOptions.IncludeBoard = true;
         game.MailOptions.IncludeData = data;
-        return mailBody(game, note, {t.files.title, address});
+        return mailBody(game, note, {t.game.title, address});
     }
 
     ReceiveResult receive(const std::string& bytes,
@@ -81,7 +81,7 @@ struct Snapshot {
           letters(p.t.letters()),
           orientation(p.game.board.position().orientation),
           dirty(p.game.board.dirty()),
-          title(p.t.files.title),
+          title(p.t.game.title),
           options(p.game.MailOptions),
           optionsSet(p.game.MailOptionsSet) {
         for (const MoveRecord& r : p.game.history.records()) {
@@ -98,7 +98,7 @@ class MailReceiveTest : public ::testing::Test {
     Player bob{(temp.folder / "bob.ini").string()};
 
     void SetUp() override {
-        ann.t.files.title = "Club game";
+        ann.t.game.title = "Club game";
         // Bob keeps the move list and the game data in his defaults; a program and a file too,
         // which no mail may bring into a game.
         writeBytes(temp.folder / "bob.ini",
@@ -119,6 +119,7 @@ TEST_F(MailReceiveTest, TwoGamesPlayThroughMailsAlone) {
                                        "half-move: e2-e4."});
     EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
     EXPECT_EQ(bob.t.files.title, "Club game");
+    EXPECT_EQ(bob.game.title, "Club game");
     EXPECT_TRUE(bob.game.board.dirty());
     EXPECT_TRUE(bob.game.GamePath.empty());
     EXPECT_TRUE(bob.game.MailOptionsSet);
@@ -153,7 +154,7 @@ TEST_F(MailReceiveTest, TwoGamesPlayThroughMailsAlone) {
     EXPECT_EQ(ann.t.letters(), testing::lettersOf(turnedBack));
     EXPECT_TRUE(ann.game.board.position().orientation.isNormal());
     EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
-    EXPECT_EQ(ann.t.files.title, "Club game");
+    EXPECT_EQ(ann.game.title, "Club game");
     // The rook of the castling stands where it should in both.
     EXPECT_EQ(ann.t.list.lines.back(), " 6. f1-e1, \tb7-b5");
 }
@@ -350,7 +351,7 @@ TEST_F(MailReceiveTest, TheOpenGameKeepsItsOwnTitleOrientationAndOptions) {
     // Bob turned his board, renamed his copy and confirmed his options; Ann's mail, applied
     // once he said that it is this game's all the same, changes none of them.
     bob.t.turn();
-    bob.t.files.title = "Bob's copy";
+    bob.t.game.title = "Bob's copy";
     bob.game.MailOptions.SendMethod = MailMethod::Clipboard;
     bob.game.MailOptions.OutputFile = "mine.txt";
     bob.game.MailOptionsSet = true;
@@ -367,7 +368,7 @@ TEST_F(MailReceiveTest, TheOpenGameKeepsItsOwnTitleOrientationAndOptions) {
               "\"Bob's copy\", so it may be another game's mail. Apply its half-moves to this "
               "game anyway?");
     EXPECT_FALSE(r.newGame);
-    EXPECT_EQ(bob.t.files.title, "Bob's copy");
+    EXPECT_EQ(bob.game.title, "Bob's copy");
     EXPECT_TRUE(bob.game.board.position().orientation.isFlipped());
     EXPECT_EQ(bob.game.MailOptions, bobsOptions);
     EXPECT_EQ(bob.game.history.records()[1].Half[0].MoveText, "e2-e4");
@@ -398,13 +399,13 @@ TEST_F(MailReceiveTest, ANewGameTakesTheOrientationAskedFor) {
 
 TEST_F(MailReceiveTest, AnotherGamesBlockIsNoReplyHoweverWellItsMovesFit) {
     // Bob's "Club game" is 1. e4; Ann plays the same opening in "Club game 2" and "Blitz".
-    bob.t.files.title = "Club game";
+    bob.t.game.title = "Club game";
     bob.t.playAll({{"e2", "e4"}});
     bob.game.GamePath = "bob.vrn";
     bob.game.board.setDirty(false);
     const auto mailOf = [&](const std::string& title) {
         Player other{(temp.folder / "other.ini").string()};
-        other.t.files.title = title;
+        other.t.game.title = title;
         other.t.playAll({{"e2", "e4"}, {"e7", "e5"}});
         return other.mail("", "ann@example.org");
     };
@@ -456,12 +457,12 @@ TEST_F(MailReceiveTest, AnotherGamesBlockIsNoReplyHoweverWellItsMovesFit) {
          {"information: Added from the mail: e7-e5."}},
     };
     // An untitled game has no title to compare, nor has a mail without the block.
-    bob.t.files.title = "";
+    bob.t.game.title = "";
     ReceiveContext untitled{bob.game, bob.t.files, bob.settings, std::nullopt};
     EXPECT_TRUE(judgeMail(untitled, readReceivedMail(mailOf("Blitz"))).takes);
-    bob.t.files.title = "Club game";
+    bob.t.game.title = "Club game";
     Player plain{(temp.folder / "plain.ini").string()};
-    plain.t.files.title = "Blitz";
+    plain.t.game.title = "Blitz";
     plain.t.playAll({{"e2", "e4"}, {"e7", "e5"}});
     ReceiveContext titled{bob.game, bob.t.files, bob.settings, std::nullopt};
     EXPECT_TRUE(judgeMail(titled, readReceivedMail(plain.mail("", "", false))).takes);
@@ -481,7 +482,7 @@ TEST_F(MailReceiveTest, AnotherGamesBlockIsNoReplyHoweverWellItsMovesFit) {
         EXPECT_EQ(bob.ui.calls, row.calls);
         EXPECT_EQ(Snapshot(bob) == before, row.outcome != ReceiveOutcome::Added);
         // The last row's mail is taken, and the game keeps its title.
-        EXPECT_EQ(bob.t.files.title, "Club game");
+        EXPECT_EQ(bob.game.title, "Club game");
     }
 }
 

@@ -71,7 +71,6 @@ class ScriptedMailUi : public MailSendUi {
     std::function<void()> onConfirm;  // runs when a question is asked
     bool programsStart = true;
     std::vector<std::vector<std::string>> started;
-    std::string title = "Ann against Bob";
 
     void showInformation(const std::string& text) override {
         calls.push_back("information: " + text);
@@ -119,7 +118,6 @@ class ScriptedMailUi : public MailSendUi {
         answers.erase(answers.begin());
         return yes;
     }
-    std::string titleText() const override { return title; }
     bool startProgram(const std::vector<std::string>& argv) override {
         std::string line = "start:";
         for (const auto& word : argv) {
@@ -146,6 +144,7 @@ struct MailGame {
 
     MailGame() {
         t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "c4"}});
+        game.title = "Ann against Bob";
         game.board.setDirty(false);
     }
 
@@ -615,7 +614,7 @@ TEST(MailSend, AGameFileFromSomeoneElseAsksBeforeItsProgramAndFile) {
     {
         // The opponent plays e2-e4 and saves the game with mail options of their own.
         TestGame theirs;
-        theirs.files.title = "Bob against Ann";
+        theirs.game.title = "Bob against Ann";
         theirs.playAll({{"e2", "e4"}});
         MailOptions o;
         o.SendMethod = MailMethod::File;

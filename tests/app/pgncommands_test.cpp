@@ -89,8 +89,8 @@ struct Snapshot {
 };
 
 Snapshot snapshotOf(PgnTestGame& g) {
-    return {gameFileText(gameFileContent(g.game, g.files.title)),
-            g.files.title,
+    return {gameFileText(gameFileContent(g.game)),
+            g.game.title,
             g.files.caption,
             g.game.GamePath,
             g.game.board.dirty(),
@@ -99,7 +99,7 @@ Snapshot snapshotOf(PgnTestGame& g) {
 
 TEST(PgnCommands, exportWritesTheGameWhereTheDialogSays) {
     PgnTestGame g;
-    g.files.title = "Club game";
+    g.game.title = "Club game";
     playSan(g, ScholarsMate);
     g.pgnView.exportChoices.push_back(g.folder.file("club.pgn"));
     g.pgn.ExportPgn();
@@ -234,7 +234,7 @@ TEST(PgnCommands, aRefusedImportLeavesTheOpenGameUntouched) {
     for (const ImportRefusal& row : rows) {
         SCOPED_TRACE(row.name);
         PgnTestGame g;
-        g.files.title = "Mine";
+        g.game.title = "Mine";
         playSan(g, {"e4", "c5", "Nf3"});
         ASSERT_TRUE(SaveGame(g.game, g.files, g.folder.file("mine.vrn")));
         g.game.board.setDirty(true);

@@ -104,7 +104,7 @@ class RowRefresh : public ::testing::Test {
     // Plays the moves and saves them at name; gives the file's path.
     std::string saveGame(const std::string& name, const std::vector<std::string>& san) {
         testing::TestGame game;
-        game.files.setTitleText(name);
+        game.game.title = name;
         testing::playSan(game, san);
         const std::string path = folder.file(name + ".vrn");
         EXPECT_TRUE(SaveGame(game.game, game.files, path));

@@ -132,7 +132,7 @@ TEST(GameSummary, IsReadFromTheMoves) {
 TEST(GameSummary, OfAGameFileIsThatOfItsMoves) {
     testing::ScratchFolder folder;
     TestGame game;
-    game.files.setTitleText("Summer cup");
+    game.game.title = "Summer cup";
     game.game.MailOptions.Recipient = "bob@example.org";
     testing::playSan(game, {"Nf3", "d5", "g3"});
     const std::string path = folder.file("cup.vrn");

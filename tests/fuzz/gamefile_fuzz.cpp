@@ -55,8 +55,8 @@ std::string openAndSave(const std::string& path, const std::string& savePath) {
     Game game(errors);
     game.board.setView(&board);
     game.history.setListView(&list);
-    check(LoadGame(game, files, path), "a file the reader takes opens");
-    check(SaveGame(game, files, savePath), "an opened game saves");
+    check(LoadGame(game, files, path).ok, "a file the reader takes opens");
+    check(SaveGame(game, files, savePath).ok, "an opened game saves");
     return testing::readBytes(savePath);
 }
 

@@ -142,8 +142,9 @@ struct OpenGame {
         game.board.setView(&board);
         game.history.setListView(&list);
         takeImportedGame(game, files, imported, orientation);
-        fileText = gameFileText(gameFileContent(game, files.title));
-        pgn = gamePgn(game, files.title, MailAccount{});
+        check(files.title == game.title, "the title box shows the game's title");
+        fileText = gameFileText(gameFileContent(game));
+        pgn = gamePgn(game, game.title, MailAccount{});
     }
 
     testing::RecordingErrors errors;

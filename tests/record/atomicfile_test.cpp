@@ -206,7 +206,8 @@ std::string savedForm(TestGame& t, int k) {
     }
     records.back().Half[1].MoveText = "save " + std::to_string(k);
     t.game.history.replace(std::move(records));
-    return gameFileText(gameFileContent(t.game, "killed saves"));
+    t.game.title = "killed saves";
+    return gameFileText(gameFileContent(t.game));
 }
 
 // A save killed at a random moment, a few dozen times: the game file is always one whole

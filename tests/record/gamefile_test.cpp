@@ -75,7 +75,7 @@ MailOptions oldMail() {
 // The game of the worked example, as a player makes it.
 void playClubGame(TestGame& t) {
     t.playAll(ClubMoves);
-    t.files.title = "Club game";
+    t.game.title = "Club game";
     t.game.MailOptions = clubMail();
 }
 
@@ -145,7 +145,8 @@ const std::vector<bool> OnThenOff = {true, false};
 
 TEST(GameFileFormat, AGameWithoutMovesHasSixLines) {
     TestGame t;
-    const std::string text = gameFileText(gameFileContent(t.game, "Fresh"));
+    t.game.title = "Fresh";
+    const std::string text = gameFileText(gameFileContent(t.game));
     EXPECT_EQ(text,
               "\"varnel file starts here:\"\r\n\"Fresh\"\r\n0\r\n0\r\n"
               "0,\"\",\"\",0,\"\",0,0,0\r\n\"varnel file ends here:\"\r\n");
@@ -155,7 +156,7 @@ TEST(GameFileFormat, ABlackHalfTakenBackKeepsItsFieldsButNotItsText) {
     TestGame t;
     t.playAll({{"e2", "e4"}, {"d7", "d5"}, {"e4", "d5"}, {"d8", "d5"}});
     TakeBack(t.game);
-    const std::string text = gameFileText(gameFileContent(t.game, ""));
+    const std::string text = gameFileText(gameFileContent(t.game));
     EXPECT_NE(text.find("\r\n36,27,\"P\",\"p\",\"False\",\"e4-d5\"\r\n"
                         "-1,27,\"q\",\"P\",\"False\",\"\"\r\n"),
               std::string::npos)
@@ -184,14 +185,14 @@ TEST(SaveGame, WritesTheWorkedExampleByteForByte) {
     TestGame t;
     playClubGame(t);
     BusyRecordingFiles files;
-    files.title = "Club game";
+    t.game.title = "Club game";
 
     EXPECT_TRUE(SaveGame(t.game, files, "club.vrn"));
 
     EXPECT_EQ(readBytes("club.vrn"), ClubGame);
     EXPECT_EQ(readBytes(dataFile("record-club-game.vrn")), ClubGame);
     EXPECT_FALSE(t.game.board.dirty());
-    EXPECT_EQ(t.game.GamePath, "club.vrn");
+    EXPECT_EQ(t.game.GamePath, absolutePath("club.vrn"));
     EXPECT_EQ(files.caption, "Varnel (club.vrn)");
     EXPECT_TRUE(files.saveEnabled);
     EXPECT_EQ(files.busyChanges, OnThenOff);
@@ -319,14 +320,13 @@ TEST(SaveGame, AFailedSaveLeavesTheOldFileAndTheChangedFlag) {
         }
         ASSERT_TRUE(t.game.board.dirty());
         BusyRecordingFiles files;
-        files.title = t.files.title;
 
         bool saved = true;
         if (row.limitFileSize) {
             FileSizeLimit limit(40);
-            saved = SaveGame(t.game, files, path);
+            saved = static_cast<bool>(SaveGame(t.game, files, path));
         } else {
-            saved = SaveGame(t.game, files, path);
+            saved = static_cast<bool>(SaveGame(t.game, files, path));
         }
 
         EXPECT_FALSE(saved);
@@ -336,7 +336,7 @@ TEST(SaveGame, AFailedSaveLeavesTheOldFileAndTheChangedFlag) {
         EXPECT_TRUE(t.errors.reports[0].ends_with("/SaveGame")) << t.errors.reports[0];
         // The caption, the file name and the Save command are set as by a good save.
         EXPECT_EQ(t.game.GamePath, path);
-        EXPECT_EQ(files.caption, "Varnel (" + path + ")");
+        EXPECT_EQ(files.caption, "Varnel (club.vrn)");
         EXPECT_TRUE(files.saveEnabled);
         EXPECT_EQ(files.busyChanges, OnThenOff);
         EXPECT_TRUE(leftoverTemporaries(folder.path()).empty());
@@ -370,7 +370,7 @@ TEST(LoadGame, OpensTheWorkedExample) {
     EXPECT_FALSE(t.game.board.dirty());
     EXPECT_TRUE(t.game.MailOptionsSet);
     EXPECT_EQ(t.game.GamePath, path);
-    EXPECT_EQ(files.caption, "Varnel (" + path + ")");
+    EXPECT_EQ(files.caption, "Varnel (record-club-game.vrn)");
     EXPECT_TRUE(files.saveEnabled);
     EXPECT_FALSE(t.game.board.switchOffered());
     EXPECT_EQ(files.busyChanges, OnThenOff);
@@ -628,7 +628,7 @@ TEST(LoadGame, ReadsTolerantly) {
         writeBytes("game.vrn", row.bytes);
         TestGame t;
         t.turn();
-        t.files.title = "Before";
+        t.game.title = "Before";
         t.game.MailOptions = oldMail();
 
         EXPECT_TRUE(LoadGame(t.game, t.files, "game.vrn"));
@@ -646,7 +646,7 @@ TEST(LoadGame, ReadsTolerantly) {
         EXPECT_EQ(reportsOf(t.errors.reports, "LoadGame"), row.errors);
         EXPECT_TRUE(t.files.warnings.empty());
         EXPECT_EQ(t.files.caption, "Varnel (game.vrn)");
-        EXPECT_EQ(t.game.GamePath, "game.vrn");
+        EXPECT_EQ(t.game.GamePath, absolutePath("game.vrn"));
         EXPECT_FALSE(t.game.board.dirty());
         EXPECT_TRUE(t.game.MailOptionsSet);
         EXPECT_FALSE(t.files.busy);
@@ -712,7 +712,7 @@ TEST(GameFileFormat, RefusesWhatIsNoGameFile) {
 // A game in progress: e2-e4 played, a title, a file and mail options.
 void makeGameInProgress(TestGame& t) {
     t.playAll({{"e2", "e4"}});
-    t.files.title = "Mine";
+    t.game.title = "Mine";
     t.game.MailOptions = oldMail();
     t.game.GamePath = "mine.vrn";
 }
@@ -777,7 +777,6 @@ TEST(LoadGame, AFileThatCannotBeReadIsReportedOnce) {
         TestGame before;
         makeGameInProgress(before);
         BusyRecordingFiles files;
-        files.title = t.files.title;
 
         EXPECT_FALSE(LoadGame(t.game, files, path));
 
@@ -788,7 +787,7 @@ TEST(LoadGame, AFileThatCannotBeReadIsReportedOnce) {
         EXPECT_EQ(t.game.GamePath, "");
         EXPECT_FALSE(files.saveEnabled);
         EXPECT_EQ(files.busyChanges, OnThenOff);
-        EXPECT_EQ(files.title, "Mine");
+        EXPECT_EQ(t.game.title, "Mine");
         expectSameBoard(t.game.board, before.game.board);
         expectSameRecords(t.game.history, before.game.history);
         EXPECT_EQ(t.game.MailOptions, oldMail());
@@ -998,8 +997,10 @@ TEST(GameFileFormat, ReadsEveryGameFileOfTheTests) {
         // Opened as a game: only a file that is no game file is refused, only missing lines
         // are reported, and a cut text is told once.
         TestGame t;
-        EXPECT_EQ(LoadGame(t.game, t.files, entry.path().string()), row.valid);
+        const GameFileOutcome loaded = LoadGame(t.game, t.files, entry.path().string());
+        EXPECT_EQ(loaded.ok, row.valid);
         EXPECT_EQ(t.files.warnings.size(), row.valid ? (row.textsCut ? 1u : 0u) : 1u);
+        EXPECT_EQ(loaded.warnings, t.files.warnings);
         EXPECT_EQ(reportsOf(t.errors.reports, "LoadGame").size(),
                   static_cast<std::size_t>(std::min<long long>(row.missingLines, 8)));
 
@@ -1344,14 +1345,14 @@ void makeGame(TestGame& t, const RoundTripCase& row, std::size_t count, int take
 
 const std::vector<RoundTripCase>& roundTripCases() {
     static const std::vector<RoundTripCase> cases = {
-        {"no moves", false, {}, {}, 0, [](TestGame& t) { t.files.title = "Empty"; }},
+        {"no moves", false, {}, {}, 0, [](TestGame& t) { t.game.title = "Empty"; }},
         {"the worked example",
          false,
          ClubMoves,
          {},
          0,
          [](TestGame& t) {
-             t.files.title = "Club game";
+             t.game.title = "Club game";
              t.game.MailOptions = clubMail();
          }},
         {"white to move",
@@ -1400,7 +1401,7 @@ const std::vector<RoundTripCase>& roundTripCases() {
          {},
          0,
          [](TestGame& t) {
-             t.files.title = "Partie d’échecs — Zürich";
+             t.game.title = "Partie d’échecs — Zürich";
              t.game.MailOptions.Recipient = "Jürgen <j@example.org>";
              t.game.MailOptions.AppPath = "/opt/Post €/bin/send";
          }},

@@ -81,7 +81,7 @@ TEST(TakeBack, RemovesExactlyTheLastHalfMoves) {
             t.turn();
         }
         t.playAll(row.drags);
-        t.files.title = "Club game";
+        t.game.title = "Club game";
         t.game.GamePath = "club.vrn";
         for (int k = 0; k < row.takeBacks; ++k) {
             TakeBack(t.game);
@@ -103,7 +103,7 @@ TEST(TakeBack, RemovesExactlyTheLastHalfMoves) {
         EXPECT_EQ(t.game.board.switchOffered(), row.switchOffered);
         EXPECT_EQ(t.position().orientation.isFlipped(), row.flipped);
         // Nothing but the moves changes.
-        EXPECT_EQ(t.files.title, "Club game");
+        EXPECT_EQ(t.game.title, "Club game");
         EXPECT_EQ(t.game.GamePath, "club.vrn");
         EXPECT_TRUE(t.errors.reports.empty());
     }

@@ -30,6 +30,7 @@
 #include "shell/movelistwidget.h"
 #include "shell/passwordstore.h"
 #include "shell/replywatch.h"
+#include "shell/titleedit.h"
 #include "tst_mailsupport.h"
 
 using namespace varnel;
@@ -113,7 +114,7 @@ class FetchReplyTest : public QObject {
         m_app->MailAccount.ImapSecurity = MailSecurity::None;
         m_app->MailAccount.ConnectTimeout = SecondsNumber("10");
         m_app->MailAccount.SendTimeout = SecondsNumber("20");
-        m_window->setTitleText("Club game");
+        QTest::keyClicks(m_window->titleBox(), "Club game");
         game().MailOptions.Recipient = "bob@example.net";
         game().MailOptionsSet = true;
         glbMouseDown(game().board, 52);

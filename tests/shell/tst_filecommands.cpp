@@ -176,7 +176,8 @@ class FileCommandsTest : public QObject {
     // A title with control characters (a NUL, a tab) is offered with blanks instead, and the
     // dialog has nothing to complain about.
     void theSaveDialogOffersNoControlCharacters() {
-        board().titleBox()->setText(QString::fromUtf8("Club\0game\tround\x01", 16));
+        game().title = std::string("Club\0game\tround\x01", 16);
+        board().setTitleText(game().title);
         static QStringList messages;
         messages.clear();
         const QtMessageHandler old = qInstallMessageHandler(
@@ -194,7 +195,8 @@ class FileCommandsTest : public QObject {
         QFETCH(QString, command);
         QFETCH(QString, title);
         QFETCH(QString, initialName);
-        board().titleBox()->setText(initialName);
+        game().title = initialName.toStdString();
+        board().setTitleText(game().title);
         ModalAnswerer answerer;
         answerer.answerFileDialog(QString());
         action(command.toLatin1().constData())->trigger();
@@ -235,7 +237,7 @@ class FileCommandsTest : public QObject {
         const QString folder = QDir(m_work).filePath(QStringLiteral("sub"));
         QCOMPARE(QDir::currentPath(), QDir(folder).absolutePath());
         QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (%1)").arg(file));
-        QCOMPARE(game().GamePath, file.toStdString());
+        QCOMPARE(game().GamePath, QDir(folder).absoluteFilePath(file).toStdString());
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(file)));
         QVERIFY(!game().board.dirty());
         QVERIFY(action("menu_fs")->isEnabled());
@@ -380,7 +382,7 @@ class FileCommandsTest : public QObject {
                  {52, 36}, {12, 28}, {61, 34}, {1, 18}, {59, 31}, {6, 21}, {31, 13}}) {
             m_mouse->drag(from, to);
         }
-        board().setTitleText("Quick mate");
+        QTest::keyClicks(board().titleBox(), "Quick mate");
         const std::string path = QDir(m_work).filePath(QStringLiteral("mate.vrn")).toStdString();
         QVERIFY(SaveGame(game(), board(), path));
         m_mouse.reset();

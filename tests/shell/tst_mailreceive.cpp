@@ -27,6 +27,7 @@
 #include "shell/mainwindow.h"
 #include "shell/movelistwidget.h"
 #include "shell/passwordstore.h"
+#include "shell/titleedit.h"
 #include "tst_mailsupport.h"
 
 using namespace varnel;
@@ -120,7 +121,7 @@ class MailReceiveTest : public QObject {
     void twoHomesPlayByTheClipboard() {
         Home ann(inWork(QStringLiteral("ann.ini")));
         Home bob(inWork(QStringLiteral("bob.ini")));
-        ann.window->setTitleText("Club game");
+        QTest::keyClicks(ann.window->titleBox(), "Club game");
         ann.mailByClipboard();
         const char* const plies[][2] = {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"},
                                         {"f1", "b5"}, {"a7", "a6"}, {"b5", "c6"}, {"d7", "c6"},
@@ -175,7 +176,7 @@ class MailReceiveTest : public QObject {
     void openMailReadsASavedMail() {
         Home ann(inWork(QStringLiteral("ann.ini")));
         Home bob(inWork(QStringLiteral("bob.ini")));
-        ann.window->setTitleText("Saved game");
+        QTest::keyClicks(ann.window->titleBox(), "Saved game");
         ann.game().MailOptions.IncludeMoveList = true;
         ann.game().MailOptions.IncludeData = true;
         QVERIFY(ann.play("d2", "d4"));

@@ -138,8 +138,7 @@ class MailSendTest : public QObject {
     Game& game() { return m_board->game(); }
     std::unique_ptr<ShellMailSendUi> ui() {
         return std::make_unique<ShellMailSendUi>(m_board.get(), game(), m_app->settings(),
-                                                 *m_passwords,
-                                                 [this] { return m_board->titleText(); });
+                                                 *m_passwords);
     }
     void playE4E5() {
         for (const auto& [from, to] : {std::pair{52, 36}, std::pair{12, 28}}) {
@@ -260,9 +259,10 @@ class MailSendTest : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), text);
     }
 
-    void titleText() {
+    // What is typed into the title box is the game's title at once: the subject of its mail.
+    void titleTyped() {
         QTest::keyClicks(m_board->titleBox(), "Club game");
-        QCOMPARE(ui()->titleText(), std::string("Club game"));
+        QCOMPARE(game().title, std::string("Club game"));
     }
 
     void startProgram_data() {

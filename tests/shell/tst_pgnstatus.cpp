@@ -147,7 +147,7 @@ class PgnStatusTest : public QObject {
     }
 
     void copyPgnPutsTheGameOnTheClipboard() {
-        window().titleBox()->setText(QStringLiteral("Quick one"));
+        QTest::keyClicks(window().titleBox(), "Quick one");
         play(ScholarsMate);
         triggerMenu(window(), "menu_ec");
         const QString text = QGuiApplication::clipboard()->text();
@@ -156,7 +156,7 @@ class PgnStatusTest : public QObject {
     }
 
     void exportPgnWritesTheChosenFile() {
-        window().titleBox()->setText(QStringLiteral("Club/night"));
+        QTest::keyClicks(window().titleBox(), "Club/night");
         play({{"e2", "e4"}});
         ModalAnswerer answerer;
         answerer.answerFileDialog(QStringLiteral("exported.pgn"));

@@ -114,7 +114,7 @@ class RecentGamesTest : public QObject {
     void aChosenFileIsOpened() {
         saveAs(QStringLiteral("one"));
         m_mouse->drag(52, 36);
-        window().titleBox()->setText(QStringLiteral("Two"));
+        QTest::keyClicks(window().titleBox(), "Two");
         saveAs(QStringLiteral("two"));
         QCOMPARE(items().size(), 2);
         QDir::setCurrent(m_folders->root());

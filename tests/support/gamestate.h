@@ -62,7 +62,7 @@ inline void expectSameGame(const TestGame& actual, const TestGame& expected) {
     expectSameRecords(actual.game.history, expected.game.history);
     EXPECT_EQ(actual.list.lines, expected.list.lines);
     EXPECT_EQ(actual.game.history.lines(), expected.game.history.lines());
-    EXPECT_EQ(actual.files.title, expected.files.title);
+    EXPECT_EQ(actual.game.title, expected.game.title);
     EXPECT_EQ(actual.game.MailOptions, expected.game.MailOptions);
 }
 

@@ -31,6 +31,10 @@ class ScratchFolder {
 
 // The whole content of a file as bytes; empty when it cannot be read.
 std::string readBytes(const std::filesystem::path& path);
+// name made absolute against the working folder, as a game names its file.
+inline std::string absolutePath(const std::string& name) {
+    return std::filesystem::absolute(name).string();
+}
 // Writes bytes to path, replacing it.
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 

@@ -38,7 +38,6 @@ class ScriptedFileView : public FileCommandsView {
 
     void setCaption(const std::string& text) override;
     void setSaveEnabled(bool enabled) override;
-    std::string titleText() const override { return title; }
     void setTitleText(const std::string& text) override;
     void showWarning(const std::string& text) override;
     void setBusy(bool on) override { busy = on; }

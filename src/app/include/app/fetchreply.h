@@ -36,12 +36,12 @@ class FetchReplyUi : public SmtpUi, public MailReceiveUi {
 
 struct FetchContext {
     Game& game;
-    // The title box (the title searched for; set for a game made from a mail).
+    // Told the title of a game made from a mail.
     GameFileView& view;
     // The user's settings: the mails handled, the defaults of a game made from a mail.
     SettingsFile& settings;
     const MailAccount& account;
-    // Instead of the game's recipient and the title box (varnel-cli fetch --from and --title).
+    // Instead of the game's recipient and title (varnel-cli fetch --from and --title).
     std::optional<std::string> from;
     std::optional<std::string> title;
     // Called once a reply was added, before it is remembered as handled and flagged \Seen:

@@ -19,8 +19,8 @@ class FileCommands {
     void Open();
     // Opens the file at path as Open does once its dialog has chosen it (`varnel FILE`). A path
     // that does not exist, is a folder or cannot be read is told in a plain warning that says
-    // which, and the game and the working folder stay as they were. A game read ahead from
-    // that path is taken when it gives the same.
+    // which, and the game stays as it was. A game read ahead from that path is taken when it
+    // gives the same.
     void openPath(const std::string& path, GameReadAhead* ahead = nullptr);
     void Save();
     void SaveAs();
@@ -33,6 +33,9 @@ class FileCommands {
     // A key press in the title box that gives character ch (Backspace and Enter included):
     // marks the game changed and returns false for a double quote, which must be discarded.
     bool titleKeyPressed(char32_t ch);
+    // The title box's text was edited to text (typed, pasted, dropped): the game's title now,
+    // and a change of the game.
+    void titleEdited(const std::string& text);
     // Text arriving in the title box by other means (a paste) without its double quotes.
     static std::string withoutDoubleQuotes(const std::string& text);
 

@@ -37,7 +37,7 @@ struct ReceiveContext {
     const SettingsFile& settings;
     // For a game made from a mail: its orientation, instead of the side to move at the bottom.
     std::optional<Orientation> newGameOrientation;
-    // The title the mail's game must have, instead of the title box's (a fetch's --title).
+    // The title the mail's game must have, instead of the game's own (a fetch's --title).
     std::optional<std::string> title = std::nullopt;
     // A game block of another title is asked about (Apply it anyway?) rather than refused: the
     // window, where the user sees both titles; a tool and a fetch refuse it.

@@ -23,8 +23,6 @@ class MailSendUi : public SmtpUi {
     virtual bool setClipboardText(const std::string& text) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool confirm(const std::string& question) = 0;
-    // The title box's text: the subject of the mail.
-    virtual std::string titleText() const = 0;
     // Starts argv[0] with the arguments argv[1..] directly (no shell), detached, without
     // waiting for it; false when it could not be started. argv is never empty.
     virtual bool startProgram(const std::vector<std::string>& argv) = 0;
@@ -38,7 +36,7 @@ std::optional<std::string> typedNote(std::string text);
 
 // What the game block says of the sender besides the moves.
 struct GameBlockSender {
-    std::string title;     // the title box's text, also the mail's subject
+    std::string title;     // the game's title, also the mail's subject
     std::string answerTo;  // the sender's own address (UserAddress of Mail Setup)
 };
 

@@ -53,7 +53,7 @@ class PgnCommands {
     // move, and the open game stays as it was.
     void ImportPgn();
 
-    // The game's PGN with the title the window shows.
+    // The game's PGN.
     std::string pgn() const;
 
   private:

@@ -10,7 +10,8 @@ class GameFileView {
     virtual ~GameFileView() = default;
     virtual void setCaption(const std::string& caption) = 0;
     virtual void setSaveEnabled(bool enabled) = 0;
-    virtual std::string titleText() const = 0;
+    // The game's title is now text (a game was opened, made or replaced): the title box shows it.
+    // The box is never asked; what is typed there goes into the game at once.
     virtual void setTitleText(const std::string& text) = 0;
     // A warning box titled "Varnel" with an exclamation icon and OK.
     virtual void showWarning(const std::string& text) = 0;

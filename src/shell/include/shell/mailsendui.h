@@ -20,10 +20,8 @@ class PasswordStore;
 
 class ShellMailSendUi : public MailSendUi {
   public:
-    // Windows open over `parent` (may be null). `title` gives the title box's text when a mail is
-    // sent. The references must outlive this object.
-    ShellMailSendUi(QWidget* parent, Game& game, SettingsFile& settings, PasswordStore& passwords,
-                    std::function<std::string()> title);
+    // Windows open over `parent` (may be null). The references must outlive this object.
+    ShellMailSendUi(QWidget* parent, Game& game, SettingsFile& settings, PasswordStore& passwords);
     ~ShellMailSendUi() override;
     ShellMailSendUi(const ShellMailSendUi&) = delete;
     ShellMailSendUi& operator=(const ShellMailSendUi&) = delete;
@@ -46,7 +44,6 @@ class ShellMailSendUi : public MailSendUi {
     // Clears the clipboard, puts text on it, and reads it back to make sure it took the text.
     bool setClipboardText(const std::string& text) override;
     bool confirm(const std::string& question) override;
-    std::string titleText() const override;
     bool startProgram(const std::vector<std::string>& argv) override;
 
     // The prompt's text for an account.
@@ -57,7 +54,6 @@ class ShellMailSendUi : public MailSendUi {
     Game& m_game;
     SettingsFile& m_settings;
     PasswordStore& m_passwords;
-    std::function<std::string()> m_title;
     bool m_busy = false;
 };
 

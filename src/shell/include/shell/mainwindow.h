@@ -102,8 +102,9 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     // FileCommandsView
     void setCaption(const std::string& caption) override;
     void setSaveEnabled(bool enabled) override;
-    std::string titleText() const override;
     void setTitleText(const std::string& text) override;
+    // What the title box shows (the game's title, told to it).
+    std::string titleText() const;
     void showWarning(const std::string& text) override;
     void setBusy(bool busy) override;
     SaveAnswer askSave(const std::string& question) override;
