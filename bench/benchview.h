@@ -16,7 +16,6 @@ namespace varnel::bench {
 class BenchView : public BoardView, public MoveListView, public GameFileView, public ErrorSink {
   public:
     void boardChanged(const BoardChange&) override { ++notifications; }
-    int choosePromotion(Side) override { return 0; }
     void ReportError(const std::string& description, const std::string& procedure) override {
         ++failures;
         lastFailure = procedure + ": " + description;

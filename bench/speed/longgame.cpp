@@ -21,6 +21,7 @@
 #include "record/game.h"
 #include "record/gamefile.h"
 #include "record/pgnwriter.h"
+#include "record/play.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ using namespace varnel;
 class Views : public BoardView, public GameFileView, public ErrorSink {
   public:
     void boardChanged(const BoardChange&) override {}
-    int choosePromotion(Side) override { return answer; }
     void ReportError(const std::string& description, const std::string& procedure) override {
         std::fprintf(stderr, "long_game: %s: %s\n", procedure.c_str(), description.c_str());
         std::exit(1);
@@ -39,8 +39,6 @@ class Views : public BoardView, public GameFileView, public ErrorSink {
     void setBusy(bool) override {}
     void setTitleText(const std::string&) override {}
     void showWarning(const std::string& text) override { ReportError(text, "warning"); }
-
-    int answer = 0;
 };
 
 // A small generator of its own, so that every machine makes the same game.
@@ -64,19 +62,6 @@ bool endsTheGame(const ChessPosition& p, const ChessMove& move) {
 bool isEnPassant(const ChessPosition& p, const ChessMove& move) {
     return p.pieceAt(move.from).is(PieceKind::Pawn) && chessFile(move.from) != chessFile(move.to) &&
            p.pieceAt(move.to).isEmpty();
-}
-
-int chooserImageOf(std::optional<PieceKind> kind) {
-    switch (kind.value_or(PieceKind::Queen)) {
-        case PieceKind::Rook:
-            return 1;
-        case PieceKind::Bishop:
-            return 2;
-        case PieceKind::Knight:
-            return 3;
-        default:
-            return 0;
-    }
 }
 
 // The move to play: in the opening a capture one time in sixteen when there is one, later only
@@ -126,9 +111,8 @@ int main(int argc, char* argv[]) {
     Numbers numbers;
     for (int half = 0; half < 2 * records; ++half) {
         const ChessMove move = chooseMove(chess, half, numbers);
-        views.answer = chooserImageOf(move.promotion);
-        glbMouseDown(game.board, cellOfChessSquare(move.from, orientation).index());
-        glbDragDrop(game.board, cellOfChessSquare(move.to, orientation).index());
+        play(game, cellOfChessSquare(move.from, orientation),
+             cellOfChessSquare(move.to, orientation), move.promotion);
         chess.play(move);
         if (!boardShowsChess(game.board.position(), chess, orientation)) {
             std::fprintf(stderr, "long_game: the move rules played half-move %d otherwise\n",

@@ -85,14 +85,12 @@ void FileCommands::New() {
     }
     m_view.gameReplaced();
     GameBoard& board = m_game.board;
-    board.forgetEnPassant();
-    new_board(board);
+    startReplay(board, Orientation::normal());
     m_game.MailOptionsSet = false;
     m_game.setPath({});
     m_game.title.clear();
     m_view.setCaption("Varnel");
     m_view.setTitleText(m_game.title);
-    board.setOrientation(Orientation::normal());
     board.setSwitchOffered(true);
     m_game.history.reset();
     m_view.setSaveEnabled(false);

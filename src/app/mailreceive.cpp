@@ -12,13 +12,13 @@
 #include "app/filecommands.h"
 #include "app/gamemoves.h"
 #include "app/mailoptionsform.h"
-#include "core/boardview.h"
 #include "core/moveinput.h"
 #include "core/newboard.h"
 #include "core/orientation.h"
 #include "core/textencoding.h"
 #include "mail/receivedmail.h"
 #include "record/gamefileformat.h"
+#include "record/play.h"
 #include "record/replay.h"
 
 namespace varnel {
@@ -147,28 +147,19 @@ std::string refusalText(const ReceivedMail& mail) {
     return {};
 }
 
-// The promotion chooser of the copy: answers with the piece the mail names.
-class PromotionAnswer : public BoardView {
-  public:
-    void boardChanged(const BoardChange&) override {}
-    int choosePromotion(Side) override {
-        asked = true;
-        return answer;
-    }
-    int answer = 0;
-    bool asked = false;
-};
-
-int chooserImageOf(char promotion) {
-    switch (promotion) {
+// The piece a mail's promotion letter names; nothing for none (the move takes the queen).
+std::optional<PieceKind> promotionKindOf(char letter) {
+    switch (letter) {
+        case 'Q':
+            return PieceKind::Queen;
         case 'R':
-            return 1;
+            return PieceKind::Rook;
         case 'B':
-            return 2;
+            return PieceKind::Bishop;
         case 'N':
-            return 3;
+            return PieceKind::Knight;
         default:
-            return 0;
+            return std::nullopt;
     }
 }
 
@@ -335,11 +326,7 @@ ReceiveResult refused(MailReceiveUi& ui, const std::string& why) {
 // back), or a new game in the given orientation.
 void setUpCopy(Game& copy, const Game& game, bool newGame, Orientation orientation) {
     if (newGame) {
-        copy.board.setOrientation(orientation);
-        new_board(copy.board);
-        if (orientation.isFlipped()) {
-            SwitchSides(copy.board);
-        }
+        startReplay(copy.board, orientation);
         return;
     }
     Position position = game.board.position();
@@ -397,7 +384,6 @@ void continueGame(Game& game, const Game& copy, const std::vector<Tried>& tried)
 struct Trial {
     QuietErrors quiet;
     Game copy{quiet};
-    PromotionAnswer chooser;
     bool newGame = false;
     Orientation orientation = Orientation::normal();
     // The mail with its game chosen for the open game.
@@ -485,34 +471,29 @@ std::string tryMoves(const ReceiveContext& context, const ReceivedMail& mail,
     trial.newGame = newGame;
     trial.orientation = orientation;
     Game& copy = trial.copy;
-    PromotionAnswer& chooser = trial.chooser;
-    copy.board.setView(&chooser);
     setUpCopy(copy, game, newGame, orientation);
     for (std::size_t i = known; i < moves.size(); ++i) {
         const MailMove& move = moves[i];
-        const int from = gameCellOf(move.from, orientation);
-        const int to = gameCellOf(move.to, orientation);
-        const Side mover = copy.board.position().sideToMove;
-        chooser.answer = chooserImageOf(move.promotion);
-        chooser.asked = false;
-        if (from >= 0 && to >= 0) {
-            glbMouseDown(copy.board, from);
+        const std::optional<Cell> from = Cell::fromIndex(gameCellOf(move.from, orientation));
+        const std::optional<Cell> to = Cell::fromIndex(gameCellOf(move.to, orientation));
+        MoveOutcome played;
+        if (from && to) {
+            played = play(copy, *from, *to, promotionKindOf(move.promotion));
+        } else if (from && canPickUp(copy.board.position(), *from)) {
+            played.verdict = MoveVerdict::Refused;  // picked up, and no cell to drop it on
         }
-        if (from < 0 || to < 0 || !copy.board.hold()) {
+        if (played.verdict == MoveVerdict::NothingToPickUp) {
             return "The move rules refuse the mail's half-move at " + placeOf(i) + ", " +
                    mailMoveText(move) + ": nothing there that the side to move can pick up.";
         }
-        glbDragDrop(copy.board, to);
-        if (copy.board.position().sideToMove == mover) {
+        if (!played.accepted()) {
             return "The move rules refuse the mail's half-move at " + placeOf(i) + ", " +
                    mailMoveText(move) + ".";
         }
-        const std::size_t record = static_cast<std::size_t>(copy.history.lastIndex());
-        trial.tried.push_back({from, to, record});
-        trial.added.push_back(copy.history.records()[record]
-                                  .Half[static_cast<std::size_t>(sideIndex(mover))]
-                                  .MoveText.str());
-        if (chooser.asked && move.promotion == 0) {
+        trial.tried.push_back(
+            {from->index(), to->index(), static_cast<std::size_t>(played.recordNumber)});
+        trial.added.push_back(played.half.MoveText.str());
+        if (played.drop.promoted && move.promotion == 0) {
             trial.notes.push_back("The mail does not say which piece the pawn of " +
                                   mailMoveText(move) + " became: it became a queen.");
         }

@@ -28,32 +28,17 @@ char lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-// The chooser's answer for a piece letter, either case.
-std::optional<int> chooserAnswer(char letter) {
+// The piece a promotion letter names, either case.
+std::optional<PieceKind> promotionKindOf(char letter) {
     switch (lower(letter)) {
         case 'q':
-            return 0;
+            return PieceKind::Queen;
         case 'r':
-            return 1;
+            return PieceKind::Rook;
         case 'b':
-            return 2;
+            return PieceKind::Bishop;
         case 'n':
-            return 3;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<int> chooserAnswer(PieceKind kind) {
-    switch (kind) {
-        case PieceKind::Queen:
-            return 0;
-        case PieceKind::Rook:
-            return 1;
-        case PieceKind::Bishop:
-            return 2;
-        case PieceKind::Knight:
-            return 3;
+            return PieceKind::Knight;
         default:
             return std::nullopt;
     }
@@ -96,7 +81,7 @@ std::optional<Coordinates> readCoordinates(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (text.size() == 1 && chooserAnswer(text[0])) {
+    if (text.size() == 1 && promotionKindOf(text[0])) {
         c.promotion = text[0];
         text.remove_prefix(1);
     }
@@ -165,7 +150,7 @@ TypedMove readTypedMove(const Game& game, std::string_view text) {
         move.from = cellOfSquareName(c->from, orientation)->index();
         move.to = cellOfSquareName(c->to, orientation)->index();
         if (c->promotion) {
-            move.promotion = chooserAnswer(*c->promotion);
+            move.promotion = promotionKindOf(*c->promotion);
         }
         judge(game, move);
         return move;
@@ -188,9 +173,7 @@ TypedMove readTypedMove(const Game& game, std::string_view text) {
     }
     move.from = cellOfChessSquare(read.move->from, orientation).index();
     move.to = cellOfChessSquare(read.move->to, orientation).index();
-    if (read.move->promotion) {
-        move.promotion = chooserAnswer(*read.move->promotion);
-    }
+    move.promotion = read.move->promotion;
     judge(game, move);
     return move;
 }

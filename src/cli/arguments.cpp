@@ -78,23 +78,23 @@ std::optional<Cell> parseCell(std::string_view text, Orientation orientation) {
     return cellOfSquareName(text, orientation);
 }
 
-std::optional<int> parsePromotionPiece(std::string_view text) {
+std::optional<PieceKind> parsePromotionPiece(std::string_view text) {
     if (text.size() != 1) {
         return std::nullopt;
     }
     switch (text[0]) {
         case 'Q':
         case 'q':
-            return 0;
+            return PieceKind::Queen;
         case 'R':
         case 'r':
-            return 1;
+            return PieceKind::Rook;
         case 'B':
         case 'b':
-            return 2;
+            return PieceKind::Bishop;
         case 'N':
         case 'n':
-            return 3;
+            return PieceKind::Knight;
         default:
             return std::nullopt;
     }

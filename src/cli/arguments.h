@@ -45,9 +45,8 @@ ParseResult parseArguments(const std::vector<std::string>& args, std::span<const
 // is not a place a mouse can press or drop on, so it is refused with the rest.
 std::optional<Cell> parseCell(std::string_view text, Orientation orientation);
 
-// The chooser image of a promotion piece letter (Q, R, B or N, either case): 0 queen, 1 rook,
-// 2 bishop, 3 knight.
-std::optional<int> parsePromotionPiece(std::string_view text);
+// The piece a promotion letter names (Q, R, B or N, either case).
+std::optional<PieceKind> parsePromotionPiece(std::string_view text);
 
 // Why a text cannot be a game title, or empty when it can: the game file carries no double
 // quote, the title box holds one line, and stored text is UTF-8.

@@ -39,10 +39,7 @@ std::string unreadableReason(const std::string& path) {
 
 }  // namespace
 
-CliSession::CliSession(std::ostream& err, int promotionAnswer)
-    : m_err(err), m_warnings(err), m_session(m_warnings), m_board(promotionAnswer) {
-    game().board.setView(&m_board);
-}
+CliSession::CliSession(std::ostream& err) : m_err(err), m_warnings(err), m_session(m_warnings) {}
 
 void CliSession::tell(const std::string& path, const std::string& text) {
     m_err << "varnel-cli: " << path << ": " << text << '\n';

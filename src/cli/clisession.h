@@ -12,9 +12,8 @@ namespace varnel::cli {
 
 class CliSession {
   public:
-    // err takes the warnings of reports and the tool's own messages. promotionAnswer is the
-    // chooser image that every live promotion picks (0 queen, 1 rook, 2 bishop, 3 knight).
-    explicit CliSession(std::ostream& err, int promotionAnswer = 0);
+    // err takes the warnings of reports and the tool's own messages.
+    explicit CliSession(std::ostream& err);
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
@@ -40,7 +39,6 @@ class CliSession {
     std::ostream& m_err;
     StreamWarningDisplay m_warnings;
     Session m_session;
-    HeadlessBoardView m_board;
     HeadlessFileView m_fileView;
 };
 

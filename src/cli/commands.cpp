@@ -17,6 +17,7 @@
 #include "core/moveinput.h"
 #include "core/orientation.h"
 #include "mail/mailtext.h"
+#include "record/play.h"
 #include "record/replay.h"
 
 namespace varnel::cli {
@@ -81,21 +82,6 @@ std::optional<ParsedArguments> argumentsFor(std::string_view command, const Argu
     return std::move(result.arguments);
 }
 
-bool sameHalf(const HalfMove& a, const HalfMove& b) {
-    return a.FromSquare == b.FromSquare && a.ToSquare == b.ToSquare &&
-           a.MovedPiece == b.MovedPiece && a.TakenPiece == b.TakenPiece &&
-           a.Promotion == b.Promotion && a.MoveText == b.MoveText;
-}
-
-// The same moves: records 1 to N alike. Record 0 holds no move, whatever a take back wrote there.
-bool sameMoves(const std::vector<MoveRecord>& a, const std::vector<MoveRecord>& b) {
-    assert(!a.empty() && !b.empty());
-    return std::equal(a.begin() + 1, a.end(), b.begin() + 1, b.end(),
-                      [](const MoveRecord& x, const MoveRecord& y) {
-                          return sameHalf(x.Half[0], y.Half[0]) && sameHalf(x.Half[1], y.Half[1]);
-                      });
-}
-
 }  // namespace
 
 std::span<const Subcommand> subcommands() {
@@ -153,15 +139,14 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& path = parsed->positional[0];
     const std::string& fromText = parsed->positional[1];
     const std::string& toText = parsed->positional[2];
-    int promotionAnswer = 0;  // the queen when nothing is said
+    std::optional<PieceKind> promotion;  // the queen when nothing is said
     if (parsed->has("--promote")) {
-        const auto answer = parsePromotionPiece(parsed->value("--promote"));
-        if (!answer) {
+        promotion = parsePromotionPiece(parsed->value("--promote"));
+        if (!promotion) {
             complain(err, "move",
                      "--promote takes Q, R, B or N, not " + parsed->value("--promote"));
             return BadInput;
         }
-        promotionAnswer = *answer;
     }
     // A name is a square in both orientations, so the words can be judged before the file.
     for (const std::string* text : {&fromText, &toText}) {
@@ -172,31 +157,27 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
         }
     }
 
-    CliSession session(err, promotionAnswer);
+    CliSession session(err);
     if (!session.open(path)) {
         return BadInput;
     }
     Game& game = session.game();
-    GameBoard& board = game.board;
-    const Orientation orientation = board.position().orientation;
+    const Orientation orientation = game.board.position().orientation;
     const Cell from = *parseCell(fromText, orientation);
     const Cell to = *parseCell(toText, orientation);
-    const std::vector<MoveRecord> before = game.history.records();
-    const int mover = sideIndex(board.position().sideToMove);
 
-    // As with the mouse: a press that picks nothing up is followed by no drop.
-    glbMouseDown(board, from.index());
-    if (!board.hold()) {
+    const MoveOutcome played = play(game, from, to, promotion);
+    if (played.verdict == MoveVerdict::NothingToPickUp) {
         out << "refused: nothing on " << fromText << " that the side to move can pick up\n";
         return Refused;
     }
-    glbDragDrop(board, to.index());
-    if (sameMoves(before, game.history.records())) {
+    // What changed the history is kept, also the promotion of a pawn that landed on a last row
+    // without moving, which the move rules store in the last record.
+    if (!played.historyChanged) {
         out << "refused: " << fromText << " to " << toText << " is not a move\n";
         return Refused;
     }
-    const std::string text =
-        game.history.records().back().Half[static_cast<std::size_t>(mover)].MoveText.str();
+    const std::string text = played.half.MoveText.str();
     if (!session.save(path)) {
         return BadInput;
     }
@@ -231,13 +212,18 @@ int runTakeBack(const Arguments& args, std::ostream& out, std::ostream& err) {
         return BadInput;
     }
     Game& game = session.game();
-    const std::vector<MoveRecord> before = game.history.records();
+    // Take back changes the last record alone: it goes, or Black's half of it is blanked.
+    const int lastBefore = game.history.lastIndex();
+    const MoveRecord recordBefore = game.history.records().back();
     // Take back removes White's half of the last record when Black is to move, else Black's.
     const std::size_t half = game.board.position().sideToMove == Side::Black ? 0 : 1;
-    const std::string text = before.back().Half[half].MoveText.str();
+    const std::string text = recordBefore.Half[half].MoveText.str();
 
     TakeBack(game);
-    if (sameMoves(before, game.history.records())) {
+    // Record 0 holds no move, whatever a take back wrote there.
+    const bool changed = game.history.lastIndex() != lastBefore ||
+                         (lastBefore > 0 && !(game.history.records().back() == recordBefore));
+    if (!changed) {
         out << "refused: no half-move to take back\n";
         return Refused;
     }

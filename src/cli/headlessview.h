@@ -1,6 +1,6 @@
-// The windows of the program as a tool without a screen sees them: the board shows nothing,
-// the promotion chooser answers with the piece given on the command line, the file windows show
-// nothing and ask nobody, and the warning of a report is a line on stderr.
+// The windows of the program as a tool without a screen sees them: the file windows show
+// nothing and ask nobody, and the warning of a report is a line on stderr. The board needs no
+// window at all.
 #pragma once
 
 #include <iosfwd>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/filecommandsview.h"
-#include "core/boardview.h"
 #include "core/errorlog.h"
 
 namespace varnel::cli {
@@ -22,18 +21,6 @@ class StreamWarningDisplay : public WarningDisplay {
 
   private:
     std::ostream& m_stream;
-};
-
-// Nothing to draw; every promotion takes the chooser image given (0 queen, 1 rook, 2 bishop,
-// 3 knight).
-class HeadlessBoardView : public BoardView {
-  public:
-    explicit HeadlessBoardView(int promotionAnswer) : m_promotionAnswer(promotionAnswer) {}
-    void boardChanged(const BoardChange&) override {}
-    int choosePromotion(Side) override { return m_promotionAnswer; }
-
-  private:
-    int m_promotionAnswer;
 };
 
 // Caption, Save command, title box and busy pointer have nothing to show. There is nobody to

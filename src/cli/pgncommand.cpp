@@ -111,7 +111,7 @@ int runImport(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::size_t records = imported.game.records.size() - 1;
     std::size_t halfMoves = 0;
     if (records > 0) {
-        halfMoves = 2 * records - (imported.game.records.back().Half[1].FromSquare == -1 ? 1 : 0);
+        halfMoves = 2 * records - (imported.game.records.back().Half[1].isEmpty() ? 1 : 0);
     }
     out << "imported: game " << number << ", " << halfMoves
         << (halfMoves == 1 ? " half-move" : " half-moves") << ", into " << outPath << '\n';

@@ -10,9 +10,6 @@ constexpr const char* MouseDownName = "glbMouseDown";
 constexpr const char* DragDropName = "glbDragDrop";
 constexpr const char* DragTimeoutName = "DragTimeout";
 
-constexpr PieceKind ChooserKinds[] = {PieceKind::Queen, PieceKind::Rook, PieceKind::Bishop,
-                                      PieceKind::Knight};
-
 // The en-passant record lives for exactly one move after the advance that made it: the move
 // after the advance arms it, the move after that (or the next advance's own move) clears it.
 void keepEnPassantRecord(EnPassantRecord& record) {
@@ -29,11 +26,48 @@ bool isOwnPromotion(const Piece& promoted, const Piece& pawn) {
            !promoted.is(PieceKind::King) && !promoted.is(PieceKind::Pawn);
 }
 
+// Where a drop lands and whether it is a move, as drop() decides it.
+struct Landing {
+    DropKind kind = DropKind::NoMove;
+    Cell cell;
+    Judgement judgement;
+};
+
+Landing landingOf(const Position& position, const Hold& hold, Cell target) {
+    Landing landing{DropKind::NoMove, target, {}};
+    // A drop on the origin and a drop of a piece from the SpareCell are no moves: not judged,
+    // not recorded, and the turn stays.
+    if (hold.from.isSpare() || hold.from == target) {
+        return landing;
+    }
+    landing.judgement = judgeDrop(position, hold, target);
+    if (landing.judgement.accepted) {
+        landing.kind = DropKind::Accepted;
+    } else {
+        landing.kind = DropKind::Refused;
+        landing.cell = hold.from;
+    }
+    return landing;
+}
+
+// A pawn only ever reaches a last row by the tests, so the row alone calls for promotion,
+// whatever the colour and the orientation. A pawn from the SpareCell is promoted untested.
+bool promotes(const Hold& hold, Cell landing) {
+    return hold.piece.is(PieceKind::Pawn) && landing.onEdgeRow();
+}
+
 }  // namespace
 
-Piece promotionPiece(int k, Side side) {
-    assert(k >= 0 && k < 4);
-    return Piece(side, ChooserKinds[k]);
+std::optional<Side> promotionQuestion(const Position& position, const Hold& hold, Cell target) {
+    const Landing landing = landingOf(position, hold, target);
+    if (!promotes(hold, landing.cell)) {
+        return std::nullopt;
+    }
+    // The pieces of the side to move once the drop is over: an accepted move has passed the
+    // turn, so they are the mover's.
+    const Side after =
+        landing.kind == DropKind::Accepted ? opposite(position.sideToMove) : position.sideToMove;
+    return opposite(after);
 }
 
 template <typename Call>
@@ -84,26 +118,30 @@ void GameBoard::putBack() {
     m_pending.hold = true;
 }
 
-void GameBoard::drop(Cell target, const RecordedPromotions* recorded) {
+DropOutcome GameBoard::drop(Cell target, const RecordedPromotions* recorded,
+                            std::optional<PieceKind> chosen) {
+    DropOutcome outcome;
     if (!m_hold) {
         // The time-out has already put the piece back, or nothing was picked up.
-        return;
+        return outcome;
     }
     const Hold hold = *m_hold;
     m_hold.reset();
     m_pending.hold = true;
     setSwitchOffered(false);
 
-    Cell landing = target;
-    // A drop on the origin and a drop of a piece from the SpareCell are no moves: not judged,
-    // not recorded, and the turn stays.
-    if (!hold.from.isSpare() && hold.from != target) {
-        const Judgement judgement = judgeDrop(m_position, hold, target);
+    const Landing landing = landingOf(m_position, hold, target);
+    outcome.kind = landing.kind;
+    outcome.hold = hold;
+    outcome.landing = landing.cell;
+    if (landing.kind != DropKind::NoMove) {
+        const Judgement& judgement = landing.judgement;
         if (!judgement.fault.empty()) {
             report(judgement.fault, DragDropName);
         }
         if (judgement.accepted) {
             const DropEffects& effects = judgement.effects;
+            outcome.effects = effects;
             if (effects.rookFrom && effects.rookTo) {
                 const Piece rook = m_position[*effects.rookFrom];
                 place(*effects.rookTo, rook);
@@ -124,47 +162,33 @@ void GameBoard::drop(Cell target, const RecordedPromotions* recorded) {
             }
             m_position.sideToMove = opposite(m_position.sideToMove);
             m_dirty = true;
-        } else {
-            landing = hold.from;
         }
     }
 
-    // A pawn only ever reaches a last row by the tests, so the row alone calls for promotion,
-    // whatever the colour and the orientation. A pawn from the SpareCell is promoted untested.
-    if (hold.piece.is(PieceKind::Pawn) && landing.onEdgeRow()) {
-        promote(landing, hold.piece, recorded);
-        return;
+    if (promotes(hold, landing.cell)) {
+        outcome.promoted = promote(landing.cell, hold.piece, recorded, chosen);
+        return outcome;
     }
-    place(landing, hold.piece);
+    place(landing.cell, hold.piece);
+    return outcome;
 }
 
-void GameBoard::promote(Cell target, const Piece& pawn, const RecordedPromotions* recorded) {
+Piece GameBoard::promote(Cell target, const Piece& pawn, const RecordedPromotions* recorded,
+                         std::optional<PieceKind> chosen) {
     Piece promoted;
     if (recorded != nullptr) {
         // The stored text is taken as written, also one that names no piece: a replay rebuilds
         // what the game file says.
         promoted = Piece::fromText(pawn.side() == Side::White ? recorded->white : recorded->black);
     } else {
-        // The chooser shows the pieces of the side to move after the turn has passed, which
-        // are the mover's. Closed without a choice it counts as the queen, the choice nearly
-        // every player makes, so the cell and the record always get a piece.
-        const Side shown = opposite(m_position.sideToMove);
-        int k = 0;
-        if (m_view != nullptr) {
-            // The board is shown as it stands while the question is open.
-            flush();
-            try {
-                k = m_view->choosePromotion(shown);
-            } catch (const std::exception& e) {
-                report(e.what(), DragDropName);
-            } catch (...) {
-                report(UnknownFailure, DragDropName);
-            }
+        // The pieces of the side to move after the turn has passed, which are the mover's (as
+        // promotionQuestion tells the one who chose). No choice counts as the queen, so the
+        // cell and the record always get a piece.
+        PieceKind kind = chosen.value_or(PieceKind::Queen);
+        if (kind == PieceKind::King || kind == PieceKind::Pawn) {
+            kind = PieceKind::Queen;  // no chooser offers these
         }
-        if (k < 0 || k > 3) {
-            k = 0;
-        }
-        promoted = promotionPiece(k, shown);
+        promoted = Piece(opposite(m_position.sideToMove), kind);
     }
     if (isOwnPromotion(promoted, pawn)) {
         place(target, promoted);
@@ -176,6 +200,7 @@ void GameBoard::promote(Cell target, const Piece& pawn, const RecordedPromotions
     if (recorded == nullptr) {
         record([&](MoveRecorder& recorder) { recorder.storePromotion(pawn.side(), promoted); });
     }
+    return promoted;
 }
 
 void glbMouseDown(GameBoard& board, int i) {
@@ -185,11 +210,17 @@ void glbMouseDown(GameBoard& board, int i) {
     }
 }
 
-void glbDragDrop(GameBoard& board, int p) {
+void glbDragDrop(GameBoard& board, int p, std::optional<PieceKind> promotion) {
     const std::optional<Cell> cell = board.acceptCell(p, DragDropName);
     if (cell) {
-        board.command(DragDropName, [&] { board.drop(*cell, nullptr); });
+        dropHeld(board, *cell, promotion);
     }
+}
+
+DropOutcome dropHeld(GameBoard& board, Cell target, std::optional<PieceKind> promotion) {
+    DropOutcome outcome;
+    board.command(DragDropName, [&] { outcome = board.drop(target, nullptr, promotion); });
+    return outcome;
 }
 
 void DragTimeout(GameBoard& board) {
@@ -205,7 +236,7 @@ void replayHalfMove(GameBoard& board, int from, int to, const RecordedPromotions
         return;
     }
     board.command(MouseDownName, [&] { board.pickUp(*origin); });
-    board.command(DragDropName, [&] { board.drop(*target, &promotions); });
+    board.command(DragDropName, [&] { board.drop(*target, &promotions, std::nullopt); });
 }
 
 }  // namespace varnel

@@ -1,5 +1,7 @@
 #include "core/newboard.h"
 
+#include "core/orientation.h"
+
 namespace varnel {
 
 void GameBoard::setUp() {
@@ -17,6 +19,15 @@ void GameBoard::setUp() {
 
 void new_board(GameBoard& board) {
     board.command("new_board", [&] { board.setUp(); });
+}
+
+void startReplay(GameBoard& board, Orientation orientation) {
+    board.forgetEnPassant();
+    board.setOrientation(orientation);
+    new_board(board);
+    if (orientation.isFlipped()) {
+        SwitchSides(board);
+    }
 }
 
 }  // namespace varnel

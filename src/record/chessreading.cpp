@@ -18,7 +18,6 @@ namespace varnel {
 class ChessReader::ChangedCells : public BoardView {
   public:
     void boardChanged(const BoardChange& change) override { cells |= change.cells; }
-    int choosePromotion(Side) override { return 0; }
     std::bitset<CellIndexCount> cells;
 };
 
@@ -205,11 +204,7 @@ void ChessReader::restart(Orientation orientation) {
     m_board = std::make_unique<GameBoard>(*m_quiet);
     m_board->setView(m_changed.get());
     m_compareAll = true;
-    new_board(*m_board);
-    if (orientation.isFlipped()) {
-        SwitchSides(*m_board);
-    }
-    m_board->setOrientation(orientation);
+    startReplay(*m_board, orientation);
 }
 
 namespace {
@@ -295,7 +290,7 @@ void ChessReader::readSlot(const MoveRecord& record, int n, int half) {
     ChessReading& reading = m_reading;
     const HalfMove& h = record.Half[static_cast<std::size_t>(half)];
     const Side side = half == 0 ? Side::White : Side::Black;
-    if (h.FromSquare == -1) {
+    if (h.isEmpty()) {
         return;  // Black has not moved yet
     }
     // The half-move as the record names it is made only for the departure and the rest.

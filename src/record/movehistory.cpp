@@ -59,7 +59,7 @@ std::string todayText() {
 
 HalfMove emptyHalf() {
     HalfMove h;
-    h.FromSquare = -1;
+    h.FromSquare = HalfMove::NoMove;
     h.Promotion = NoPromotion;
     return h;
 }
@@ -168,7 +168,7 @@ void MoveHistory::removeLastRecord() {
 
 void MoveHistory::blankLastBlackHalf() {
     HalfMove& black = m_records.back().Half[1];
-    black.FromSquare = -1;
+    black.FromSquare = HalfMove::NoMove;
     black.MoveText.clear();
     changed(lastIndex());
     if (lastIndex() > 0) {

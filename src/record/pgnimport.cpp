@@ -2,14 +2,12 @@
 
 #include <cctype>
 
-#include "core/boardview.h"
 #include "core/chessnotation.h"
 #include "core/fen.h"
-#include "core/moveinput.h"
 #include "core/newboard.h"
-#include "core/orientation.h"
 #include "record/chessreading.h"
 #include "record/game.h"
+#include "record/play.h"
 
 namespace varnel {
 
@@ -25,27 +23,6 @@ class FirstError : public ErrorSink {
     }
     std::string first;
 };
-
-// The promotion chooser, answered with the piece the move names.
-class PromotionAnswer : public BoardView {
-  public:
-    void boardChanged(const BoardChange&) override {}
-    int choosePromotion(Side) override { return answer; }
-    int answer = 0;
-};
-
-int chooserImageOf(PieceKind kind) {
-    switch (kind) {
-        case PieceKind::Rook:
-            return 1;
-        case PieceKind::Bishop:
-            return 2;
-        case PieceKind::Knight:
-            return 3;
-        default:
-            return 0;
-    }
-}
 
 std::string titleOf(const PgnGame& game) {
     const std::string* event = game.tag("Event");
@@ -118,16 +95,9 @@ PgnImport importPgnGame(const PgnGame& game, Orientation orientation) {
     }
 
     FirstError errors;
-    PromotionAnswer chooser;
     Game scratch(errors);
     GameBoard& board = scratch.board;
-    board.setView(&chooser);
-    board.forgetEnPassant();
-    new_board(board);
-    if (orientation.isFlipped()) {
-        SwitchSides(board);
-    }
-    board.setOrientation(orientation);
+    startReplay(board, orientation);
     scratch.history.reset();
 
     ChessPosition chess = ChessPosition::initial();
@@ -140,15 +110,13 @@ PgnImport importPgnGame(const PgnGame& game, Orientation orientation) {
             return out;
         }
         const ChessMove& move = *reading.move;
-        chooser.answer = move.promotion ? chooserImageOf(*move.promotion) : 0;
-        const Side mover = board.position().sideToMove;
-        glbMouseDown(board, cellOfChessSquare(move.from, orientation).index());
-        glbDragDrop(board, cellOfChessSquare(move.to, orientation).index());
+        const MoveOutcome played = play(scratch, cellOfChessSquare(move.from, orientation),
+                                        cellOfChessSquare(move.to, orientation), move.promotion);
         if (!errors.first.empty()) {
             out.problem = named + " fails: " + errors.first;
             return out;
         }
-        if (board.position().sideToMove == mover) {
+        if (!played.accepted()) {
             out.problem = named + " is refused by Varnel's move rules";
             return out;
         }

@@ -48,7 +48,7 @@ void replaySlots(Game& game, int first, int keepFrom, int& leftOut) {
         const int n = slot / 2 + 1;
         const int half = slot % 2;
         if (half == 1 && game.board.position().sideToMove == Side::Black &&
-            halfOf(game, n, 1).FromSquare == -1) {
+            halfOf(game, n, 1).isEmpty()) {
             break;  // Black has not moved yet in this record
         }
         if (slot >= keepFrom) {
@@ -126,12 +126,7 @@ void ReplayGame(Game& game) {
         trail.sparePicture = board.picture(Cell::spare());
         trail.orientation = board.position().orientation;
         // The record is rebuilt from the moves alone, as when the game was played from the start.
-        board.forgetEnPassant();
-        new_board(board);
-        if (board.position().orientation.isFlipped()) {
-            // The recorded cells are cells of the turned board: turn it before any move.
-            SwitchSides(board);
-        }
+        startReplay(board, board.position().orientation);
         int leftOut = 0;
         const int slots = 2 * game.history.lastIndex();
         replaySlots(game, 0, slots - static_cast<int>(ReplayTrail::KeptSteps), leftOut);

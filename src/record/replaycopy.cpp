@@ -22,7 +22,7 @@ int halfMoveCount(const MoveHistory& history) {
     if (last < 1) {
         return 0;
     }
-    const bool blackEmpty = history.records().back().Half[1].FromSquare == -1;
+    const bool blackEmpty = history.records().back().Half[1].isEmpty();
     return 2 * last - (blackEmpty ? 1 : 0);
 }
 
@@ -37,13 +37,7 @@ std::optional<HalfMoveIndex> lastHalfMove(const MoveHistory& history) {
 ReplayCopy::ReplayCopy() : m_board(m_errors) {}
 
 void ReplayCopy::replay(const Game& game, int halfMoves) {
-    // As ReplayGame: the en-passant record forgotten, the set-up, the turn of a flipped game.
-    m_board.setOrientation(game.board.position().orientation);
-    m_board.forgetEnPassant();
-    new_board(m_board);
-    if (m_board.position().orientation.isFlipped()) {
-        SwitchSides(m_board);
-    }
+    startReplay(m_board, game.board.position().orientation);
     m_replayed = 0;
     m_stopped = false;
     replayUpTo(game, halfMoves);
@@ -61,7 +55,7 @@ void ReplayCopy::replayUpTo(const Game& game, int halfMoves) {
             return;
         }
         if (h.half == 1 && m_board.position().sideToMove == Side::Black &&
-            halfOf(game, h).FromSquare == -1) {
+            halfOf(game, h).isEmpty()) {
             m_stopped = true;
             return;
         }

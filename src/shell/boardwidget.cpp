@@ -14,6 +14,7 @@
 #include "app/positionspeech.h"
 #include "core/moveinput.h"
 #include "core/moverules.h"
+#include "record/play.h"
 #include "shell/boardaccessible.h"
 #include "shell/pieceimage.h"
 #include "shell/piecepictures.h"
@@ -136,7 +137,8 @@ class DragPicture : public QWidget {
     Piece m_piece;
 };
 
-BoardWidget::BoardWidget(GameBoard& board, QWidget* parent) : QWidget(parent), m_board(board) {
+BoardWidget::BoardWidget(Game& game, QWidget* parent)
+    : QWidget(parent), m_game(game), m_board(game.board) {
     assert(parent != nullptr);
     setObjectName(QStringLiteral("board"));
     // A click gives the board the keys: Escape, the arrows through the game, typing a move; Tab
@@ -306,15 +308,38 @@ void BoardWidget::showPast(const GameBoard* past, int lastFrom, int lastTo) {
     speakChanges();
 }
 
-void BoardWidget::playMove(int from, int to, std::optional<int> promotion) {
+void BoardWidget::playMove(Cell from, Cell to, std::optional<PieceKind> promotion) {
     putBack();
-    m_promotionAnswer = promotion;
-    glbMouseDown(m_board, from);
-    const std::optional<Hold>& hold = m_board.hold();
-    if (hold && hold->from.index() == from) {
-        glbDragDrop(m_board, to);
+    if (!promotion) {
+        if (const std::optional<Side> pieces = promotionQuestion(m_board, from, to)) {
+            promotion = askPromotion(*pieces);
+        }
     }
-    m_promotionAnswer.reset();
+    play(m_game, from, to, promotion);
+}
+
+std::optional<PieceKind> BoardWidget::askPromotion(Side pieces) {
+    // The question comes before the drop: the model plays a move whose piece is settled. The
+    // hold waits meanwhile, and no timer may end it under the open question.
+    m_dragTimer->stop();
+    setChoosing(false);
+    PromotionDialog dialog(pieces == Side::White, window());
+    return dialog.choose();
+}
+
+void BoardWidget::dropOn(int target) {
+    std::optional<PieceKind> promotion;
+    const std::optional<Hold>& hold = m_board.hold();
+    const std::optional<Cell> cell = Cell::fromIndex(target);
+    if (hold && cell) {
+        if (const std::optional<Side> pieces =
+                promotionQuestion(m_board.position(), *hold, *cell)) {
+            promotion = askPromotion(*pieces);
+        }
+    }
+    // Closed without a choice, the promotion takes the queen. Should anything have ended the
+    // hold while the question was open, the drop finds nothing to drop.
+    glbDragDrop(m_board, target, promotion);
 }
 
 void BoardWidget::putBack() {
@@ -367,17 +392,6 @@ void BoardWidget::boardChanged(const BoardChange& change) {
     refreshHints();
     speakChanges();
     Q_EMIT boardShown();
-}
-
-int BoardWidget::choosePromotion(Side pieces) {
-    if (m_promotionAnswer) {
-        return *m_promotionAnswer;
-    }
-    PromotionDialog dialog(pieces == Side::White, window());
-    m_askingPromotion = true;
-    const int choice = dialog.choose();
-    m_askingPromotion = false;
-    return choice;
 }
 
 void BoardWidget::paintEvent(QPaintEvent*) {
@@ -626,7 +640,7 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
     // A drag, or the second click, on another cell or back on the chosen piece's own: the drop
     // the drag there would make.
-    glbDragDrop(m_board, target);
+    dropOn(target);
 }
 
 void BoardWidget::keyPressEvent(QKeyEvent* event) {
@@ -729,7 +743,7 @@ void BoardWidget::pressKeyCell() {
     if (!pickUp) {
         // The chosen piece's target, or its own square, which puts it back: the second click.
         m_press = Press::Nothing;
-        glbDragDrop(m_board, cell);
+        dropOn(cell);
         return;
     }
     glbMouseDown(m_board, cell);

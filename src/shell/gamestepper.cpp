@@ -62,7 +62,7 @@ void GameStepper::showLine(int row) {
     }
     const int number = row + 1;
     // After Black's half, or White's when Black has not answered.
-    const bool blackMoved = halfOf(m_game, {number, 1}).FromSquare != -1 || number < last;
+    const bool blackMoved = !halfOf(m_game, {number, 1}).isEmpty() || number < last;
     show(halfMovesThrough({number, blackMoved ? 1 : 0}));
 }
 

@@ -250,7 +250,7 @@ QWidget* MainWindow::buildClient() {
     connect(m_switch, &QToolButton::clicked, this, &MainWindow::switchSides);
 
     // The board comes last, so that the piece under the pointer is drawn above everything.
-    m_board = new BoardWidget(m_app.game().board, client);
+    m_board = new BoardWidget(m_app.game(), client);
     return client;
 }
 
@@ -278,7 +278,7 @@ void MainWindow::showSwitch() {
 
 void MainWindow::showStatus() {
     refreshCaption();
-    if (m_board->askingPromotion() || m_app.game().board.hold()) {
+    if (m_app.game().board.hold()) {
         return;  // the end of the command shows the board again
     }
     const Game& game = m_app.game();
@@ -662,7 +662,7 @@ void MainWindow::playTypedMove() {
     backToCurrent();
     const TypedMove move = readTypedMove(game(), m_moveBox->text().toStdString());
     if (move.play) {
-        m_board->playMove(move.from, move.to, move.promotion);
+        m_board->playMove(*Cell::fromIndex(move.from), *Cell::fromIndex(move.to), move.promotion);
     }
     if (move.problem.empty()) {
         m_moveBox->clear();

@@ -40,11 +40,16 @@ PromotionDialog::PromotionDialog(bool whitePieces, QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-int PromotionDialog::choose() {
+std::optional<PieceKind> PromotionDialog::choose() {
     // The close box and Escape close the window without a click on a piece.
+    static constexpr PieceKind Kinds[4] = {PieceKind::Queen, PieceKind::Rook, PieceKind::Bishop,
+                                           PieceKind::Knight};
     m_choice = -1;
     exec();
-    return m_choice;
+    if (m_choice < 0 || m_choice > 3) {
+        return std::nullopt;
+    }
+    return Kinds[m_choice];
 }
 
 PieceImage* PromotionDialog::image(int k) const {

@@ -199,7 +199,7 @@ TEST_F(MailReceiveTest, PromotionsTravelWithTheBlockAndAreToldWithoutIt) {
     const std::vector<Drag> toPromotion = {{"h2", "h4"}, {"g7", "g5"}, {"h4", "g5"}, {"h7", "h6"},
                                            {"g5", "h6"}, {"f8", "g7"}, {"h6", "g7"}, {"e7", "e6"}};
     ann.t.playAll(toPromotion);
-    ann.t.board.promotionAnswers = {3};
+    ann.t.board.promotionAnswers = {PieceKind::Knight};
     ann.t.playAll({{"g7", "h8"}});
     ASSERT_EQ(ann.game.history.records().back().Half[0].Promotion, "N");
 

@@ -22,7 +22,7 @@ struct ReadRow {
     const char* text;
     const char* from;  // nullptr: no cells
     const char* to;
-    std::optional<int> promotion;
+    std::optional<PieceKind> promotion;
     bool play;
     const char* problem;
 };
@@ -58,9 +58,11 @@ const ReadRow ReadRows[] = {
      true,
      ""},
     {"SAN with a check sign", false, {"e4", "f6"}, "Qh5+", "d1", "h5", std::nullopt, true, ""},
-    {"a promotion by squares", false, WhitePawnOnB7, "b7a8q", "b7", "a8", 0, true, ""},
-    {"a promotion to a knight", false, WhitePawnOnB7, "b7-a8=N", "b7", "a8", 3, true, ""},
-    {"a promotion in SAN", false, WhitePawnOnB7, "bxa8=R", "b7", "a8", 1, true, ""},
+    {"a promotion by squares", false, WhitePawnOnB7, "b7a8q", "b7", "a8", PieceKind::Queen, true,
+     ""},
+    {"a promotion to a knight", false, WhitePawnOnB7, "b7-a8=N", "b7", "a8", PieceKind::Knight,
+     true, ""},
+    {"a promotion in SAN", false, WhitePawnOnB7, "bxa8=R", "b7", "a8", PieceKind::Rook, true, ""},
     {"a promotion without a piece leaves the chooser to ask", false, WhitePawnOnB7, "b7a8", "b7",
      "a8", std::nullopt, true, ""},
     {"a move the rules refuse is played and goes back",
@@ -105,7 +107,7 @@ const ReadRow ReadRows[] = {
      "e2e4q",
      "e2",
      "e4",
-     0,
+     PieceKind::Queen,
      false,
      "e2-e4 is no promotion: type it without a piece letter."},
     {"nothing typed",
@@ -197,11 +199,8 @@ TEST(TypedMove, AMoveWithoutProblemIsOneTheBoardRecords) {
         }
         const int before =
             t.game.history.lastIndex() * 2 + (t.position().sideToMove == Side::Black ? 1 : 0);
-        if (move.promotion) {
-            t.board.promotionAnswers.push_back(*move.promotion);
-        }
         glbMouseDown(t.game.board, move.from);
-        glbDragDrop(t.game.board, move.to);
+        glbDragDrop(t.game.board, move.to, move.promotion);
         const int after =
             t.game.history.lastIndex() * 2 + (t.position().sideToMove == Side::Black ? 1 : 0);
         EXPECT_EQ(after != before, move.problem.empty());

@@ -67,8 +67,10 @@ inline bool playMoves(CoreBoard& b, std::string_view moves) {
 }
 
 // Runs one command: "press <cell>", "drop <cell>", "timeout", "new board", "turn" or
-// "replay <from> <to> [<promotion>]", cells as indexOf reads them in the board's orientation.
-inline void run(GameBoard& board, std::string_view command) {
+// "replay <from> <to> [<promotion>]", cells as indexOf reads them in the board's orientation. A
+// drop that would promote asks chooser first when there is one, as the board widget does;
+// without one it takes the queen.
+inline void run(GameBoard& board, std::string_view command, RecordingBoardView* chooser = nullptr) {
     const std::vector<std::string> words = wordsOf(command);
     const Orientation o = board.position().orientation;
     if (words.empty()) {
@@ -77,7 +79,11 @@ inline void run(GameBoard& board, std::string_view command) {
     if (words[0] == "press" && words.size() == 2) {
         glbMouseDown(board, indexOf(words[1], o));
     } else if (words[0] == "drop" && words.size() == 2) {
-        glbDragDrop(board, indexOf(words[1], o));
+        if (chooser != nullptr) {
+            dropAsking(board, indexOf(words[1], o), *chooser);
+        } else {
+            glbDragDrop(board, indexOf(words[1], o));
+        }
     } else if (command == "timeout") {
         DragTimeout(board);
     } else if (command == "new board") {

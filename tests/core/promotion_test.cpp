@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,24 +21,6 @@ using testing::run;
 constexpr Side W = Side::White;
 constexpr Side B = Side::Black;
 
-struct ChooserCase {
-    int k;
-    Side side;
-    const char* letter;
-};
-
-const ChooserCase ChooserCases[] = {
-    {0, W, "Q"}, {1, W, "R"}, {2, W, "B"}, {3, W, "N"},
-    {0, B, "q"}, {1, B, "r"}, {2, B, "b"}, {3, B, "n"},
-};
-
-TEST(PromotionPiece, ByImageAndTheSideItShows) {
-    for (const auto& row : ChooserCases) {
-        SCOPED_TRACE(row.letter);
-        EXPECT_EQ(promotionPiece(row.k, row.side).text(), row.letter);
-    }
-}
-
 // The promotions stored, as "White: R".
 std::vector<std::string> stored(const CoreBoard& b) {
     std::vector<std::string> out;
@@ -56,7 +38,14 @@ void setUp(CoreBoard& b, const char* pieces, Side side) {
     b.edit([&](Position& p) { p.sideToMove = side; });
 }
 
-// A live promotion: the chooser's answer and what lands on the cell and in the record.
+constexpr std::optional<PieceKind> Queen = PieceKind::Queen;
+constexpr std::optional<PieceKind> Rook = PieceKind::Rook;
+constexpr std::optional<PieceKind> Bishop = PieceKind::Bishop;
+constexpr std::optional<PieceKind> Knight = PieceKind::Knight;
+constexpr std::optional<PieceKind> NoChoice = std::nullopt;
+
+// A live promotion: the piece chosen before the drop, and what lands on the cell and in the
+// record.
 struct LiveCase {
     const char* name;
     bool flipped;
@@ -64,24 +53,23 @@ struct LiveCase {
     Side side;
     const char* from;
     const char* to;
-    int answer;
+    std::optional<PieceKind> answer;
     const char* letter;
     const char* taken;
 };
 
 const LiveCase LiveCases[] = {
-    {"white pawn e7-e8 chooses the rook", false, "Pe7 ke1", W, "e7", "e8", 1, "R", ""},
-    {"white pawn chooses the queen", false, "Pe7", W, "e7", "e8", 0, "Q", ""},
-    {"white pawn chooses the bishop", false, "Pe7", W, "e7", "e8", 2, "B", ""},
-    {"white pawn chooses the knight", false, "Pe7", W, "e7", "e8", 3, "N", ""},
-    {"chooser closed without a choice gives the queen", false, "Pe7", W, "e7", "e8", -1, "Q", ""},
-    {"an answer the chooser cannot give counts as the queen", false, "Pe7", W, "e7", "e8", 9, "Q",
+    {"white pawn e7-e8 chooses the rook", false, "Pe7 ke1", W, "e7", "e8", Rook, "R", ""},
+    {"white pawn chooses the queen", false, "Pe7", W, "e7", "e8", Queen, "Q", ""},
+    {"white pawn chooses the bishop", false, "Pe7", W, "e7", "e8", Bishop, "B", ""},
+    {"white pawn chooses the knight", false, "Pe7", W, "e7", "e8", Knight, "N", ""},
+    {"chooser closed without a choice gives the queen", false, "Pe7", W, "e7", "e8", NoChoice, "Q",
      ""},
-    {"black pawn d2-d1 chooses the knight", false, "pd2", B, "d2", "d1", 3, "n", ""},
-    {"black chooser closed gives the black queen", false, "pd2", B, "d2", "d1", -1, "q", ""},
-    {"promotion by capture", false, "Pe7 rf8", W, "e7", "f8", 1, "R", "r"},
-    {"turned board: white promotes on the bottom row", true, "Pe7", W, "e7", "e8", 1, "R", ""},
-    {"turned board: black promotes on the top row", true, "pb2", B, "b2", "b1", 2, "b", ""},
+    {"black pawn d2-d1 chooses the knight", false, "pd2", B, "d2", "d1", Knight, "n", ""},
+    {"black chooser closed gives the black queen", false, "pd2", B, "d2", "d1", NoChoice, "q", ""},
+    {"promotion by capture", false, "Pe7 rf8", W, "e7", "f8", Rook, "R", "r"},
+    {"turned board: white promotes on the bottom row", true, "Pe7", W, "e7", "e8", Rook, "R", ""},
+    {"turned board: black promotes on the top row", true, "pb2", B, "b2", "b1", Bishop, "b", ""},
 };
 
 TEST(LivePromotion, TheChoiceLandsOnTheCellAndInTheRecord) {
@@ -92,7 +80,6 @@ TEST(LivePromotion, TheChoiceLandsOnTheCellAndInTheRecord) {
         const Cell from = b.cell(row.from);
         const Cell to = b.cell(row.to);
         const Piece pawn = b.position()[from];
-        const std::string before = b.board.picture(to).text();
         b.view.promotionAnswers = {row.answer};
         run(b.board, std::string("press ") + row.from);
         // What the target holds and shows each time the view is told: never the pawn.
@@ -101,7 +88,7 @@ TEST(LivePromotion, TheChoiceLandsOnTheCellAndInTheRecord) {
             seen.push_back(b.position()[to].text() + "/" + b.board.picture(to).text());
         };
 
-        run(b.board, std::string("drop ") + row.to);
+        run(b.board, std::string("drop ") + row.to, &b.view);
 
         EXPECT_THAT(b.view.promotionQuestions, ElementsAre(row.side));
         EXPECT_EQ(b.at(row.to).text(), row.letter);
@@ -113,9 +100,8 @@ TEST(LivePromotion, TheChoiceLandsOnTheCellAndInTheRecord) {
         EXPECT_EQ(b.recorder.added[0].taken.text(), row.taken);
         EXPECT_THAT(stored(b),
                     ElementsAre(std::string(row.side == W ? "White: " : "Black: ") + row.letter));
-        // The board is shown as it stands while the question is open, then with the piece.
-        EXPECT_THAT(seen,
-                    ElementsAre(before + "/" + before, std::string(row.letter) + "/" + row.letter));
+        // The move is played whole once the piece is chosen: the view is told once, with it.
+        EXPECT_THAT(seen, ElementsAre(std::string(row.letter) + "/" + row.letter));
         EXPECT_THAT(b.errors.reports, IsEmpty());
     }
 }
@@ -135,40 +121,63 @@ TEST(LivePromotion, IsStoredInTheRecordOfItsOwnMove) {
     OrderRecorder recorder;
     b.board.setRecorder(&recorder);
     setUp(b, "Pe7 pd2", W);
-    b.view.promotionAnswers = {2, 1};
+    b.view.promotionAnswers = {Bishop, Rook};
     ASSERT_TRUE(b.play("e7-e8"));
     ASSERT_TRUE(b.play("d2-d1"));
     EXPECT_THAT(recorder.movesAtPromotion, ElementsAre(1u, 2u));
 }
 
-TEST(LivePromotion, WhileTheQuestionIsOpenThePawnIsInNobodysHand) {
-    class CheckingView : public testing::RecordingBoardView {
-      public:
-        const GameBoard* board = nullptr;
-        std::vector<std::string> seen;
-        int choosePromotion(Side pieces) override {
-            seen.push_back(board->hold() ? "holding" : "nothing held");
-            seen.push_back(board->position()[Cell::square(4)].text());
-            return RecordingBoardView::choosePromotion(pieces);
+// Whether a drop promotes, and which side's pieces the chooser shows, is known before the drop:
+// the question is asked of the position as it stands, which it leaves as it is.
+struct QuestionCase {
+    const char* name;
+    const char* pieces;
+    Side side;
+    const char* from;  // "spare" for the SpareCell
+    const char* to;
+    std::optional<Side> asked;
+};
+
+const QuestionCase QuestionCases[] = {
+    {"a white pawn's move onto the top row", "Pe7", W, "e7", "e8", W},
+    {"a capture onto the top row", "Pe7 rd8", W, "e7", "d8", W},
+    {"a black pawn's move onto the bottom row", "pd2", B, "d2", "d1", B},
+    {"a refused move onto the last row", "Pe7 ne8", W, "e7", "e8", std::nullopt},
+    {"a pawn move that stays short of the last row", "Pe6", W, "e6", "e7", std::nullopt},
+    {"a piece that is no pawn", "Qe7", W, "e7", "e8", std::nullopt},
+    {"a pawn from the SpareCell shows the side not to move", "", W, "spare", "e8", B},
+    {"a pawn on a last row dropped on its own square", "Pe8", W, "e8", "e8", B},
+};
+
+TEST(LivePromotion, TheQuestionIsKnownBeforeTheDropAndChangesNothing) {
+    for (const auto& row : QuestionCases) {
+        SCOPED_TRACE(row.name);
+        CoreBoard b;
+        setUp(b, row.pieces, row.side);
+        if (std::string(row.from) == "spare") {
+            b.put("spare", "P");
         }
-    };
-    CoreBoard b;
-    CheckingView view;
-    view.board = &b.board;
-    b.board.setView(&view);
-    setUp(b, "Pe7", W);
-    view.promotionAnswers = {3};
-    ASSERT_TRUE(b.play("e7-e8"));
-    // So a time-out that arrives while the chooser is open finds nothing to put back, and the
-    // promotion square does not yet hold the pawn.
-    EXPECT_THAT(view.seen, ElementsAre("nothing held", ""));
-    EXPECT_EQ(b.at("e8").text(), "N");
+        run(b.board, std::string("press ") + row.from);
+        ASSERT_TRUE(b.board.hold().has_value());
+        const BoardSnapshot before = b.board.snapshot();
+        const std::optional<Side> asked =
+            promotionQuestion(b.position(), *b.board.hold(), b.cell(row.to));
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(b.board.snapshot(), before);
+
+        // The drop then promotes exactly where the question said it would.
+        const DropOutcome dropped = dropHeld(b.board, b.cell(row.to), Knight);
+        EXPECT_EQ(dropped.promoted.has_value(), row.asked.has_value());
+        if (row.asked) {
+            EXPECT_EQ(*dropped.promoted, Piece(*row.asked, PieceKind::Knight));
+        }
+    }
 }
 
 TEST(LivePromotion, ThePromotedPieceMovesAsThatPiece) {
     CoreBoard b;
     setUp(b, "Pe7 pd2", W);
-    b.view.promotionAnswers = {2, 1};
+    b.view.promotionAnswers = {Bishop, Rook};
     ASSERT_TRUE(b.play("e7-e8"));
     ASSERT_TRUE(b.play("d2-d1"));
     EXPECT_FALSE(b.play("e8-e4"));  // the new bishop cannot go straight
@@ -176,17 +185,12 @@ TEST(LivePromotion, ThePromotedPieceMovesAsThatPiece) {
     EXPECT_THAT(stored(b), ElementsAre("White: B", "Black: r"));
 }
 
-TEST(LivePromotion, AFailingChooserIsReportedAndGivesTheQueen) {
-    class FailingChooser : public testing::RecordingBoardView {
-      public:
-        int choosePromotion(Side) override { throw std::runtime_error("Form not found"); }
-    };
+TEST(LivePromotion, NoChoiceGivenTakesTheQueen) {
     CoreBoard b;
-    FailingChooser view;
-    b.board.setView(&view);
     setUp(b, "Pe7", W);
-    EXPECT_TRUE(b.play("e7-e8"));
-    EXPECT_THAT(b.errors.reports, ElementsAre("Form not found/glbDragDrop"));
+    run(b.board, "press e7");
+    run(b.board, "drop e8");
+    EXPECT_THAT(b.errors.reports, IsEmpty());
     EXPECT_EQ(b.at("e8").text(), "Q");
     EXPECT_EQ(b.board.picture(b.cell("e8")).text(), "Q");
     EXPECT_THAT(stored(b), ElementsAre("White: Q"));
@@ -216,7 +220,7 @@ TEST(LivePromotion, APawnFromTheSpareCellIsPromotedUntested) {
         CoreBoard b;
         setUp(b, "", row.side);
         b.put("spare", row.pawn);
-        b.view.promotionAnswers = {1};
+        b.view.promotionAnswers = {Rook};
         EXPECT_FALSE(b.play(std::string("spare-") + row.to));
         EXPECT_THAT(b.view.promotionQuestions, ElementsAre(opposite(row.side)));
         EXPECT_EQ(b.at(row.to).text(), row.landed);

@@ -1320,7 +1320,7 @@ struct RoundTripCase {
     const char* name;
     bool flipped;
     std::vector<Drag> drags;
-    std::vector<int> promotionAnswers;
+    std::vector<std::optional<PieceKind>> promotionAnswers;
     int takeBacks;                         // after the drags, before the save
     std::function<void(TestGame&)> texts;  // the title and mail options; may be empty
     // False where a piece the game left on the SpareCell refuses the recorded drop onto it when
@@ -1378,7 +1378,7 @@ const std::vector<RoundTripCase>& roundTripCases() {
           {"h3", "g2"},
           {"e2", "e3"},
           {"g2", "f1"}},
-         {1, 3},
+         {PieceKind::Rook, PieceKind::Knight},
          0,
          {}},
         {"a black half blanked by take back",

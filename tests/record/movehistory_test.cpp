@@ -80,7 +80,7 @@ struct AddmoveCase {
     const char* name;
     bool flipped;
     std::vector<Drag> drags;
-    std::vector<int> promotionAnswers;
+    std::vector<std::optional<PieceKind>> promotionAnswers;
     int record;  // the record to look at
     HalfMove white;
     HalfMove black;
@@ -161,7 +161,7 @@ const std::vector<AddmoveCase>& addmoveCases() {
           {"b6", "a7"},
           {"h5", "h4"},
           {"a7", "b8"}},
-         {1},
+         {PieceKind::Rook},
          5,
          half(8, 1, "P", "n", "R", "a7-b8"),
          blackToMove(),

@@ -122,7 +122,7 @@ TEST(TakeBack, BlanksBlacksHalfButKeepsItsOtherFields) {
 
 TEST(TakeBack, ABlackPromotionKeepsItsLetterThroughTheNextBlackMove) {
     TestGame t;
-    t.board.promotionAnswers = {3};
+    t.board.promotionAnswers = {PieceKind::Knight};
     t.playAll(BlackPromotes);
     expectHalf(t.game.history.records()[5].Half[1], half(49, 56, "p", "R", "n", "b2-a1"));
 
@@ -154,7 +154,7 @@ struct ReplayCase {
     const char* name;
     bool flipped;
     std::vector<Drag> drags;
-    std::vector<int> promotionAnswers;
+    std::vector<std::optional<PieceKind>> promotionAnswers;
 };
 
 const std::vector<ReplayCase>& replayCases() {
@@ -164,10 +164,10 @@ const std::vector<ReplayCase>& replayCases() {
         {"white to move", false, {{"e2", "e4"}, {"e7", "e5"}}, {}},
         {"castling", false, Castling, {}},
         {"en passant", false, EnPassant, {}},
-        {"white promotes to a rook", false, WhitePromotes, {1}},
-        {"black promotes to a knight", false, BlackPromotes, {3}},
+        {"white promotes to a rook", false, WhitePromotes, {PieceKind::Rook}},
+        {"black promotes to a knight", false, BlackPromotes, {PieceKind::Knight}},
         {"flipped board", true, {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}}, {}},
-        {"flipped board, white promotes to a bishop", true, WhitePromotes, {2}},
+        {"flipped board, white promotes to a bishop", true, WhitePromotes, {PieceKind::Bishop}},
     };
     return cases;
 }
@@ -211,7 +211,7 @@ TEST(ReplayGame, APromotionBecomesWhatTheRecordSays) {
     for (const std::string text : {"Q", "N", "q", "X"}) {
         SCOPED_TRACE(text);
         TestGame t;
-        t.board.promotionAnswers = {1};
+        t.board.promotionAnswers = {PieceKind::Rook};
         t.playAll(WhitePromotes);
         auto records = t.game.history.records();
         ASSERT_EQ(records[5].Half[0].Promotion, "R");

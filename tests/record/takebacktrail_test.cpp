@@ -42,28 +42,38 @@ struct TrailCase {
     std::vector<Drag> replayed;  // played, then replayed from the start as opening a file does
     std::vector<Drag> live;      // played after that
     int takeBacks;
-    int promotionAnswer;  // what the chooser answers
+    std::optional<PieceKind> promotionAnswer;  // what the chooser answers
 };
 
 const std::vector<TrailCase>& trailCases() {
     static const std::vector<TrailCase> cases = {
-        {"White's half after the replay", false, knights(11), {}, 1, 0},
-        {"Black's half after the replay", false, knights(12), {}, 1, 0},
-        {"a live move after the replay", false, knights(12), {{"e2", "e4"}}, 1, 0},
+        {"White's half after the replay", false, knights(11), {}, 1, std::nullopt},
+        {"Black's half after the replay", false, knights(12), {}, 1, std::nullopt},
+        {"a live move after the replay", false, knights(12), {{"e2", "e4"}}, 1, std::nullopt},
         {"several live moves, several take backs",
          false,
          knights(8),
          {{"e2", "e4"}, {"e7", "e5"}, {"d2", "d4"}},
          5,
-         0},
-        {"castling and en passant", false, CastlingAndEnPassant, {}, 10, 0},
-        {"promotions to a rook, taken back", false, BothPromote, {}, 6, 1},
-        {"a flipped board", true, knights(9), {{"e7", "e5"}}, 4, 0},
-        {"back to no move at all", false, {{"e2", "e4"}}, {}, 1, 0},
-        {"more take backs than the trail keeps", false, knights(60), {}, 45, 0},
+         std::nullopt},
+        {"castling and en passant", false, CastlingAndEnPassant, {}, 10, std::nullopt},
+        {"promotions to a rook, taken back", false, BothPromote, {}, 6, PieceKind::Rook},
+        {"a flipped board", true, knights(9), {{"e7", "e5"}}, 4, std::nullopt},
+        {"back to no move at all", false, {{"e2", "e4"}}, {}, 1, std::nullopt},
+        {"more take backs than the trail keeps", false, knights(60), {}, 45, std::nullopt},
         // The set-up keeps the SpareCell: the replay then starts from another board.
-        {"a move onto the spare cell", false, join(knights(5), {{"b8", "spare"}}), {}, 3, 0},
-        {"a move onto the spare cell after the replay", false, knights(5), {{"b8", "spare"}}, 2, 0},
+        {"a move onto the spare cell",
+         false,
+         join(knights(5), {{"b8", "spare"}}),
+         {},
+         3,
+         std::nullopt},
+        {"a move onto the spare cell after the replay",
+         false,
+         knights(5),
+         {{"b8", "spare"}},
+         2,
+         std::nullopt},
     };
     return cases;
 }

@@ -432,9 +432,9 @@ class BoardDragTest : public QObject {
             w->grab().save(QStringLiteral(VARNEL_SCREENSHOT_DIR "/promotion.png"));
             w->close();
         });
-        QCOMPARE(chooser.choose(), -1);
+        QVERIFY(!chooser.choose().has_value());
         PromotionDialog black(false, &board());
-        QCOMPARE(black.choose(), -1);
+        QVERIFY(!black.choose().has_value());
         const QRect screen = chooser.screen()->geometry();
         QVERIFY(qAbs(seenAt.center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(seenAt.center().y() - screen.center().y()) <= 1);

@@ -296,11 +296,11 @@ class BoardKeysTest : public QObject {
         QAccessibleInterface* line = &sure(QAccessible::queryAccessibleInterface(status));
         QCOMPARE(line->role(), QAccessible::StatusBar);
         QVERIFY(!line->text(QAccessible::Description).isEmpty());
-        board().playMove(cell("e2"), cell("e4"), std::nullopt);
+        board().playMove(*Cell::fromIndex(cell("e2")), *Cell::fromIndex(cell("e4")), std::nullopt);
         QTRY_COMPARE(line->text(QAccessible::Name),
                      QStringLiteral("White played e2-e4. Black to move."));
-        board().playMove(cell("f7"), cell("f6"), std::nullopt);
-        board().playMove(cell("d1"), cell("h5"), std::nullopt);
+        board().playMove(*Cell::fromIndex(cell("f7")), *Cell::fromIndex(cell("f6")), std::nullopt);
+        board().playMove(*Cell::fromIndex(cell("d1")), *Cell::fromIndex(cell("h5")), std::nullopt);
         QTRY_COMPARE(line->text(QAccessible::Name),
                      QStringLiteral("White played d1-h5. Black to move: check."));
         // The line itself keeps its words.
@@ -313,9 +313,9 @@ class BoardKeysTest : public QObject {
         QCOMPARE(list->role(), QAccessible::List);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Move list"));
         QCOMPARE(list->childCount(), 0);
-        board().playMove(cell("e2"), cell("e4"), std::nullopt);
-        board().playMove(cell("e7"), cell("e5"), std::nullopt);
-        board().playMove(cell("g1"), cell("f3"), std::nullopt);
+        board().playMove(*Cell::fromIndex(cell("e2")), *Cell::fromIndex(cell("e4")), std::nullopt);
+        board().playMove(*Cell::fromIndex(cell("e7")), *Cell::fromIndex(cell("e5")), std::nullopt);
+        board().playMove(*Cell::fromIndex(cell("g1")), *Cell::fromIndex(cell("f3")), std::nullopt);
         window().moveList()->showAppendedLines();
         QTRY_COMPARE(list->childCount(), 2);
         QCOMPARE(sure(list->child(0)).text(QAccessible::Name), QStringLiteral("1. e2-e4, e7-e5"));
@@ -349,7 +349,7 @@ class BoardKeysTest : public QObject {
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, title);
         QFETCH(QString, begins);
-        board().playMove(cell("e2"), cell("e4"), std::nullopt);
+        board().playMove(*Cell::fromIndex(cell("e2")), *Cell::fromIndex(cell("e4")), std::nullopt);
         QCOMPARE(action(item.toLatin1().constData())->shortcut(), shortcut);
         QString seenTitle;
         QString seenText;

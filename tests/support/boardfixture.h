@@ -97,7 +97,7 @@ struct CoreBoard {
     bool play(int from, int to) {
         const Side before = position().sideToMove;
         glbMouseDown(board, from);
-        glbDragDrop(board, to);
+        dropAsking(board, to, view);
         return position().sideToMove != before;
     }
     // "e2-e4" (or "spare-e4") in the current orientation.

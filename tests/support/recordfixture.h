@@ -51,7 +51,7 @@ struct TestGame {
         const Side side = position().sideToMove;
         const Orientation o = position().orientation;
         glbMouseDown(game.board, cellNamed(d.from, o).index());
-        glbDragDrop(game.board, cellNamed(d.to, o).index());
+        dropAsking(game.board, cellNamed(d.to, o).index(), board);
         return position().sideToMove != side;
     }
 

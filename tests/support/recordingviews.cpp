@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/moveinput.h"
+
 namespace varnel::testing {
 
 void RecordingBoardView::boardChanged(const BoardChange& change) {
@@ -11,14 +13,26 @@ void RecordingBoardView::boardChanged(const BoardChange& change) {
     }
 }
 
-int RecordingBoardView::choosePromotion(Side pieces) {
+std::optional<PieceKind> RecordingBoardView::choosePromotion(Side pieces) {
     promotionQuestions.push_back(pieces);
     if (promotionAnswers.empty()) {
-        return -1;
+        return std::nullopt;
     }
-    const int answer = promotionAnswers.front();
+    const std::optional<PieceKind> answer = promotionAnswers.front();
     promotionAnswers.erase(promotionAnswers.begin());
     return answer;
+}
+
+void dropAsking(GameBoard& board, int target, RecordingBoardView& chooser) {
+    std::optional<PieceKind> promotion;
+    const std::optional<Cell> cell = Cell::fromIndex(target);
+    if (board.hold() && cell) {
+        if (const std::optional<Side> pieces =
+                promotionQuestion(board.position(), *board.hold(), *cell)) {
+            promotion = chooser.choosePromotion(*pieces);
+        }
+    }
+    glbDragDrop(board, target, promotion);
 }
 
 void RecordingList::appendLine(const std::string& line) {

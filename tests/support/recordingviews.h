@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/boardview.h"
 #include "core/errorlog.h"
+#include "core/gameboard.h"
 #include "core/moverecorder.h"
 #include "record/movelistview.h"
 
@@ -26,16 +28,23 @@ class RecordingBoardView : public BoardView {
   public:
     // Every notification, in order.
     std::vector<BoardChange> changes;
-    // The sides whose pieces the promotion chooser was asked to show, one per question.
+    // The sides whose pieces the promotion chooser was asked to show, one per question. The
+    // board asks nobody: dropAsking asks here before it drops, as the board widget does.
     std::vector<Side> promotionQuestions;
-    // The answers the chooser gives, one per question; -1 (closed) when they run out.
-    std::vector<int> promotionAnswers;
+    // The pieces the chooser gives, one per question; closed without a choice (nothing) when
+    // they run out.
+    std::vector<std::optional<PieceKind>> promotionAnswers;
     // Runs inside boardChanged, after the change is kept: what a window might do when told.
     std::function<void(const BoardChange&)> onChange;
 
     void boardChanged(const BoardChange& change) override;
-    int choosePromotion(Side pieces) override;
+    // The chooser's answer to a question about the pieces of that side.
+    std::optional<PieceKind> choosePromotion(Side pieces);
 };
+
+// The drop of the piece in the hand on cell index target, as the board widget makes it: when
+// the drop would promote a pawn, chooser is asked first, and the drop takes its answer.
+void dropAsking(GameBoard& board, int target, RecordingBoardView& chooser);
 
 // The move list box: the lines as the history drew them.
 class RecordingList : public MoveListView {

@@ -34,22 +34,6 @@ inline const std::vector<std::string> BlackSpecialMoves{
     "a4",  "e4",  "d4",  "exd3", "Nc3", "dxc2", "Nb1",  "cxb1=R", "Rxb1", "Nc6",
     "Nd2", "Nd4", "Nb3", "Nxb3", "Qd3", "Nd5",  "Qxb3", "Nb6"};
 
-inline int chooserImage(const ChessMove& move) {
-    if (!move.promotion) {
-        return 0;
-    }
-    switch (*move.promotion) {
-        case PieceKind::Rook:
-            return 1;
-        case PieceKind::Bishop:
-            return 2;
-        case PieceKind::Knight:
-            return 3;
-        default:
-            return 0;
-    }
-}
-
 // Plays every move; each must be legal chess and accepted by the board.
 inline void playSan(TestGame& game, const std::vector<std::string>& moves) {
     ChessPosition chess = ChessPosition::initial();
@@ -57,7 +41,7 @@ inline void playSan(TestGame& game, const std::vector<std::string>& moves) {
         const MoveReading reading = readMove(chess, san);
         ASSERT_TRUE(reading.move.has_value()) << san << ": " << reading.problem;
         if (reading.move->promotion) {
-            game.board.promotionAnswers.push_back(chooserImage(*reading.move));
+            game.board.promotionAnswers.push_back(reading.move->promotion);
         }
         ASSERT_TRUE(
             game.play(Drag{chessSquareName(reading.move->from), chessSquareName(reading.move->to)}))

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/types.h"
 #include "record/game.h"
 
 namespace varnel {
@@ -17,9 +18,9 @@ struct TypedMove {
     // The cells of the press and of the drop.
     int from = -1;
     int to = -1;
-    // The promotion chooser's answer the text names (0 queen, 1 rook, 2 bishop, 3 knight); none
-    // when it names no piece, and the chooser then asks as it does after a drag.
-    std::optional<int> promotion;
+    // The piece a promoted pawn becomes, as the text names it; none when it names no piece,
+    // and the promotion chooser then asks as it does after a drag.
+    std::optional<PieceKind> promotion;
     // The press and the drop are to be made: the text names two cells and the press picks a
     // piece up. A move the rules refuse is made too, as its drag would be, and the piece goes
     // back.

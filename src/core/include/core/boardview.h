@@ -1,6 +1,6 @@
-// What the board tells its window and what it asks. The shell's board widget implements it;
-// tests record it. The window draws from the board (GameBoard) whenever it is told; it keeps
-// nothing the board needs.
+// What the board tells its window. The shell's board widget implements it; tests record it. The
+// window draws from the board (GameBoard) whenever it is told; it keeps nothing the board needs,
+// and the board never asks it anything: a promotion is chosen before the drop is played.
 #pragma once
 
 #include <bitset>
@@ -36,10 +36,6 @@ class BoardView {
     // Called once at the end of every command that changed something, when the board is
     // consistent again; a replay of any length is one command.
     virtual void boardChanged(const BoardChange& change) = 0;
-
-    // The promotion chooser, modal: the queen, rook, bishop and knight of `pieces`. Returns 0
-    // queen, 1 rook, 2 bishop, 3 knight, or -1 when it was closed without a choice.
-    virtual int choosePromotion(Side pieces) = 0;
 };
 
 }  // namespace varnel

@@ -30,6 +30,25 @@ struct BoardSnapshot {
     bool operator==(const BoardSnapshot&) const = default;
 };
 
+// What one drop of the piece in the hand did.
+enum class DropKind {
+    NothingHeld,  // no piece was in the hand (the time-out came first): nothing happened
+    NoMove,       // a drop on its origin, or of a piece from the SpareCell: it lands, unjudged
+    Accepted,     // the move tests accepted it: carried out, recorded, the turn passed
+    Refused,      // the move tests refused it: the piece went back to its origin
+};
+
+struct DropOutcome {
+    DropKind kind = DropKind::NothingHeld;
+    // What was dropped, and where it landed (the target, or its origin when refused).
+    std::optional<Hold> hold;
+    std::optional<Cell> landing;
+    // What an accepted drop did besides moving the piece.
+    DropEffects effects;
+    // What a pawn that landed on the top or bottom row became.
+    std::optional<Piece> promoted;
+};
+
 // The description given for a failure that carries no text of its own.
 inline constexpr const char* UnknownFailure = "Unknown failure";
 
@@ -41,8 +60,8 @@ class GameBoard {
     GameBoard(const GameBoard&) = delete;
     GameBoard& operator=(const GameBoard&) = delete;
 
-    // The window that is told of changes and asked about promotions. Without one nobody is
-    // told, and a live promotion takes the queen. The view must outlive its use.
+    // The window that is told of changes. Without one nobody is told. The view must outlive
+    // its use.
     void setView(BoardView* view) { m_view = view; }
     // Where accepted live moves go; without one they are played unrecorded.
     void setRecorder(MoveRecorder* recorder) { m_recorder = recorder; }
@@ -99,7 +118,8 @@ class GameBoard {
 
   private:
     friend void glbMouseDown(GameBoard& board, int cell);
-    friend void glbDragDrop(GameBoard& board, int cell);
+    friend void glbDragDrop(GameBoard& board, int cell, std::optional<PieceKind> promotion);
+    friend DropOutcome dropHeld(GameBoard& board, Cell target, std::optional<PieceKind> promotion);
     friend void DragTimeout(GameBoard& board);
     friend void replayHalfMove(GameBoard& board, int from, int to,
                                const RecordedPromotions& promotions);
@@ -113,16 +133,18 @@ class GameBoard {
     // The cell of a cell index handed in from outside, or a report under procedure.
     std::optional<Cell> acceptCell(int index, const char* procedure);
     void report(const std::string& description, const char* procedure) noexcept;
-    // Tells the view now what has changed so far (before it is asked a question).
+    // Tells the view now what has changed so far.
     void flush();
 
     // A cell gets a piece, and its square that piece's picture.
     void place(Cell cell, const Piece& piece);
     void pickUp(Cell cell);
     // The drop of the piece in the hand on target. A replay passes the promotions it recorded
-    // and is not recorded again; a live drop asks the view.
-    void drop(Cell target, const RecordedPromotions* recorded);
-    void promote(Cell target, const Piece& pawn, const RecordedPromotions* recorded);
+    // and is not recorded again; a live drop passes the piece chosen (the queen when none).
+    DropOutcome drop(Cell target, const RecordedPromotions* recorded,
+                     std::optional<PieceKind> chosen);
+    Piece promote(Cell target, const Piece& pawn, const RecordedPromotions* recorded,
+                  std::optional<PieceKind> chosen);
     // Hands something to the recorder; its failure is reported and the move goes on.
     template <typename Call>
     void record(Call call);

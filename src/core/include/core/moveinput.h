@@ -3,6 +3,7 @@
 // timer and the pointer; these own what the board holds.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "core/gameboard.h"
@@ -22,9 +23,22 @@ void glbMouseDown(GameBoard& board, int i);
 // origin, or of a piece from the SpareCell, is no move: the piece lands, untested and
 // unrecorded. Otherwise the move tests judge it: accepted, its side effects are carried out,
 // the en-passant record kept, the move recorded, the turn passed and the game marked changed;
-// refused, the piece goes back. A pawn that ends on the top or bottom row is promoted: the view
-// is asked which piece (closed without a choice, the queen). Every drop withdraws the switch.
-void glbDragDrop(GameBoard& board, int p);
+// refused, the piece goes back. A pawn that ends on the top or bottom row is promoted to the
+// piece of kind `promotion` of the side promotionQuestion names (the queen when none is given:
+// the choice nearly every player makes), chosen before the drop: the board asks nobody. Every
+// drop withdraws the switch.
+void glbDragDrop(GameBoard& board, int p, std::optional<PieceKind> promotion = std::nullopt);
+
+// The same drop on a cell, saying what it did.
+DropOutcome dropHeld(GameBoard& board, Cell target,
+                     std::optional<PieceKind> promotion = std::nullopt);
+
+// The question the drop of hold on target asks before it is played, when it promotes a pawn:
+// the side whose queen, rook, bishop and knight the chooser shows. That is the mover's for a
+// move, the side not to move for a pawn that lands on a last row without moving (dropped from
+// the SpareCell, or on its own square); nothing when no pawn ends on the top or bottom row.
+// position is the board's while the piece is held. Changes nothing.
+std::optional<Side> promotionQuestion(const Position& position, const Hold& hold, Cell target);
 
 // The drag time-out: the piece in the hand goes back to its origin. Nothing when the drop came
 // first. The window also calls it for every hold it ends without a drop: a release off the
@@ -50,8 +64,5 @@ void replayHalfMove(GameBoard& board, int from, int to, const RecordedPromotions
 inline void replayHalfMove(GameBoard& board, int from, int to, std::string_view promotion) {
     replayHalfMove(board, from, to, RecordedPromotions{promotion, promotion});
 }
-
-// The letter of promotion chooser image k for the side whose pieces it shows: Q, R, B, N.
-Piece promotionPiece(int k, Side side);
 
 }  // namespace varnel

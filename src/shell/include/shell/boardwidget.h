@@ -19,6 +19,7 @@
 
 #include "core/boardview.h"
 #include "core/gameboard.h"
+#include "record/game.h"
 #include "shell/boardcolours.h"
 
 class QMouseEvent;
@@ -40,9 +41,9 @@ class BoardWidget : public QWidget, public BoardView {
     // the board could not see it, before it goes back.
     static constexpr int DragTimeoutMs = 5000;
 
-    // Shows board, which must outlive the widget. The drag picture is painted on parent, above
-    // its other children.
-    BoardWidget(GameBoard& board, QWidget* parent);
+    // Shows the game's board; the game must outlive the widget. The drag picture is painted on
+    // parent, above its other children.
+    BoardWidget(Game& game, QWidget* parent);
     ~BoardWidget() override;
 
     // The widget's geometry in its parent at the board scale (1 at the design size).
@@ -51,7 +52,6 @@ class BoardWidget : public QWidget, public BoardView {
 
     // BoardView
     void boardChanged(const BoardChange& change) override;
-    int choosePromotion(Side pieces) override;
 
     // Where a cell (a square 0 to 63, or 65) is drawn, in the widget's coordinates.
     QRect cellRect(int cell) const;
@@ -98,10 +98,10 @@ class BoardWidget : public QWidget, public BoardView {
     void showPast(const GameBoard* past, int lastFrom = -1, int lastTo = -1);
     bool showingPast() const { return m_past != nullptr; }
 
-    // Plays a press on from and a drop on to, the two calls a drag makes; a promotion is
-    // answered with promotion (0 queen .. 3 knight) instead of asking, or asked when there is
-    // none. A piece in the hand goes back first.
-    void playMove(int from, int to, std::optional<int> promotion);
+    // Plays the move from, to (the press and the drop a drag makes) on the game; a promotion
+    // takes the piece promotion names, or is asked first when it names none. A piece in the
+    // hand goes back first.
+    void playMove(Cell from, Cell to, std::optional<PieceKind> promotion);
     // The piece in the hand goes back to its origin and any gesture ends: Escape, a click
     // elsewhere. Nothing when none is held.
     void putBack();
@@ -135,8 +135,6 @@ class BoardWidget : public QWidget, public BoardView {
     bool dragging() const { return m_dragging; }
     // A piece was chosen by a click and waits, on its square, for the click on its target.
     bool choosing() const { return m_choosing; }
-    // The promotion chooser is open: the move it belongs to is half done.
-    bool askingPromotion() const { return m_askingPromotion; }
     // Where the piece under the pointer is drawn, in the parent's coordinates.
     QRect dragPictureRect() const;
 
@@ -182,6 +180,12 @@ class BoardWidget : public QWidget, public BoardView {
     // The button went up on the cell it went down on, or anywhere: the gesture ends there.
     void glbMouseUp(int cell);
     void setChoosing(bool choosing);
+    // The drop of the piece in the hand on target, the promotion chooser asked first when the
+    // drop would promote a pawn.
+    void dropOn(int target);
+    // The promotion chooser, modal, showing the pieces of that side; nothing when it was closed
+    // without a choice.
+    std::optional<PieceKind> askPromotion(Side pieces);
     void refreshHints();
     void onDragTimeout();
 
@@ -195,6 +199,7 @@ class BoardWidget : public QWidget, public BoardView {
     void paintHints(QPainter& painter, const BoardPaint& paint) const;
     void paintLabels(QPainter& painter, const BoardPaint& paint);
 
+    Game& m_game;
     GameBoard& m_board;
     double m_dpi = 96.0;
     double m_scale = 1.0;
@@ -203,7 +208,6 @@ class BoardWidget : public QWidget, public BoardView {
 
     bool m_dragging = false;
     bool m_choosing = false;
-    bool m_askingPromotion = false;
     bool m_viewTurned = false;
     bool m_hintsShown = true;
     BoardColours m_colours = BoardColours::Wood;
@@ -218,8 +222,6 @@ class BoardWidget : public QWidget, public BoardView {
     bool m_keyCellShown = false;
     // The squares' names as assistive technology was last told them, by place.
     std::array<QString, SquareCount> m_spoken;
-    // The chooser's answer for a move played by playMove.
-    std::optional<int> m_promotionAnswer;
 
     // A mouse button went down on a cell and has not come up yet.
     bool m_pressActive = false;

@@ -4,6 +4,10 @@
 
 #include <QDialog>
 
+#include <optional>
+
+#include "core/types.h"
+
 namespace varnel {
 
 class PieceImage;
@@ -13,9 +17,9 @@ class PromotionDialog : public QDialog {
   public:
     PromotionDialog(bool whitePieces, QWidget* parent);
 
-    // Opens the window modally: 0 queen, 1 rook, 2 bishop, 3 knight; -1 when it was closed
-    // without a choice.
-    int choose();
+    // Opens the window modally: the piece clicked (its images show the queen, rook, bishop and
+    // knight, left to right); nothing when it was closed without a choice.
+    std::optional<PieceKind> choose();
 
     PieceImage* image(int k) const;
 
