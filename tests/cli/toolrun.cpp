@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -50,7 +51,13 @@ RunResult runProgram(const ToolRun& how, const ToolRunExtras& extras, const fs::
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         // The error log lies under HOME, as for a user who has not moved XDG_STATE_HOME.
-        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
+        // An entry the extras give anew is theirs alone: the first of two would count.
+        const bool given =
+            std::any_of(extras.environment.begin(), extras.environment.end(),
+                        [&entry](const std::string& extra) {
+                            return entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
+                        });
+        if (!given && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
             entry.rfind("XDG_STATE_HOME=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0) {
             env.push_back(entry);
         }

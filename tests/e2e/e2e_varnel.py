@@ -204,7 +204,7 @@ def exit_program(program, window, what):
 # What a start at the design size does not use: sending mail, reading saved mails, the keyring,
 # printing, and drawing SVG (the pictures it shows are drawn at build time).
 NOT_AT_START = ("libcurl", "libidn2", "libgmime", "libqt6keychain", "libQt6PrintSupport",
-                "libQt6Svg", "libqsvg", "libvarnel-")
+                "libQt6Svg", "libqsvg", "libvarnel-", "libsqlite3")
 
 
 def check_start_loads_nothing_unused(pid):
