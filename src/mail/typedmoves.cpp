@@ -186,9 +186,16 @@ std::size_t directionControlLength(std::string_view line, std::size_t i) {
     return control ? 3 : 0;
 }
 
-// The line as a message shows it: without direction controls, cut to ShownLineLength bytes
-// (never inside a UTF-8 sequence).
+// The line as a message shows it: without the blanks around it (a quote takes those after
+// its marks) and direction controls, cut to ShownLineLength bytes (never inside a UTF-8
+// sequence).
 std::string shown(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+        line.remove_suffix(1);
+    }
     std::string out;
     std::size_t i = 0;
     while (i < line.size() && out.size() < ShownLineLength) {

@@ -7,6 +7,7 @@
 // same once a reply has quoted it.
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -231,6 +232,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReceivedMail mail = readReceivedMail(input);
     check(mail.tooLarge == (size > MaxMailBytes), "only a mail over the limit is refused unread");
     checkWellFormed(mail.game);
+    // Chosen again for a game of the mail's first half-moves: typed lines are read against it.
+    if (mail.game.kind == ReceivedGameKind::Game) {
+        const std::vector<MailMove> half(
+            mail.game.moves.begin(),
+            mail.game.moves.begin() + static_cast<long>(mail.game.moves.size() / 2));
+        const ReceivedMail again = receivedMailFor(mail, half);
+        checkWellFormed(again.game);
+        check(again.game.kind != ReceivedGameKind::Game ||
+                  again.game.continues ==
+                      (again.game.moves.size() > half.size() &&
+                       std::equal(half.begin(), half.end(), again.game.moves.begin(), sameSquares)),
+              "a game chosen for half-moves says whether it continues them");
+    }
     if (mail.game.kind == ReceivedGameKind::Game && mail.game.fromBlock) {
         GameBlockContent block;
         block.title = *mail.game.title;
