@@ -4,6 +4,7 @@
 // games play on.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,42 @@ TEST_F(DeskCommandTest, AddsAndRemovesAFileThatStays) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(count(r.err, "\n"), 1) << r.err;
     }
+}
+
+TEST_F(DeskCommandTest, TwoToolsWritingAtOnceLoseNoGame) {
+    VARNEL_REQUIRE_NEEDS("/usr/bin/python3");
+    constexpr int PerTool = 20;
+    // Two scripts, each making games one after the other, at the same time on one desk.
+    const auto maker = [this](const std::string& prefix) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int failed = 0;
+            for (int k = 0; k < PerTool; ++k) {
+                const RunResult r = run({"new", prefix + std::to_string(k) + ".vrn"});
+                failed += r.status != 0 || !r.err.empty() ? 1 : 0;
+            }
+            ::_exit(failed);
+        }
+        return pid;
+    };
+    const pid_t first = maker("a");
+    const pid_t second = maker("b");
+    for (const pid_t pid : {first, second}) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(listed("2027-01-11 13:00:00", {}).size(), 2u * PerTool);
+}
+
+TEST_F(DeskCommandTest, ListsAnyFileNameAsValidJson) {
+    VARNEL_REQUIRE_NEEDS("/usr/bin/faketime", "/usr/bin/python3");
+    // A quote, a backslash, a tab and a byte that is not UTF-8 in the name.
+    const std::string name = "odd \"name\"\\\t\xff.vrn";
+    ASSERT_EQ(run({"new", name, "--title", "Caf\xc3\xa9 \\ cup"}).status, 0);
+    const std::vector<std::string> lines = listed("2027-01-11 13:00:00", {});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find(R"("odd \"name\"\\\t\ufffd.vrn"|"Caf\u00e9 \\ cup")"), 0u) << lines[0];
 }
 
 TEST_F(DeskCommandTest, AFileChangedElsewhereIsReadAgainWhenListed) {
