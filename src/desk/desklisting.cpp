@@ -18,8 +18,12 @@ Urgency urgencyOf(const DeskGame& game) {
 }
 
 int daysSince(const DeskGame& game, std::int64_t now) {
-    const std::int64_t seconds = now - game.quietSince();
-    return seconds <= 0 ? 0 : static_cast<int>(seconds / 86400);
+    // The desk is a file anyone can edit: moments far off either way (2^40 s is some 35,000
+    // years) are held within reach, so that the difference never overflows.
+    constexpr std::int64_t Limit = std::int64_t{1} << 40;
+    const std::int64_t since = std::clamp(game.quietSince(), -Limit, Limit);
+    const std::int64_t at = std::clamp(now, -Limit, Limit);
+    return since >= at ? 0 : static_cast<int>((at - since) / 86400);
 }
 
 bool listedBefore(const DeskGame& a, const DeskGame& b) {

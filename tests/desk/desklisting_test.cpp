@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ TEST(DeskListing, CountsWholeDaysToTheGivenMoment) {
         {"a day", Day, 1},
         {"two weeks and an hour", 14 * Day + 3600, 14},
         {"a mail dated in the future", -3 * Day, 0},
+        {"a desk edited to the far future", std::numeric_limits<std::int64_t>::min() / 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +99,12 @@ TEST(DeskListing, CountsWholeDaysToTheGivenMoment) {
         g.lastMailAt = Now - c.quietFor;
         EXPECT_EQ(daysSince(g, Now), c.days);
     }
+}
+
+TEST(DeskListing, CountsDaysFromAMomentFarInThePastWithoutOverflow) {
+    DeskGame g = game("g", Side::White, 0);
+    g.changedAt = std::numeric_limits<std::int64_t>::min();
+    EXPECT_GT(daysSince(g, Now), 1'000'000);
 }
 
 class RowRefresh : public ::testing::Test {

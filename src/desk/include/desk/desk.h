@@ -41,6 +41,8 @@ class DeskError : public std::runtime_error {
 
 class SqliteDatabase;
 
+// One connection to the desk file; use it from one thread at a time (each thread or process
+// opens its own, and SQLite keeps them apart).
 class Desk {
   public:
     // The schema this build writes.
