@@ -89,7 +89,8 @@ TEST(MailPrograms, EveryReplyTheProgramsMakeIsRead) {
         TempSettings temp;
         SettingsFile settings((temp.folder / "varnel.ini").string());
         TestGame ann;
-        ann.files.title = "Club game";
+        // Titled as the mails' blocks are, so that the title is compared too.
+        ann.game.title = "Club game";
         ann.game.GamePath = "club.vrn";
         ann.playAll(std::vector<Drag>(ClubGame.begin(),
                                       ClubGame.begin() + static_cast<long>(row.halfMoves)));

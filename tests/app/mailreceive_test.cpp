@@ -293,6 +293,87 @@ TEST_F(MailReceiveTest, RefusalsChangeNothing) {
     }
 }
 
+// Which block of game data refuses a mail, where it stands and what is wrong with it; and the
+// note about one passed over.
+TEST_F(MailReceiveTest, TheMessageNamesTheDamagedBlockAndHow) {
+    ann.t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}});
+    bob.t.playAll({{"e2", "e4"}, {"e7", "e5"}});
+    bob.game.GamePath = "bob.vrn";
+    const std::string good = ann.mail("", "ann@example.org");
+    std::string damaged = good;
+    damaged.replace(damaged.find("g1f3"), 4, "g1h3");
+    const std::string block = good.substr(good.find(GameBlockBegin));
+    const std::string cut = block.substr(0, block.find("\r\nS"));
+    auto quoted = [](const std::string& text) {
+        std::string out = "> ";
+        for (const char c : text) {
+            out += c;
+            if (c == '\n') {
+                out += "> ";
+            }
+        }
+        return out;
+    };
+    auto withAttached = [](const std::string& text, const std::string& attached) {
+        return "From: ann@example.org\r\nSubject: Club game\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+               "Content-Type: text/plain\r\n\r\n" +
+               text +
+               "\r\n--b\r\nContent-Type: message/rfc822\r\n\r\n"
+               "From: ann@example.org\r\nSubject: Club game\r\n\r\n" +
+               attached + "\r\n--b--\r\n";
+    };
+    struct Row {
+        const char* name;
+        std::string mail;
+        std::string says;
+    };
+    const std::vector<Row> rows = {
+        {"the one block", damaged,
+         "The game data in the mail is damaged: its checksum does not match what it holds, so it "
+         "was changed on its way. Ask the other player to send the mail again. Nothing was "
+         "changed."},
+        {"a cut block above an older quoted one",
+         cut + "\r\n" + quoted(bob.mail("", "bob@example.org")),
+         "The game data in the mail (the first of its 2 blocks of game data) is cut short: its end "
+         "is missing. Ask the other player to send the mail again. Nothing was changed."},
+        {"in an attached mail", withAttached("See the attached mail.", damaged),
+         "The game data in the mail (in an attached mail) is damaged: its checksum does not match "
+         "what it holds"},
+        {"unreadable letters",
+         block.substr(0, block.find("V1")) + block.substr(block.find("V1") + 2),
+         "The game data in the mail is damaged: its letters and digits do not make Varnel's game "
+         "data"},
+        {"a newer version",
+         std::string(GameBlockBegin) + "\r\nV2\r\nM e2e4\r\n" + GameBlockEnd + "\r\n",
+         "The game data in the mail was written by a newer version of Varnel, which this one "
+         "cannot read. Nothing was changed."},
+        {"a typed line that does not read", "2. Nf5\r\n" + quoted(bob.mail("", "")),
+         "The line \"2. Nf5\" of the mail could not be read as moves of this game: 2. Nf5 is not "
+         "a legal move here. Nothing was changed."},
+        {"a typed line beyond the game", "3. Nf5\r\n" + quoted(bob.mail("", "")),
+         "The line \"3. Nf5\" of the mail could not be read as moves of this game: it starts at "
+         "move 3, White, but the game has only 2 half-moves. Nothing was changed."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bob.ui.calls.clear();
+        const ReceiveResult r = bob.receive(row.mail);
+        EXPECT_EQ(r.outcome, ReceiveOutcome::Refused);
+        EXPECT_EQ(r.message.rfind(row.says, 0), 0u) << r.message;
+    }
+
+    // The whole new block above the damaged older one in the quote: read, and the older named.
+    const ReceiveResult taken = bob.receive(good + "\r\n" + quoted(cut));
+    ASSERT_EQ(taken.outcome, ReceiveOutcome::Added) << taken.message;
+    EXPECT_EQ(taken.added, std::vector<std::string>{"g1-f3"});
+    EXPECT_EQ(taken.notes, std::vector<std::string>{
+                               "Passed over: game data in the mail (the second of its 2 blocks of "
+                               "game data, in a quoted part) is cut short: its end is missing; the "
+                               "whole game data that continues the game was read."});
+    EXPECT_NE(taken.message.find(taken.notes[0]), std::string::npos);
+}
+
 TEST_F(MailReceiveTest, AMailIsJudgedWithoutAskingOrChangingAnything) {
     ann.t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}});
     bob.t.playAll({{"e2", "e4"}});
