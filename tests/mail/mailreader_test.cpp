@@ -233,5 +233,62 @@ TEST(MailReader, AHostileMailEndsInTime) {
     }
 }
 
+TEST(MailReader, ReadsEveryTextPartAndTellsTheAttachedOnes) {
+    auto mixed = [](const std::string& parts) {
+        return "From: a@b.c\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
+               "boundary=\"m\"\r\n\r\n" +
+               parts + "--m--\r\n";
+    };
+    const std::string alternative =
+        "--m\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+        "--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+        "--a\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--a--\r\n";
+    const std::string htmlAlone =
+        "--m\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+        "--a\r\nContent-Type: text/html\r\n\r\n<p>only&nbsp;html</p>\r\n--a--\r\n";
+    const std::string attached =
+        "--m\r\nContent-Type: message/rfc822\r\n\r\nFrom: d@e.f\r\nContent-Type: "
+        "text/plain\r\n\r\ninner\r\n";
+    const std::string picture =
+        "--m\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "iVBORw0KGgo=\r\n";
+    const std::string attachment =
+        "--m\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; "
+        "filename=move.txt\r\n\r\n2... b8-c6\r\n";
+    // A boundary takes the line break before it.
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::vector<MailTextPart> parts;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"of an alternative only the plain part",
+         mixed(alternative),
+         {{"plain", 0, false}},
+         "plain"},
+        {"an alternative of HTML alone",
+         mixed(htmlAlone),
+         {{"only\xc2\xa0html\n", 0, true}},
+         "only\xc2\xa0html\n"},
+        {"an attached mail, a picture and an attachment",
+         mixed(alternative + attached + picture + attachment),
+         {{"plain", 0, false}, {"inner", 1, false}, {"2... b8-c6", 0, false}},
+         "plain"},
+        {"plain text is one part", "2... b8-c6\n", {{"2... b8-c6\n", 0, false}}, "2... b8-c6\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const MailMessageText m = onlyMessage(row.bytes);
+        ASSERT_EQ(m.parts.size(), row.parts.size());
+        for (std::size_t i = 0; i < row.parts.size(); ++i) {
+            EXPECT_EQ(m.parts[i].text, row.parts[i].text);
+            EXPECT_EQ(m.parts[i].attached, row.parts[i].attached);
+            EXPECT_EQ(m.parts[i].html, row.parts[i].html);
+        }
+        EXPECT_EQ(m.text, row.text);
+    }
+}
+
 }  // namespace
 }  // namespace varnel
