@@ -134,6 +134,7 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context) {
     }
     plan.search.uidValidity = handled.uidValidity;
     plan.search.handled = handled.uids;
+    plan.handledIds = handled.ids;
     plan.search.maxMails = FetchMailsAtOnce;
     return plan;
 }
@@ -155,7 +156,7 @@ InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress) {
 }
 
 std::optional<ReplyChoice> chooseReply(const FetchContext& context, const FetchPlan& plan,
-                                       const std::vector<InboxMail>& mails) {
+                                       const std::vector<InboxMail>& mails, std::size_t* judged) {
     struct Candidate {
         ReplyChoice choice;
         std::int64_t written = 0;
@@ -170,12 +171,21 @@ std::optional<ReplyChoice> chooseReply(const FetchContext& context, const FetchP
             !subjectNames(read.subject, plan.search.subject)) {
             continue;
         }
+        std::string id = mailIdentity(mail.bytes, read);
+        if (std::find(plan.handledIds.begin(), plan.handledIds.end(), id) !=
+            plan.handledIds.end()) {
+            // Applied once already, under another UID or in a mailbox since renumbered.
+            continue;
+        }
+        if (judged != nullptr) {
+            ++*judged;
+        }
         const MailJudgement judgement = judgeMail(receiving, read);
         if (!judgement.takes) {
             continue;
         }
         // A mail without a date counts as the oldest.
-        candidates.push_back({{mail.uid, &mail.bytes, judgement.added},
+        candidates.push_back({{mail.uid, std::move(id), &mail.bytes, judgement.added},
                               read.date.value_or(std::numeric_limits<std::int64_t>::min())});
     }
     if (candidates.empty()) {
@@ -292,9 +302,8 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
                 ui.showWarning(reading.result.message);
                 return told(FetchOutcome::NotFetched, reading.result.message);
             }
-            lookedAt += reading.mails.size();
             tooLarge += reading.tooLarge;
-            choice = chooseReply(context, plan, reading.mails);
+            choice = chooseReply(context, plan, reading.mails, &lookedAt);
             if (choice || !reading.more || reading.found.empty()) {
                 break;
             }
@@ -346,16 +355,35 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
                 break;
             case ReceiveOutcome::Added: {
                 result.outcome = FetchOutcome::Applied;
-                if (context.keep && !context.keep()) {
-                    break;
-                }
                 // The game has the reply's moves now: no later take back may bring them in a
-                // second time, nor a reopening of the file that holds them.
+                // second time, nor a reopening of the file that holds them. So the reply is
+                // remembered before the game is kept, and forgotten again when it is not.
                 if (context.unsaved != nullptr) {
-                    context.unsaved->add(plan.inboxKey, reading.uidValidity, choice->uid);
+                    if (context.keep && !context.keep()) {
+                        break;
+                    }
+                    context.unsaved->add(plan.inboxKey, reading.uidValidity, choice->uid,
+                                         choice->id);
                 } else {
-                    rememberHandledMail(context.settings, plan.inboxKey, reading.uidValidity,
-                                        choice->uid);
+                    const HandledMails before = loadHandledMails(context.settings, plan.inboxKey);
+                    if (const std::string failure =
+                            rememberHandledMail(context.settings, plan.inboxKey,
+                                                reading.uidValidity, choice->uid, choice->id);
+                        !failure.empty()) {
+                        result.outcome = FetchOutcome::NotKept;
+                        result.message =
+                            "The reply was not added: it could not be remembered as fetched in "
+                            "the settings (" +
+                            failure +
+                            "), and without that a take back would let it be added a second "
+                            "time. Nothing was changed.";
+                        ui.showWarning(result.message);
+                        break;
+                    }
+                    if (context.keep && !context.keep()) {
+                        restoreHandledMails(context.settings, plan.inboxKey, before);
+                        break;
+                    }
                 }
                 SmtpResult marked;
                 ui.runWithProgress([&](SmtpProgress& progress) {

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "mail/imapresponse.h"
+#include "mail/mailmove.h"
+#include "mail/sha256.h"
 
 namespace varnel {
 
@@ -58,12 +60,21 @@ HandledMails readHandledMails(std::string_view value) {
         return mails;
     }
     mails.uidValidity = *validity;
-    for (std::size_t i = 1; i < words.size(); ++i) {
+    std::size_t i = 1;
+    for (; i < words.size(); ++i) {
         const std::optional<std::uint32_t> uid = imapNumber(words[i]);
         if (!uid) {
             break;
         }
         mails.uids.push_back(*uid);
+    }
+    for (; i < words.size() && (words[i].front() == '<' || words[i].front() == '#'); ++i) {
+        mails.ids.emplace_back(words[i]);
+    }
+    if (mails.ids.size() > MaxHandledIds) {
+        mails.ids.erase(
+            mails.ids.begin(),
+            mails.ids.begin() + static_cast<std::ptrdiff_t>(mails.ids.size() - MaxHandledIds));
     }
     // The newest are the ones that matter; a line made longer by hand keeps them.
     if (mails.uids.size() > MaxHandledMails) {
@@ -82,6 +93,9 @@ std::string handledMailsText(const HandledMails& mails) {
     for (const std::uint32_t uid : mails.uids) {
         text += " " + std::to_string(uid);
     }
+    for (const std::string& id : mails.ids) {
+        text += " " + id;
+    }
     return text;
 }
 
@@ -89,12 +103,60 @@ HandledMails loadHandledMails(const SettingsFile& settings, const std::string& k
     return readHandledMails(settings.GetProfile(Section, key));
 }
 
-void rememberHandledMail(SettingsFile& settings, const std::string& key, std::uint32_t uidValidity,
-                         std::uint32_t uid) {
+std::string mailIdentity(std::string_view bytes, const ReceivedMail& mail) {
+    // The Message-ID of the header, unfolded; the header ends at the first empty line.
+    std::string_view rest = bytes;
+    std::string value;
+    bool inValue = false;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            break;
+        }
+        if (inValue && (line.front() == ' ' || line.front() == '\t')) {
+            value += line;
+            continue;
+        }
+        inValue = false;
+        constexpr std::string_view Name = "message-id:";
+        if (value.empty() && line.size() >= Name.size() &&
+            std::equal(Name.begin(), Name.end(), line.begin(), [](char a, char b) {
+                return a == static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
+            })) {
+            value = line.substr(Name.size());
+            inValue = true;
+        }
+    }
+    const std::size_t first = value.find_first_not_of(" \t");
+    const std::size_t last = value.find_last_not_of(" \t");
+    const std::string id =
+        first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    if (id.size() >= 3 && id.size() <= 200 && id.front() == '<' && id.back() == '>' &&
+        std::all_of(id.begin(), id.end(), [](char c) { return c > 0x20 && c < 0x7F; })) {
+        return id;
+    }
+    std::string game = mail.game.title.value_or(std::string()) + "\n" +
+                       mail.game.answerTo.value_or(std::string()) + "\n";
+    for (const MailMove& move : mail.game.moves) {
+        game +=
+            mailMoveText(move) + (move.promotion != 0 ? std::string(1, move.promotion) : "") + " ";
+    }
+    return "#" + sha256Hex(game).substr(0, 16);
+}
+
+std::string rememberHandledMail(SettingsFile& settings, const std::string& key,
+                                std::uint32_t uidValidity, std::uint32_t uid,
+                                const std::string& id) {
     const SettingsFile::Command oneReading(settings);
     HandledMails mails = loadHandledMails(settings, key);
     if (mails.uidValidity != uidValidity) {
-        mails = HandledMails{uidValidity, {}};
+        mails.uidValidity = uidValidity;
+        mails.uids.clear();
     }
     if (std::find(mails.uids.begin(), mails.uids.end(), uid) == mails.uids.end()) {
         mails.uids.push_back(uid);
@@ -104,7 +166,20 @@ void rememberHandledMail(SettingsFile& settings, const std::string& key, std::ui
             mails.uids.begin(),
             mails.uids.begin() + static_cast<std::ptrdiff_t>(mails.uids.size() - MaxHandledMails));
     }
-    settings.WriteProfile(Section, key, handledMailsText(mails));
+    if (!id.empty() && std::find(mails.ids.begin(), mails.ids.end(), id) == mails.ids.end()) {
+        mails.ids.push_back(id);
+    }
+    if (mails.ids.size() > MaxHandledIds) {
+        mails.ids.erase(
+            mails.ids.begin(),
+            mails.ids.begin() + static_cast<std::ptrdiff_t>(mails.ids.size() - MaxHandledIds));
+    }
+    return settings.writeProfileOrSay(Section, key, handledMailsText(mails));
+}
+
+std::string restoreHandledMails(SettingsFile& settings, const std::string& key,
+                                const HandledMails& mails) {
+    return settings.writeProfileOrSay(Section, key, handledMailsText(mails));
 }
 
 }  // namespace varnel

@@ -459,65 +459,68 @@ std::vector<std::pair<std::string, std::string>> SettingsFile::sectionEntries(
     return {};
 }
 
-void SettingsFile::writeValue(const std::string& section, const std::string& key,
-                              const std::string& value) {
+std::string SettingsFile::writeValue(const std::string& section, const std::string& key,
+                                     const std::string& value) {
     if (m_path.empty()) {
-        report(NoFolderText, "WriteProfile");
-        return;
+        return NoFolderText;
     }
     if (!validSectionName(section) || !validKeyName(key)) {
-        report("The settings name [" + oneLine(section) + "] " + oneLine(key) +
-                   " cannot be stored in the settings file",
-               "WriteProfile");
-        return;
+        return "The settings name [" + oneLine(section) + "] " + oneLine(key) +
+               " cannot be stored in the settings file";
     }
 
     Reading fresh;
     const Reading& r = reading(fresh);
     if (r.state == State::Failed) {
         // Writing now would lose whatever the unreadable file holds.
-        report(r.error, "WriteProfile");
-        return;
+        return r.error;
     }
     const std::string_view content = r.content;
     std::string out =
         withValue(content, placeOf(content, section, key), section, key, oneLine(value));
 
     if (out.size() > MaxFileSize) {
-        report("The settings file \"" + m_path + "\" would grow larger than " +
-                   std::to_string(MaxFileSize / (1024 * 1024)) +
-                   " MB, more than can be read back, so [" + section + "] " + key +
-                   " was not written",
-               "WriteProfile");
-        return;
+        return "The settings file \"" + m_path + "\" would grow larger than " +
+               std::to_string(MaxFileSize / (1024 * 1024)) +
+               " MB, more than can be read back, so [" + section + "] " + key + " was not written";
     }
     if (r.state == State::Read && out == content) {
-        return;  // the file holds the value already
+        return std::string();  // the file holds the value already
     }
     std::string error;
     if (!makeFolder(std::filesystem::path(m_path).parent_path(), error)) {
-        report(error, "WriteProfile");
-        return;
+        return error;
     }
     AtomicFile file(m_path);
     file.write(out);
     if (!file.commit()) {
-        report(file.error(), "WriteProfile");
-        return;
+        return file.error();
     }
     // The command's reading follows what is now in the file.
     if (m_commandDepth > 0 && m_commandReading) {
         m_commandReading->state = State::Read;
         m_commandReading->content = std::move(out);
     }
+    return std::string();
 }
 
 void SettingsFile::WriteProfile(const std::string& section, const std::string& key,
                                 const std::string& value) {
     try {
-        writeValue(section, key, value);
+        if (const std::string failure = writeValue(section, key, value); !failure.empty()) {
+            report(failure, "WriteProfile");
+        }
     } catch (const std::exception& e) {
         report(e.what(), "WriteProfile");
+    }
+}
+
+std::string SettingsFile::writeProfileOrSay(const std::string& section, const std::string& key,
+                                            const std::string& value) {
+    try {
+        return writeValue(section, key, value);
+    } catch (const std::exception& e) {
+        return e.what();
     }
 }
 

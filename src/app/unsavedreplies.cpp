@@ -4,9 +4,9 @@
 
 namespace varnel {
 
-void UnsavedReplies::add(const std::string& inboxKey, std::uint32_t uidValidity,
-                         std::uint32_t uid) {
-    m_replies.push_back({inboxKey, uidValidity, uid});
+void UnsavedReplies::add(const std::string& inboxKey, std::uint32_t uidValidity, std::uint32_t uid,
+                         const std::string& id) {
+    m_replies.push_back({inboxKey, uidValidity, uid, id});
 }
 
 void UnsavedReplies::addTo(const std::string& inboxKey, HandledMails& mails) const {
@@ -21,14 +21,24 @@ void UnsavedReplies::addTo(const std::string& inboxKey, HandledMails& mails) con
             std::find(mails.uids.begin(), mails.uids.end(), reply.uid) == mails.uids.end()) {
             mails.uids.push_back(reply.uid);
         }
+        if (!reply.id.empty() &&
+            std::find(mails.ids.begin(), mails.ids.end(), reply.id) == mails.ids.end()) {
+            mails.ids.push_back(reply.id);
+        }
     }
 }
 
-void UnsavedReplies::commit(SettingsFile& settings) {
+std::string UnsavedReplies::commit(SettingsFile& settings) {
+    std::string failure;
     for (const Reply& reply : m_replies) {
-        rememberHandledMail(settings, reply.inboxKey, reply.uidValidity, reply.uid);
+        const std::string why =
+            rememberHandledMail(settings, reply.inboxKey, reply.uidValidity, reply.uid, reply.id);
+        if (failure.empty()) {
+            failure = why;
+        }
     }
     m_replies.clear();
+    return failure;
 }
 
 }  // namespace varnel

@@ -144,6 +144,7 @@ int runFetch(const Arguments& args, std::ostream& out, std::ostream& err) {
         case FetchOutcome::Declined:
             return Refused;
         case FetchOutcome::NotReady:
+        case FetchOutcome::NotKept:
             complain(err, result.message);
             return BadInput;
         case FetchOutcome::NotFetched:

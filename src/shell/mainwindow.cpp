@@ -829,7 +829,13 @@ std::optional<std::string> MainWindow::chooseSaveFile(const std::string& initial
 }
 
 void MainWindow::gameSaved() {
-    m_app.unsavedReplies().commit(m_app.settings());
+    if (const std::string failure = m_app.unsavedReplies().commit(m_app.settings());
+        !failure.empty()) {
+        showWarning(
+            "The game was saved, but the reply fetched into it could not be remembered "
+            "as fetched (" +
+            failure + "), so that after a take back it could be fetched and added again.");
+    }
 }
 
 void MainWindow::gameReplaced() {

@@ -54,6 +54,7 @@ TEST(HandledMails, ALineReadsBackAsWrittenAndADamagedOneForgetsWhatItCannotRead)
         {"a UIDVALIDITY of 0", "0 1 2", 0, {}},
         {"a word that is no UID", "7 1 two 3", 7, {1}},
         {"a UID too large", "7 1 4294967296", 7, {1}},
+        {"names after the UIDs", "7 1 2 <a@example.org> #0123456789abcdef", 7, {1, 2}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -93,9 +94,62 @@ TEST(HandledMails, RememberingAddsToTheInboxesOwnLine) {
     EXPECT_EQ(loadHandledMails(SettingsFile(), inboxKey("carl", "x", 1)).uidValidity, 0u);
 }
 
+TEST(HandledMails, NamesOutlastARenumberedInbox) {
+    TempSettings temp;
+    SettingsFile settings;
+    const std::string anna = inboxKey("anna", "x", 1);
+    EXPECT_EQ(rememberHandledMail(settings, anna, 77, 5, "<r1@example.org>"), "");
+    EXPECT_EQ(rememberHandledMail(settings, anna, 77, 6, "#0123456789abcdef"), "");
+    EXPECT_EQ(temp.ini(),
+              "[fetched]\nimap://anna@x:1/INBOX=77 5 6 <r1@example.org> #0123456789abcdef\n");
+    EXPECT_EQ(rememberHandledMail(settings, anna, 78, 1, "<r2@example.org>"), "");
+    const HandledMails read = loadHandledMails(SettingsFile(), anna);
+    EXPECT_EQ(read.uidValidity, 78u);
+    EXPECT_EQ(read.uids, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(read.ids, (std::vector<std::string>{"<r1@example.org>", "#0123456789abcdef",
+                                                  "<r2@example.org>"}));
+}
+
+TEST(HandledMails, AMailIsNamedByItsMessageIdOrByItsGame) {
+    const std::string block = "\r\nVARNEL-GAME-BEGIN\r\nV1\r\nVARNEL-GAME-END\r\n";
+    ReceivedMail game;
+    game.game.kind = ReceivedGameKind::Game;
+    game.game.title = "Club game";
+    game.game.moves = {{52, 36, 0}, {12, 28, 0}};
+    ReceivedMail other = game;
+    other.game.moves.push_back({62, 45, 0});
+    const std::string digest = mailIdentity("Subject: x\r\n\r\n", game);
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const ReceivedMail& mail;
+        std::string id;
+    };
+    const Row rows[] = {
+        {"a Message-ID", "Subject: x\r\nMessage-ID: <a1@example.org>\r\n\r\nbody", game,
+         "<a1@example.org>"},
+        {"in another case, folded", "message-id:\r\n  <a1@example.org> \r\n\r\n", game,
+         "<a1@example.org>"},
+        {"only in the body", "Subject: x\r\n\r\nMessage-ID: <b@example.org>\r\n", game, digest},
+        {"no angle brackets", "Message-ID: a1@example.org\r\n\r\n", game, digest},
+        {"a blank inside", "Message-ID: <a 1@example.org>\r\n\r\n", game, digest},
+        {"longer than 200 bytes", "Message-ID: <" + std::string(210, 'a') + "@x>\r\n\r\n", game,
+         digest},
+        {"the same game without a Message-ID", "Subject: y\r\n\r\nother text" + block, game,
+         digest},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(mailIdentity(row.bytes, row.mail), row.id);
+    }
+    EXPECT_EQ(digest.size(), 17u);
+    EXPECT_EQ(digest.front(), '#');
+    EXPECT_NE(mailIdentity("Subject: x\r\n\r\n", other), digest);
+}
+
 TEST(HandledMails, TheOldestAreForgottenBeyondTheLimit) {
     TempSettings temp;
-    HandledMails many{5, {}};
+    HandledMails many{5, {}, {}};
     for (std::uint32_t uid = 1; uid <= MaxHandledMails + 10; ++uid) {
         many.uids.push_back(uid);
     }

@@ -1,6 +1,9 @@
 // varnel-cli fetch against inboxes that try to slip it the wrong mail or hide the right one: a
 // raw IMAP server (tests/support/hostileimapserver.py) answering from an inbox the test writes.
 // Each case gives what the tool prints, its exit status and the game file's bytes afterwards.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -264,6 +267,108 @@ TEST_F(FetchInboxTest, AnAnswerTooLongInEveryPartSaysSo) {
               0u)
         << r.err;
     EXPECT_EQ(game(), m_before);
+}
+
+TEST_F(FetchInboxTest, ARenumberedInboxBringsNoReplyInTwice) {
+    struct Row {
+        const char* name;
+        std::string messageId;
+    };
+    const Row rows[] = {
+        {"a reply with a Message-ID", "<reply@example.org>"},
+        {"a reply without one, known by its game", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putBytes(work() / "club.vrn", m_before);
+        std::error_code ec;
+        fs::remove(ini(), ec);
+        const std::string reply =
+            mailFromAnn("Re: Club game", dayOf(1), after(OpenKingsPawns, mailMove("b1", "c3")),
+                        "Club game", row.messageId);
+        ImapTestMailbox inbox;
+        inbox.uidValidity = 77;
+        inbox.mails = {{5, reply}};
+        HostileImapServer server({}, m_folder.path(), inbox);
+        useServer(server);
+        RunResult r = run({"fetch", "club.vrn"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(game(), m_withNc3);
+        ASSERT_EQ(run({"takeback", "club.vrn"}).status, 0);
+        EXPECT_EQ(game(), m_before);
+        // The same inbox: the UID is known.
+        r = run({"fetch", "club.vrn"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "No reply yet.\n");
+        // Renumbered, the reply under another UID: its name is known.
+        inbox.uidValidity = 78;
+        inbox.mails = {{9, reply}};
+        server.setMailbox(inbox);
+        r = run({"fetch", "club.vrn"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, "No reply yet.\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(game(), m_before);
+    }
+}
+
+TEST_F(FetchInboxTest, AReplyThatCannotBeRememberedIsNotApplied) {
+    const std::string reply =
+        mailFromAnn("Re: Club game", dayOf(1), after(OpenKingsPawns, mailMove("b1", "c3")),
+                    "Club game", "<reply@example.org>");
+    ImapTestMailbox inbox;
+    inbox.mails = {{5, reply}};
+    struct Row {
+        const char* name;
+        // More of the settings file, and the most a file the tool writes may have.
+        std::string padding;
+        rlim_t fileSizeLimit;
+        bool readOnlyFolder;
+        std::string why;
+    };
+    const Row rows[] = {
+        {"a settings file that would grow past 4 MiB",
+         "[notes]\nlong=" + std::string(4 * 1024 * 1024 - 200, 'x') + "\n", 0, false,
+         "would grow larger than 4 MB"},
+        {"a disk with no room for the settings file",
+         "[notes]\nlong=" + std::string(64 * 1024, 'x') + "\n", 16 * 1024, false, ""},
+        {"a settings folder that cannot be written", "", 0, true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.readOnlyFolder && geteuid() == 0) {
+            // Permissions do not bind the superuser; the rows above fail the write all the
+            // same.
+            continue;
+        }
+        putBytes(work() / "club.vrn", m_before);
+        HostileImapServer server({}, m_folder.path(), inbox);
+        useServer(server, row.padding);
+        const std::string settingsBefore = fileBytes(ini());
+        const fs::path folder = ini().parent_path();
+        if (row.readOnlyFolder) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const RunResult r = runTool({work(), m_folder.path() / "config", m_folder.path() / "home",
+                                     m_folder.path() / "stdin.txt", row.fileSizeLimit},
+                                    {"fetch", "club.vrn"});
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("varnel-cli fetch: The reply was not added: it could not be "
+                              "remembered as fetched in the settings (",
+                              0),
+                  0u)
+            << r.err;
+        EXPECT_NE(r.err.find(row.why), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Nothing was changed.\n"), std::string::npos) << r.err;
+        EXPECT_EQ(game(), m_before);
+        EXPECT_EQ(fileBytes(ini()), settingsBefore);
+        // Nor was it flagged read.
+        for (const std::string& line : server.commandLines()) {
+            EXPECT_EQ(line.find("STORE"), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ struct FetchPlan {
     ImapSearch search;
     // The inbox's key in section "fetched" (see handledmails.h).
     std::string inboxKey;
+    // The names of the mails handled in that inbox (mailIdentity): passed over whatever their
+    // UIDs, so that a renumbered mailbox brings none of them in again.
+    std::vector<std::string> handledIds;
     // The incoming side of the account (see incomingAccount): its login and server name the
     // password.
     MailAccount incoming;
@@ -80,15 +83,21 @@ InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress);
 // names a title, names this one, and which receiveMail would take for the open game (they
 // continue it; for a new game, they hold one),
 // the newest by the time it was written (its Date), then by arrival. A reply that arrives late
-// never goes before one written after it. nullopt when none is there.
+// never goes before one written after it. A mail whose name (mailIdentity) is among the handled
+// ones is passed over. nullopt when none is there.
 struct ReplyChoice {
     std::uint32_t uid = 0;
+    // What names it among the handled mails (mailIdentity).
+    std::string id;
     const std::string* bytes = nullptr;
     // The half-moves it would add.
     std::size_t added = 0;
 };
+// `judged`, when given, counts up the mails of the opponent about the game that were not
+// handled already, which were judged.
 std::optional<ReplyChoice> chooseReply(const FetchContext& context, const FetchPlan& plan,
-                                       const std::vector<InboxMail>& mails);
+                                       const std::vector<InboxMail>& mails,
+                                       std::size_t* judged = nullptr);
 
 // The mails' bytes a periodic check keeps, so that it fetches each mail of an inbox once while
 // the program runs. Bounded: the oldest go first beyond MaxMails or MaxBytes.
@@ -118,6 +127,9 @@ enum class FetchOutcome {
     NotReady,    // the setup or the game allows no fetch (a port that is no number, no
                  // opponent, no password given): the user was told
     NotFetched,  // the server failed, or the user cancelled: the user was told
+    NotKept,     // the reply was played on the game but could not be remembered as handled
+                 // (the settings file cannot be written): the game must not be kept so, since a
+                 // take back would let the reply in again; the user was told
 };
 
 struct FetchResult {
@@ -133,9 +145,10 @@ struct FetchResult {
 // question about a login without encryption and the password (a refusal of either fetches
 // nothing), then the inbox read through ui.runWithProgress; the choice of the reply; "No reply
 // yet." when there is none; else receiveMail with the same checks, question and messages as
-// Open Mail. A reply applied is remembered as handled in its inbox (once context.keep agreed)
-// and flagged \Seen there (a failure of that is told, and changes nothing of the game). Never
-// deletes or moves a mail.
+// Open Mail. A reply applied is remembered as handled in its inbox before context.keep keeps
+// the game (taken back again when it does not), and one that cannot be remembered is not kept
+// (NotKept); it is flagged \Seen there (a failure of that is told, and changes nothing of the
+// game). Never deletes or moves a mail.
 FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui);
 
 // The texts the command shows.

@@ -65,6 +65,11 @@ class SettingsFile {
     // is refused, so that no write can make every setting unreadable. Failures go to the error
     // sink under "WriteProfile".
     void WriteProfile(const std::string& section, const std::string& key, const std::string& value);
+    // As WriteProfile, for a caller that must know: "" once the file holds the value, else why
+    // not (a sentence naming the file, such as a folder that cannot be written or a file that
+    // would grow too large), which is then the caller's to tell; nothing goes to the sink.
+    std::string writeProfileOrSay(const std::string& section, const std::string& key,
+                                  const std::string& value);
 
     // Every key of the section with its value (blanks at either end removed), in file order;
     // empty when the file or the section does not exist. Failures as for GetProfile.
@@ -82,7 +87,9 @@ class SettingsFile {
     // Reports a failure, once per command.
     void report(const std::string& description, const char* procedure) const;
     std::vector<std::pair<std::string, std::string>> entriesOf(const std::string& section) const;
-    void writeValue(const std::string& section, const std::string& key, const std::string& value);
+    // "" once written, else why not.
+    std::string writeValue(const std::string& section, const std::string& key,
+                           const std::string& value);
 
     std::string m_path;
     ErrorSink* m_errors;

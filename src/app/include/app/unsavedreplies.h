@@ -16,12 +16,15 @@ namespace varnel {
 
 class UnsavedReplies {
   public:
-    void add(const std::string& inboxKey, std::uint32_t uidValidity, std::uint32_t uid);
+    // `id`: the mail's name (see mailIdentity).
+    void add(const std::string& inboxKey, std::uint32_t uidValidity, std::uint32_t uid,
+             const std::string& id = std::string());
     // Counts the replies kept for the inbox of `inboxKey` among its handled mails, as long as
     // the mailbox was not renumbered meanwhile (the same UIDVALIDITY, or none known yet).
     void addTo(const std::string& inboxKey, HandledMails& mails) const;
-    // The game was saved: the replies become handled mails of their inboxes.
-    void commit(SettingsFile& settings);
+    // The game was saved: the replies become handled mails of their inboxes. "" once all are in
+    // the settings file, else why one is not (the others are written all the same).
+    std::string commit(SettingsFile& settings);
     // Another game took the open one's place without saving it: its replies may be fetched
     // again.
     void forget() { m_replies.clear(); }
@@ -32,6 +35,7 @@ class UnsavedReplies {
         std::string inboxKey;
         std::uint32_t uidValidity;
         std::uint32_t uid;
+        std::string id;
     };
     std::vector<Reply> m_replies;
 };
