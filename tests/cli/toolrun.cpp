@@ -67,7 +67,15 @@ RunResult runProgram(const ToolRun& how, const ToolRunExtras& extras, const fs::
     if (!extras.dataDir.empty()) {
         env.push_back("XDG_DATA_HOME=" + extras.dataDir.string());
     }
-    env.insert(env.end(), extras.environment.begin(), extras.environment.end());
+    // An entry given takes the place of the test's own of that name: the first of two is the
+    // one a program reads.
+    for (const std::string& entry : extras.environment) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&](const std::string& e) { return e.rfind(name, 0) == 0; }),
+                  env.end());
+        env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (auto& e : env) {
         envp.push_back(e.data());

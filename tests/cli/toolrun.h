@@ -37,7 +37,8 @@ struct ToolRunExtras {
     // Run as this user (and group) rather than the test's own: a test run as root sees a
     // read-only folder as other users do.
     std::optional<uid_t> user;
-    // More entries of the environment ("NAME=value"), after the test's own.
+    // More entries of the environment ("NAME=value"), in the place of the test's own of the
+    // same names.
     std::vector<std::string> environment;
 };
 
