@@ -152,4 +152,26 @@ std::string_view withoutCutSequence(std::string_view text) {
     return text;
 }
 
+std::string printableText(std::string_view text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const bool utf8 = isValidUtf8(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        // U+0080 to U+009F, the second set of control characters, is C2 80 to C2 9F in UTF-8.
+        const bool highControl = utf8 && b == 0xC2 && i + 1 < text.size() &&
+                                 static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (b < 0x20 || b == 0x7F || (!utf8 && b >= 0x80) || highControl) {
+            const unsigned char shown = highControl ? static_cast<unsigned char>(text[++i]) : b;
+            out += "\\x";
+            out += Hex[shown >> 4];
+            out += Hex[shown & 0xF];
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
 }  // namespace varnel

@@ -5,6 +5,7 @@
 #include "core/chessnotation.h"
 #include "core/fen.h"
 #include "core/newboard.h"
+#include "core/textencoding.h"
 #include "record/chessreading.h"
 #include "record/game.h"
 #include "record/play.h"
@@ -62,7 +63,7 @@ std::string startProblem(const PgnGame& game) {
             v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
         if (v != "standard" && v != "chess" && v != "normal" && !v.empty()) {
-            return "the game is of another kind of chess (Variant \"" + *variant +
+            return "the game is of another kind of chess (Variant \"" + printableText(*variant) +
                    "\"); Varnel plays standard chess only";
         }
     }
@@ -89,7 +90,7 @@ PgnImport importPgnGame(const PgnGame& game, Orientation orientation) {
         if (!game.moves.empty() && game.moves.size() < PgnReader::MaxHalfMoves) {
             const std::size_t k = game.moves.size() - 1;
             out.problem += " (after " + std::to_string(k / 2 + 1) + (k % 2 == 0 ? ". " : "... ") +
-                           game.moves.back() + ")";
+                           printableText(game.moves.back()) + ")";
         }
         return out;
     }
@@ -103,7 +104,7 @@ PgnImport importPgnGame(const PgnGame& game, Orientation orientation) {
     ChessPosition chess = ChessPosition::initial();
     for (const std::string& text : game.moves) {
         const std::string named =
-            moveNumberText(chess.fullmoveNumber(), chess.sideToMove()) + " " + text;
+            moveNumberText(chess.fullmoveNumber(), chess.sideToMove()) + " " + printableText(text);
         const MoveReading reading = readMove(chess, text);
         if (!reading.move) {
             out.problem = named + " " + reading.problem;

@@ -1,5 +1,7 @@
 #include "record/pgnreader.h"
 
+#include <cstring>
+
 #include "core/textencoding.h"
 
 namespace varnel {
@@ -10,6 +12,7 @@ constexpr std::size_t BlockSize = 64 * 1024;
 constexpr std::size_t MaxTagName = 255;
 constexpr std::size_t MaxWord = 64;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char DosEndOfFile = '\x1A';
 
 bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -67,6 +70,7 @@ void PgnReader::fill() {
         m_eof = true;
         return;
     }
+    endAtDosEndOfFile();
     if (!m_started) {
         m_started = true;
         // A byte order mark before the first game says UTF-8 and is no part of the text. A
@@ -78,11 +82,22 @@ void PgnReader::fill() {
                 break;
             }
             m_end += more;
+            endAtDosEndOfFile();
         }
         if (std::string_view(m_buffer.data(), m_end).substr(0, ByteOrderMark.size()) ==
             ByteOrderMark) {
             m_pos = ByteOrderMark.size();
         }
+    }
+}
+
+void PgnReader::endAtDosEndOfFile() {
+    // Files from DOS and older Windows programs end with Ctrl+Z; what follows it is no text.
+    const void* mark = std::memchr(m_buffer.data() + m_pos, DosEndOfFile, m_end - m_pos);
+    if (mark != nullptr) {
+        m_end = static_cast<std::size_t>(static_cast<const char*>(mark) - m_buffer.data());
+        m_eof = true;
+        m_endMarked = true;
     }
 }
 
@@ -100,6 +115,7 @@ int PgnReader::get() {
     const int c = peek();
     if (c >= 0) {
         ++m_pos;
+        m_last = c;
         m_atLineStart = c == '\n';
         if (c == '\n') {
             ++m_line;
@@ -215,8 +231,10 @@ std::string_view PgnReader::moveOf(std::string_view word) {
             word.remove_prefix(1);
         }
     }
-    // Marks that judge the move before them, and the en-passant mark standing alone.
-    if (word.find_first_not_of("!?") == std::string_view::npos || word == "e.p." || word == "ep") {
+    // Marks that judge the move before them, the en-passant mark standing alone, and the dots
+    // some programs write for a half-move they leave out ("12. ... Nf6").
+    if (word.find_first_not_of("!?") == std::string_view::npos ||
+        word.find_first_not_of('.') == std::string_view::npos || word == "e.p." || word == "ep") {
         return {};
     }
     return word;
@@ -226,6 +244,7 @@ bool PgnReader::next(PgnGame& game, bool keepMoves) {
     game = PgnGame{};
     bool begun = false;
     bool inMoves = false;
+    bool tagged = false;
     bool tooLong = false;
     int depth = 0;
     std::string word;
@@ -248,11 +267,25 @@ bool PgnReader::next(PgnGame& game, bool keepMoves) {
             game.line = m_line;
         }
         if (c == '[') {
-            if (inMoves) {
-                // The next game's tags: this one ended without its result.
-                fail("the game ends without its result");
+            if (inMoves && tagged) {
+                // The next game's tags: this one ended without its result, which readers
+                // take as the unknown one.
+                game.result = "*";
+                if (tooLong) {
+                    fail("the game has more than 32,767 moves, the most a game file holds");
+                }
                 return true;
             }
+            if (inMoves) {
+                // Text before a game's tags that ended in no result (a file's heading
+                // comment, a note between games) is no game of its own.
+                game = PgnGame{};
+                game.line = m_line;
+                inMoves = false;
+                tooLong = false;
+                depth = 0;
+            }
+            tagged = true;
             get();
             const long long line = m_line;
             if (!readTag(game)) {
@@ -320,13 +353,22 @@ bool PgnReader::next(PgnGame& game, bool keepMoves) {
         }
         game.moves.emplace_back(move.substr(0, MaxMoveText));
     }
-    if (!begun) {
-        return false;
+    if (!begun || (!tagged && game.moveCount == 0 && game.problem.empty() && depth == 0)) {
+        return false;  // nothing, or only comments, after the last game
     }
     if (tooLong) {
         fail("the game has more than 32,767 moves, the most a game file holds");
     }
-    fail(depth > 0 ? "the file ends inside a variation" : "the file ends before the game's result");
+    if (depth > 0) {
+        fail("the file ends inside a variation");
+    } else if (m_endMarked || m_last == '\n') {
+        // The file ends as a whole file does, at a line end or its end mark: the game ended
+        // without its result, which readers take as the unknown one. A file that stops inside
+        // a line was cut short, and its last move may be cut too.
+        game.result = "*";
+    } else {
+        fail("the file ends before the game's result");
+    }
     return true;
 }
 

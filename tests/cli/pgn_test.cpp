@@ -279,6 +279,45 @@ TEST_F(PgnToolTest, importRefusalsWriteNothing) {
     }
 }
 
+// A file laid out as many collections are: a heading comment, games without their results, a
+// half-move left out written as "...", and the Ctrl+Z of DOS at its end. Game N is the Nth game
+// of the file, as every other reader counts it.
+TEST_F(PgnToolTest, importCountsTheGamesAsOtherReadersDo) {
+    const char* const fixture = "pgn-heading-no-results-dos-end.pgn";
+    copyFixture(fixture);
+    const struct {
+        const char* game;
+        const char* said;
+        const char* firstLines;
+    } rows[] = {
+        {"1", "imported: game 1, 4 half-moves, into g1.vrn\n", " 1. e2-e4, \te7-e5\r\n"},
+        {"2", "imported: game 2, 3 half-moves, into g2.vrn\n", " 1. d2-d4, \td7-d5\r\n"},
+        {"3", "imported: game 3, 4 half-moves, into g3.vrn\n", " 1. e2-e4, \tc7-c5\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.game);
+        const std::string out = std::string("g") + row.game + ".vrn";
+        const RunResult r = tool({"import", fixture, out, "--game", row.game});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, row.said);
+        const RunResult shown = tool({"show", out});
+        EXPECT_EQ(shown.out.rfind(std::string("\r\n") + row.firstLines, 0), 0u) << shown.out;
+    }
+    const RunResult past = tool({"import", fixture, "g4.vrn", "--game", "4"});
+    EXPECT_EQ(past.status, 2);
+    EXPECT_EQ(past.err,
+              std::string("varnel-cli import: ") + fixture + ": the file holds 3 games, not 4\n");
+}
+
+// Whatever bytes a file holds, the refusal shows them as text, never as the raw control bytes.
+TEST_F(PgnToolTest, aRefusalShowsNoRawControlByte) {
+    putBytes(work() / "control.pgn", "[Event \"x\"]\n\n1. e4 e\x07\x1B *\n");
+    const RunResult r = tool({"import", "control.pgn", "out.vrn"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "refused: game 1: 1... e\\x07\\x1B is not a move\n");
+    EXPECT_FALSE(fs::exists(work() / "out.vrn"));
+}
+
 TEST_F(PgnToolTest, importNeverReplacesAFile) {
     copyFixture("pgn-short-mate.pgn");
     putBytes(work() / "mine.vrn", "keep me");

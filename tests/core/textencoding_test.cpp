@@ -109,5 +109,24 @@ TEST(WithoutCutSequence, DropsOnlyASequenceCutShort) {
     }
 }
 
+TEST(PrintableText, WritesControlCharactersAsText) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string shown;
+    } rows[] = {
+        {"plain text", "Nf3", "Nf3"},
+        {"C0 and DEL", std::string("a\x00\x1A\x7F", 4), "a\\x00\\x1A\\x7F"},
+        {"an escape sequence", "\x1B[2J", "\\x1B[2J"},
+        {"C1 in UTF-8", "x\xC2\x9By", "x\\x9By"},
+        {"letters of UTF-8 stay", "Caf\xC3\xA9 \xC2\xA0", "Caf\xC3\xA9 \xC2\xA0"},
+        {"bytes that are not UTF-8", "Caf\xE9", "Caf\\xE9"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(printableText(row.text), row.shown);
+    }
+}
+
 }  // namespace
 }  // namespace varnel

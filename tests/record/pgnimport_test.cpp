@@ -117,8 +117,12 @@ TEST(PgnImport, refusalsNameTheMoveAndItsNumber) {
          "chess only"},
         {"a truncated file", "[Event \"x\"]\n\n1. e4 e5 2. Nf",
          "the file ends before the game's result (after 2. Nf)"},
-        {"a game without its result before the next", "1. e4 e5\n\n[Event \"next\"]\n\n1. d4 *",
-         "the game ends without its result (after 1... e5)"},
+        {"control characters for a move", "1. e4 \x01\x02 *", "1... \\x01\\x02 is not a move"},
+        {"a cut file that ends in a control character", "[Event \"x\"]\n\n1. e4 e\x7F",
+         "the file ends before the game's result (after 1... e\\x7F)"},
+        {"a variant named with control characters", "[Variant \"Atomic\x1B[2J\"]\n\n1. e4 *",
+         "the game is of another kind of chess (Variant \"Atomic\\x1B[2J\"); Varnel plays standard "
+         "chess only"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

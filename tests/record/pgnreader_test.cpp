@@ -155,7 +155,8 @@ TEST(PgnReader, tellsWhatCannotBeReadInFull) {
         {"cut short in a comment", "1. e4 {a long", 1, "the file ends inside a comment"},
         {"cut short in a variation", "1. e4 (1. d4 d5", 1, "the file ends inside a variation"},
         {"cut short in a tag", "[Event \"Cl", 1, "the file ends inside a tag"},
-        {"no result before the next game", "1. e4 e5\n[Event \"Next\"]\n1. d4 *", 2, ""},
+        {"no result before the next game", "[Event \"One\"]\n1. e4 e5\n[Event \"Next\"]\n1. d4 *",
+         2, ""},
         {"a tag that is not one", "[Event Club]\n1. e4 *", 1,
          "the tag on line 1 is not written as PGN has it"},
         {"a tag string over two lines", "[Event \"Club\ngame\"]\n1. e4 *", 1,
@@ -167,16 +168,96 @@ TEST(PgnReader, tellsWhatCannotBeReadInFull) {
         ASSERT_EQ(games.size(), row.games);
         EXPECT_EQ(games.back().problem, row.problem);
     }
-    const std::vector<PgnGame> two = gamesOf("1. e4 e5\n[Event \"Next\"]\n1. d4 *");
-    EXPECT_EQ(two[0].problem, "the game ends without its result");
+    const std::vector<PgnGame> two =
+        gamesOf("[Event \"One\"]\n1. e4 e5\n[Event \"Next\"]\n1. d4 *");
+    EXPECT_EQ(two[0].result, "*");
     EXPECT_EQ(two[0].moves, (Moves{"e4", "e5"}));
     EXPECT_EQ(two[1].moves, Moves{"d4"});
+}
+
+struct OtherReadersRow {
+    const char* name;
+    std::string text;
+    std::vector<std::string> events;  // of the games read, in order
+    Moves lastMoves;
+    const char* lastResult;
+};
+
+// What other PGN readers take from a file, this one takes too: the games are counted as theirs
+// are, so that game N is everyone's game N.
+TEST(PgnReader, readsTheGamesOtherReadersRead) {
+    const OtherReadersRow rows[] = {
+        {"no result before the next game's tags",
+         "[Event \"A\"]\n\n1. e4 e5\n\n[Event \"B\"]\n\n1. d4 d5\n",
+         {"A", "B"},
+         {"d4", "d5"},
+         "*"},
+        {"no result at the end of a whole last line",
+         "[Event \"A\"]\n\n1. e4 e5 2. Nf3\r\n",
+         {"A"},
+         {"e4", "e5", "Nf3"},
+         "*"},
+        {"a heading comment before the first game",
+         "{ Openings for training }\n\n[Event \"A\"]\n\n1. e4 *\n[Event \"B\"]\n\n1. d4 *\n",
+         {"A", "B"},
+         {"d4"},
+         "*"},
+        {"heading text and a line comment before the first game",
+         "Made by the club's program\n; version 3\n[Event \"A\"]\n\n1. c4 1-0\n",
+         {"A"},
+         {"c4"},
+         "1-0"},
+        {"a comment after the last game",
+         "[Event \"A\"]\n\n1. e4 0-1\n\n{ the end }\n",
+         {"A"},
+         {"e4"},
+         "0-1"},
+        {"Ctrl+Z after the last game",
+         "[Event \"A\"]\n\n1. e4 e5 1/2-1/2\r\n\x1A",
+         {"A"},
+         {"e4", "e5"},
+         "1/2-1/2"},
+        {"Ctrl+Z ends a game without its result",
+         "[Event \"A\"]\n\n1. e4 e5\x1A[Event \"B\"]\n",
+         {"A"},
+         {"e4", "e5"},
+         "*"},
+        {"dots for a half-move left out",
+         "[Event \"A\"]\n\n1. e4 ... 1... e5 2. Nf3 {a note} ... Nc6 *\n",
+         {"A"},
+         {"e4", "e5", "Nf3", "Nc6"},
+         "*"},
+    };
+    for (const OtherReadersRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 20}) {
+            const std::vector<PgnGame> games = gamesOf(row.text, chunk);
+            ASSERT_EQ(games.size(), row.events.size());
+            for (std::size_t k = 0; k < games.size(); ++k) {
+                ASSERT_NE(games[k].tag("Event"), nullptr);
+                EXPECT_EQ(*games[k].tag("Event"), row.events[k]);
+                EXPECT_EQ(games[k].problem, "");
+            }
+            EXPECT_EQ(games.back().moves, row.lastMoves);
+            EXPECT_EQ(games.back().result, row.lastResult);
+        }
+    }
+}
+
+TEST(PgnReader, aGameAfterAHeadingBeginsOnItsTagLine) {
+    const std::vector<PgnGame> games =
+        gamesOf("{ heading\nover two lines }\n\n[Event \"A\"]\n1. e4 *");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].line, 4);
 }
 
 TEST(PgnReader, nothingButSpaceIsNoGame) {
     EXPECT_TRUE(gamesOf("").empty());
     EXPECT_TRUE(gamesOf(" \r\n\n\t").empty());
     EXPECT_TRUE(gamesOf("\xEF\xBB\xBF\n% only an escaped line\n").empty());
+    EXPECT_TRUE(gamesOf("{ only a comment }\n").empty());
+    EXPECT_TRUE(gamesOf("\x1A").empty());
+    EXPECT_TRUE(gamesOf("\r\n\x1A[Event \"after the end\"]\n1. e4 *").empty());
 }
 
 TEST(PgnReader, keepsBoundedAmountsOfAnyInput) {

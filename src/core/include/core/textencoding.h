@@ -24,4 +24,9 @@ std::string windows1252ToUtf8(std::string_view text);
 // a byte count).
 std::string_view withoutCutSequence(std::string_view text);
 
+// text as a message may show it: control characters (C0, DEL and C1) and, in text that is not
+// UTF-8, every byte above ASCII written as "\x1A", so that no byte of outside input reaches a
+// message box or a terminal as it was.
+std::string printableText(std::string_view text);
+
 }  // namespace varnel

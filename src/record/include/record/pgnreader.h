@@ -1,6 +1,8 @@
 // Portable Game Notation in: the games of a PGN file one after the other, each with its tags and
 // the moves of its main line. Comments, variations, numeric annotation glyphs, move numbers,
-// annotation marks and escaped lines are read past. The file is outside input: it is read in
+// annotation marks, the dots that stand for a half-move left out and escaped lines are read past;
+// text before a game's tags that holds no whole game (a heading comment) is no game, and a
+// Ctrl+Z ends the file. The file is outside input: it is read in
 // one pass, block by block, and every game keeps a bounded amount of it, however large the file
 // or a game in it.
 #pragma once
@@ -27,8 +29,9 @@ struct PgnGame {
     std::vector<std::string> moves;
     // The main line's half-moves, counted also when they are not kept.
     std::size_t moveCount = 0;
-    // The game's termination marker: "1-0", "0-1", "1/2-1/2" or "*"; empty when the game ends
-    // without one.
+    // The game's termination marker: "1-0", "0-1", "1/2-1/2" or "*". A game that ends without
+    // one, followed by the next game's tags or by the end of a file whose last line is whole,
+    // has "*"; empty when the file stops inside a line before it (a file cut short).
     std::string result;
     // Why the game cannot be read in full, empty when it can: the file ends inside it or before
     // its result, or it is longer than a game file can hold.
@@ -52,7 +55,8 @@ class PgnReader {
     // Reads from in, which must outlive the reader.
     explicit PgnReader(ByteSource& in);
 
-    // Reads the next game. False at the end of the file, when no game is left. Without moves,
+    // Reads the next game. False at the end of the file, when no game is left (nothing but
+    // comments or space after the last one). Without moves,
     // the moves are read past and not kept: for listing the games of a file.
     bool next(PgnGame& game, bool keepMoves = true);
 
@@ -61,6 +65,8 @@ class PgnReader {
     int peek();
     int get();
     void fill();
+    // Ends the text at a Ctrl+Z in the block, the end-of-file mark of DOS.
+    void endAtDosEndOfFile();
     // Reads the string of a tag after its opening double quote. False when the file ends.
     bool readString(std::string& value);
     // Reads the rest of a tag after "[". False when it is not a tag as PGN writes one.
@@ -83,6 +89,10 @@ class PgnReader {
     long long m_line = 1;
     bool m_atLineStart = true;
     bool m_started = false;
+    // The last byte taken, -1 before the first.
+    int m_last = -1;
+    // The text ended at a Ctrl+Z.
+    bool m_endMarked = false;
 };
 
 }  // namespace varnel
