@@ -14,6 +14,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -472,28 +474,63 @@ void MainWindow::setWindowCommands(WindowCommands commands) {
     m_about->setEnabled(bool(m_commands.about));
 }
 
-QSize MainWindow::keptClientSize() const {
+QSize MainWindow::playersClientSize() const {
     const SettingsFile& settings = m_app.settings();
     const SettingsFile::Command oneReading(settings);
     const int width = profileNumber(settings.GetProfile(WindowSection, WidthKey));
     const int height = profileNumber(settings.GetProfile(WindowSection, HeightKey));
-    QSize size(layout::toPixels(std::max(width, layout::ClientWidth), m_dpi),
-               layout::toPixels(std::max(height, layout::ClientHeight), m_dpi));
+    return QSize(layout::toPixels(std::max(width, layout::ClientWidth), m_dpi),
+                 layout::toPixels(std::max(height, layout::ClientHeight), m_dpi));
+}
+
+QSize MainWindow::keptClientSize() const {
+    QSize size = playersClientSize();
     // A size kept on a larger screen is cut to this one's.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
         const QSize room = screen->availableSize() - (frameGeometry().size() - m_client->size());
         size = size.boundedTo(room).expandedTo(m_client->minimumSize());
     }
     return size;
 }
 
+void MainWindow::fitAndPlace() {
+    fitToScreen();
+    const QSize client = keptClientSize();
+    m_cutClient = client != playersClientSize() ? client : QSize();
+    resize(size() - m_client->size() + client);
+    centerWindow(this);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (m_fitOnFrame && frameGeometry().size() != size()) {
+        m_fitOnFrame = false;
+        fitAndPlace();
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (m_fitOnFrame && frameGeometry().size() != size()) {
+        m_fitOnFrame = false;
+        fitAndPlace();
+    }
+}
+
 void MainWindow::keepClientSize() {
     const auto twips = [this](int pixels) {
         return static_cast<int>(std::lround(pixels * 1440.0 / m_dpi));
     };
+    const QSize size = m_client->size();
+    if (m_cutClient.isValid() && size == m_cutClient) {
+        return;
+    }
     SettingsFile& settings = m_app.settings();
     const SettingsFile::Command oneReading(settings);
-    const QSize size = m_client->size();
     settings.WriteProfile(WindowSection, WidthKey, profileNumberText(twips(size.width())));
     settings.WriteProfile(WindowSection, HeightKey, profileNumberText(twips(size.height())));
 }
@@ -520,22 +557,20 @@ void MainWindow::fitToScreen() {
 void MainWindow::open() {
     m_ended = false;
     m_fileCommands->New();
-    fitToScreen();
-    resize(size() - m_client->size() + keptClientSize());
-    centerWindow(this);
+    fitAndPlace();
     m_moveList->setTabStops(10);
     show();
+    m_fitOnFrame = true;
     // The icon is drawn from its art, and the art's renderer is loaded with the first picture:
     // given once the window is on the screen, it does not hold the window back.
     if (windowIcon().cacheKey() != m_icon.cacheKey()) {
         QTimer::singleShot(0, this, [this] { setWindowIcon(m_icon); });
     }
     // Until the window is shown its frame is not known: fit and centre the outer window once it
-    // is.
-    if (frameGeometry().size() != size()) {
-        fitToScreen();
-        resize(size() - m_client->size() + keptClientSize());
-        centerWindow(this);
+    // is, which may be now or once the window system has framed it (a move or resize then).
+    if (m_fitOnFrame && frameGeometry().size() != size()) {
+        m_fitOnFrame = false;
+        fitAndPlace();
     }
 }
 

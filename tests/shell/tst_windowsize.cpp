@@ -358,6 +358,37 @@ class WindowSizeTest : public QObject {
                  qPrintable(describe(opened.geometry()) + QStringLiteral(" on ") + describe(room)));
         QVERIFY(opened.centralWidget()->rect().contains(opened.board().geometry()));
     }
+
+    void aSizeCutToTheScreenIsNotKeptOverThePlayers_data() {
+        QTest::addColumn<bool>("resized");  // the player made the cut window smaller still
+        QTest::newRow("closed as it opened: the player's size stays") << false;
+        QTest::newRow("resized by the player: that size is kept") << true;
+    }
+
+    void aSizeCutToTheScreenIsNotKeptOverThePlayers() {
+        QFETCH(bool, resized);
+        keep(QStringLiteral("150000"), QStringLiteral("150000"));
+        Application app;
+        auto opened = std::make_unique<MainWindow>(app);
+        opened->open();
+        QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
+        const QSize cut = opened->centralWidget()->size();
+        QVERIFY(cut.width() < layout::toPixels(150000, dpi()));
+        QSize closedAt = cut;
+        if (resized) {
+            closedAt = design() + QSize(40, 30);
+            opened->resize(opened->size() + closedAt - opened->centralWidget()->size());
+            QCOMPARE(opened->centralWidget()->size(), closedAt);
+        }
+        QSignalSpy ended(opened.get(), &MainWindow::programEnded);
+        opened->findChild<QAction*>(QStringLiteral("menu_fx"))->trigger();
+        QCOMPARE(ended.count(), 1);
+        const SettingsFile settings;
+        QCOMPARE(profileNumber(settings.GetProfile("window", "ClientWidth")),
+                 resized ? twips(closedAt.width()) : 150000);
+        QCOMPARE(profileNumber(settings.GetProfile("window", "ClientHeight")),
+                 resized ? twips(closedAt.height()) : 150000);
+    }
 };
 
 QTEST_MAIN(WindowSizeTest)

@@ -96,7 +96,9 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     bool replyWaiting() const { return m_replyWaiting; }
 
     // The client's size in pixels as the window opened it, from the settings (section "window",
-    // keys "ClientWidth" and "ClientHeight", in twips); the design size when none is kept.
+    // keys "ClientWidth" and "ClientHeight", in twips); the design size when none is kept. Cut
+    // so that the whole window, frame included once the window system has given it one, fits
+    // the screen's available area.
     QSize keptClientSize() const;
 
     // FileCommandsView
@@ -156,6 +158,12 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     // The move list's keys step through the game and a letter starts a typed move.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+  protected:
+    // The window system frames the window some time after it is shown: once the frame is
+    // known, the window is fitted and placed again with it.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     QWidget* buildClient();
     // Places the client's parts for its current size.
@@ -178,7 +186,13 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void startTypedMove(const QString& text);
     // Ends stepping before a command that needs the game as it stands.
     void backToCurrent();
+    // Keeps the client's size for the next start, unless it is the size a small screen cut
+    // the kept one to: the player's own size stays kept for a larger screen.
     void keepClientSize();
+    // The kept size in pixels as the settings hold it, before any screen cut it.
+    QSize playersClientSize() const;
+    // Sizes the window to the kept size as far as the screen holds it, and centres it.
+    void fitAndPlace();
     void buildMenus();
     QToolButton* toolButton(QWidget* strip, int index, const char* name, const char* art,
                             const QString& tip);
@@ -231,6 +245,10 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     bool m_busy = false;
     bool m_ended = false;
     bool m_replyWaiting = false;
+    // Open has placed the window without knowing its frame yet.
+    bool m_fitOnFrame = false;
+    // The client size that the screen cut the kept size to; invalid when nothing was cut.
+    QSize m_cutClient;
 };
 
 }  // namespace varnel
