@@ -148,7 +148,7 @@ QString GameStepper::description() const {
     } else {
         const HalfMoveIndex h = halfMoveAt(m_shown);
         const Side side = h.half == 0 ? Side::White : Side::Black;
-        what = QStringLiteral("the position after %1 %2")
+        what = QStringLiteral("after %1 %2")
                    .arg(QString::fromStdString(moveNumberText(h.number, side)),
                         QString::fromStdString(halfOf(m_game, h).MoveText.str()));
     }
@@ -156,10 +156,7 @@ QString GameStepper::description() const {
     const QString toMove = m_game.board.position().sideToMove == Side::White
                                ? QStringLiteral("White")
                                : QStringLiteral("Black");
-    return QStringLiteral(
-               "Shown: %1, not the current position, where %2 is to move. End or a "
-               "click on the board goes back to it.")
-        .arg(what, toMove);
+    return QStringLiteral("Shown: %1; in the game %2 is to move. End goes back.").arg(what, toMove);
 }
 
 }  // namespace varnel

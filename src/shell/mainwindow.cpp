@@ -53,6 +53,7 @@
 #include "shell/piecepictures.h"
 #include "shell/recentgamesmenu.h"
 #include "shell/speechwindow.h"
+#include "shell/statusline.h"
 #include "shell/titleedit.h"
 #include "shell/windowlayout.h"
 
@@ -138,9 +139,12 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     m_pgnCommands =
         std::make_unique<PgnCommands>(game, *m_fileCommands, *this, *m_pgnView, m_app.MailAccount);
     // Below the client, so that the board's layout keeps its design; the window grows by it.
-    m_status = new QLabel(statusBar());
+    m_status = new StatusLine(statusBar());
     m_status->setObjectName(QStringLiteral("status"));
-    statusBar()->addWidget(m_status, 1);
+    // Permanent, so that the status bar neither hides it for a message nor paints the message
+    // over it: the line shows the message itself, within its width.
+    statusBar()->addPermanentWidget(m_status, 1);
+    connect(statusBar(), &QStatusBar::messageChanged, m_status, &StatusLine::setMessage);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setFixedHeight(layout::toPixels(layout::StatusLineHeight, m_dpi));
     // Queued: the history a command changes is complete only once the command has returned.
@@ -301,11 +305,7 @@ void MainWindow::showStatus() {
     }
     const QString text =
         m_stepper->stepping() ? m_stepper->description() : fromText(gameStatusText(game, *m_chess));
-    if (text != m_status->text()) {
-        m_status->setText(text);
-        // A narrow window may cut the line; the whole of it is a pointer's rest away.
-        m_status->setToolTip(text);
-    }
+    m_status->setGameText(text);
     // What a screen reader announces: the status line's name changes with it, and after a move
     // it tells the move too ("Black played e7-e5. White to move.").
     const QString spoken =

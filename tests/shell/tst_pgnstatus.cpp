@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -104,6 +105,61 @@ class PgnStatusTest : public QObject {
         QCOMPARE(window().height() - window().statusBar()->height(), client.bottom() + 1);
         QCOMPARE(client.size(), QSize(layout::toPixels(layout::ClientWidth, 96.0),
                                       layout::toPixels(layout::ClientHeight, 96.0)));
+    }
+
+    // At the design size every text under the board can be read: shown whole, or cut with an
+    // ellipsis within the line's width and whole in its tooltip.
+    void everyTextIsReadableAtTheDesignSize_data() {
+        QTest::addColumn<Drags>("drags");
+        QTest::addColumn<QString>("typed");  // a refused typed move, shown for a while instead
+        QTest::addColumn<bool>("stepBack");  // Home: the starting position shown
+        QTest::addColumn<bool>("whole");     // short enough to be shown whole
+        QTest::newRow("the game left chess")
+            << Drags{{"e2", "e4"}, {"f7", "f5"}, {"d1", "h5"}, {"a7", "a6"}, {"h5", "e8"}}
+            << QString() << false << false;
+        QTest::newRow("a past position shown")
+            << Drags{{"e2", "e4"}, {"e7", "e5"}} << QString() << true << true;
+        QTest::newRow("a typed move that is none")
+            << Drags{} << QStringLiteral("xyz") << false << false;
+        QTest::newRow("a typed move of a long text")
+            << Drags{} << QStringLiteral("Qd1xh5-and-then-something-very-long-indeed") << false
+            << false;
+    }
+
+    void everyTextIsReadableAtTheDesignSize() {
+        QFETCH(Drags, drags);
+        QFETCH(QString, typed);
+        QFETCH(bool, stepBack);
+        QFETCH(bool, whole);
+        QCOMPARE(window().centralWidget()->size(),
+                 QSize(layout::toPixels(layout::ClientWidth, 96.0),
+                       layout::toPixels(layout::ClientHeight, 96.0)));
+        play(drags);
+        QTRY_VERIFY(!status().isEmpty());
+        if (stepBack) {
+            QTest::keyClick(window().moveList(), Qt::Key_Home);
+            QTRY_VERIFY(status().startsWith(QStringLiteral("Shown:")));
+        }
+        if (!typed.isEmpty()) {
+            window().moveBox()->setText(typed);
+            QTest::keyClick(window().moveBox(), Qt::Key_Return);
+            QTRY_COMPARE(status(), window().statusBar()->currentMessage());
+        }
+        StatusLine* line = window().statusLine();
+        const QString text = status();
+        QCOMPARE(line->toolTip(), text);
+        const QString shown = line->shownText();
+        QVERIFY2(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width(),
+                 qPrintable(shown));
+        QVERIFY(line->width() <= window().width());
+        if (whole) {
+            QCOMPARE(shown, text);
+        } else if (shown != text) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+        }
+        // The window is not widened by the text.
+        QCOMPARE(window().centralWidget()->width(), layout::toPixels(layout::ClientWidth, 96.0));
     }
 
     void theLineFollowsTakeBackNewAndOpen() {

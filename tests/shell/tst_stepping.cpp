@@ -89,9 +89,8 @@ class SteppingTest : public QObject {
         QCOMPARE(board().lastMoveFrom(), cell("b8"));
         QCOMPARE(board().lastMoveTo(), cell("c6"));
         QCOMPARE(selectedLine(), 1);
-        QCOMPARE(status(), QStringLiteral("Shown: the position after 2... b8-c6, not the current "
-                                          "position, where Black is to move. End or a click on "
-                                          "the board goes back to it."));
+        QCOMPARE(status(), QStringLiteral("Shown: after 2... b8-c6; in the game Black is to move. "
+                                          "End goes back."));
         // The game itself is where it was.
         QCOMPARE(shown(window(), cell("c4")), QStringLiteral("B"));
         QCOMPARE(game().board.position().sideToMove, Side::Black);
@@ -102,9 +101,8 @@ class SteppingTest : public QObject {
         QCOMPARE(painted("g1"), QStringLiteral("N"));
         QCOMPARE(board().lastMoveFrom(), -1);
         QCOMPARE(selectedLine(), -1);
-        QCOMPARE(status(), QStringLiteral("Shown: the starting position, not the current "
-                                          "position, where Black is to move. End or a click on "
-                                          "the board goes back to it."));
+        QCOMPARE(status(), QStringLiteral("Shown: the starting position; in the game Black is to "
+                                          "move. End goes back."));
         key(Qt::Key_Left);  // nothing before the start
         QCOMPARE(stepper().shownHalfMoves(), 0);
 
@@ -113,7 +111,7 @@ class SteppingTest : public QObject {
         QCOMPARE(painted("e4"), QStringLiteral("P"));
         QCOMPARE(painted("e7"), QStringLiteral("p"));
         QCOMPARE(selectedLine(), 0);
-        QVERIFY(status().startsWith(QStringLiteral("Shown: the position after 1. e2-e4,")));
+        QVERIFY(status().startsWith(QStringLiteral("Shown: after 1. e2-e4;")));
 
         key(Qt::Key_Down);  // the next line: after 2... b8-c6
         QCOMPARE(stepper().shownHalfMoves(), 4);

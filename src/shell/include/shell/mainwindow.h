@@ -17,6 +17,7 @@
 #include "app/filecommands.h"
 #include "app/filecommandsview.h"
 #include "app/pgncommands.h"
+#include "shell/statusline.h"
 #include "shell/windowlayout.h"
 
 class QAction;
@@ -77,7 +78,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     PgnCommands& pgnCommands() { return *m_pgnCommands; }
     // The line under the board: whose move it is, check, mate or stalemate (objectName
     // "status").
-    QLabel* statusLine() const { return m_status; }
+    StatusLine* statusLine() const { return m_status; }
     BoardWidget& board() { return *m_board; }
     MoveListWidget* moveList() const { return m_moveList; }
     // The move box (objectName "move_box"): a move typed as e2e4, e2-e4, e7e8q or in SAN, played
@@ -216,7 +217,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QToolButton* m_toolButtons[layout::ToolButtonCount] = {};
     QLabel* m_moveBoxLabel = nullptr;
     QLineEdit* m_moveBox = nullptr;
-    QLabel* m_status = nullptr;
+    StatusLine* m_status = nullptr;
     GameStepper* m_stepper = nullptr;
     RecentGamesMenu* m_recent = nullptr;
     QString m_caption = QStringLiteral("Varnel");
