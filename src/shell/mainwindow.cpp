@@ -336,6 +336,20 @@ void MainWindow::showCurrentLine() {
     }
 }
 
+namespace {
+
+// The desktop's keys for a standard command; where the desktop names none (Save As and Quit on
+// some), the key most desktops use.
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, QKeyCombination usual) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty()) {
+        keys.append(QKeySequence(usual));
+    }
+    return keys;
+}
+
+}  // namespace
+
 void MainWindow::buildMenus() {
     const auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
@@ -357,14 +371,27 @@ void MainWindow::buildMenus() {
     };
 
     QMenu* file = menu("menu_f", QStringLiteral("&File"));
-    item(file, "menu_fn", QStringLiteral("&New"), &MainWindow::newGame);
-    item(file, "menu_fo", QStringLiteral("&Open"), &MainWindow::openGame);
+    // The desktop's standard keys, where none of the program's own had the key already: Open's
+    // Ctrl+O has long been Mail Options, and Copy and Paste stay the text boxes' own.
+    item(file, "menu_fn", QStringLiteral("&New"), &MainWindow::newGame)
+        ->setShortcuts(standardKeys(QKeySequence::New, Qt::CTRL | Qt::Key_N));
+    item(file, "menu_fo", QStringLiteral("&Open\u2026"), &MainWindow::openGame);
     m_recent = new RecentGamesMenu(m_app.settings(), file);
     file->addMenu(m_recent);
     connect(m_recent, &RecentGamesMenu::chosen, this, &MainWindow::openRecentGame);
     m_save = item(file, "menu_fs", QStringLiteral("&Save"), &MainWindow::saveGame);
     m_save->setEnabled(false);
-    item(file, "menu_fa", QStringLiteral("Save &as"), &MainWindow::saveGameAs);
+    m_save->setShortcuts(standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
+    item(file, "menu_fa", QStringLiteral("Save &as\u2026"), &MainWindow::saveGameAs)
+        ->setShortcuts(standardKeys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // A game without a file has no Save: its key asks for a name, as Save As does. Only one of
+    // the two actions is enabled at a time, so the key is never ambiguous.
+    m_saveKeyAsks = new QAction(this);
+    m_saveKeyAsks->setObjectName(QStringLiteral("save_key_asks"));
+    m_saveKeyAsks->setShortcuts(m_save->shortcuts());
+    connect(m_saveKeyAsks, &QAction::triggered, this, &MainWindow::saveGameAs);
+    connect(m_saveKeyAsks, &QAction::triggered, this, &MainWindow::refreshCaption);
+    addAction(m_saveKeyAsks);
     separator(file, "menu_fdashpgn");
     item(file, "menu_fi", QStringLiteral("&Import PGN\u2026"), &MainWindow::importPgn);
     item(file, "menu_fp", QStringLiteral("Ex&port PGN\u2026"), &MainWindow::exportPgn);
@@ -375,7 +402,8 @@ void MainWindow::buildMenus() {
     m_fetchReply = item(file, "menu_ff", QStringLiteral("Fetch &Reply"), &MainWindow::fetchReply);
     m_fetchReply->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     separator(file, "menu_fdash2");
-    item(file, "menu_fx", QStringLiteral("E&xit"), &QWidget::close);
+    item(file, "menu_fx", QStringLiteral("E&xit"), &QWidget::close)
+        ->setShortcuts(standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menu("menu_e", QStringLiteral("&Edit"));
     QAction* takeBack = item(edit, "menu_et", QStringLiteral("&Take back"), &MainWindow::takeBack);
@@ -445,6 +473,7 @@ void MainWindow::buildMenus() {
 
     QMenu* help = menu("menu_h", QStringLiteral("&Help"));
     m_helpContents = item(help, "menu_hc", QStringLiteral("&Contents"), &MainWindow::helpContents);
+    m_helpContents->setShortcuts(standardKeys(QKeySequence::HelpContents, Qt::Key_F1));
     m_license = item(help, "menu_hl", QStringLiteral("&License Information"), &MainWindow::license);
     separator(help, "menu_hdash1");
     m_about = item(help, "menu_ha", QStringLiteral("&About"), &MainWindow::about);
@@ -821,6 +850,7 @@ void MainWindow::setReplyWaiting(bool waiting) {
 }
 void MainWindow::setSaveEnabled(bool enabled) {
     m_save->setEnabled(enabled);
+    m_saveKeyAsks->setEnabled(!enabled);
 }
 std::string MainWindow::titleText() const {
     return m_title->text().toStdString();

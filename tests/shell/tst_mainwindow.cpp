@@ -3,13 +3,16 @@
 // the move list, the switch button, and a screenshot after a few moves.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -67,6 +70,20 @@ QRect placedInClient(MainWindow& window, const QString& name) {
     return QRect(widget->mapTo(client, QPoint(0, 0)), widget->size());
 }
 
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QWidget* findTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -106,10 +123,10 @@ class MainWindowTest : public QObject {
                                              "menu_fdash1", "menu_fm",       "menu_fl", "menu_fe",
                                              "menu_ff",     "menu_fdash2",   "menu_fx"}
                               << QStringList{"&New",
-                                             "&Open",
+                                             QStringLiteral("&Open\u2026"),
                                              "Recent &Games",
                                              "&Save",
-                                             "Save &as",
+                                             QStringLiteral("Save &as\u2026"),
                                              "-",
                                              QStringLiteral("&Import PGN\u2026"),
                                              QStringLiteral("Ex&port PGN\u2026"),
@@ -167,10 +184,86 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QKeySequence>("shortcut");
         QTest::newRow("Take back") << "menu_et" << QKeySequence(Qt::CTRL | Qt::Key_T);
         QTest::newRow("Mail Options") << "menu_eo" << QKeySequence(Qt::CTRL | Qt::Key_O);
-        QTest::newRow("New has none") << "menu_fn" << QKeySequence();
-        QTest::newRow("Open has none") << "menu_fo" << QKeySequence();
-        QTest::newRow("Save has none") << "menu_fs" << QKeySequence();
-        QTest::newRow("Exit has none") << "menu_fx" << QKeySequence();
+        QTest::newRow("New") << "menu_fn" << QKeySequence(Qt::CTRL | Qt::Key_N);
+        QTest::newRow("Open has none: Ctrl+O is Mail Options'") << "menu_fo" << QKeySequence();
+        QTest::newRow("Save") << "menu_fs" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("Save as") << "menu_fa" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+        QTest::newRow("Exit") << "menu_fx" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+        QTest::newRow("Help") << "menu_hc" << QKeySequence(Qt::Key_F1);
+        QTest::newRow("Fetch Reply") << "menu_ff" << QKeySequence(Qt::CTRL | Qt::Key_R);
+        QTest::newRow("Copy PGN leaves Ctrl+C to the text boxes") << "menu_ec" << QKeySequence();
+        QTest::newRow("Paste Mail leaves Ctrl+V to the text boxes") << "menu_ep" << QKeySequence();
+    }
+
+    // No key is ever two commands at once: among the enabled actions each key is one's.
+    void noKeyIsTwoCommands() {
+        for (const bool saved : {false, true}) {
+            board().setSaveEnabled(saved);
+            QMap<QString, QString> owner;
+            for (QAction* a : board().findChildren<QAction*>()) {
+                if (!a->isEnabled()) {
+                    continue;
+                }
+                for (const QKeySequence& shortcut : a->shortcuts()) {
+                    const QString key = shortcut.toString();
+                    QVERIFY2(!owner.contains(key),
+                             qPrintable(key + QStringLiteral(": ") + owner[key] +
+                                        QStringLiteral(" and ") + a->objectName()));
+                    owner.insert(key, a->objectName());
+                }
+            }
+            QVERIFY(owner.contains(QKeySequence(Qt::CTRL | Qt::Key_S).toString()));
+        }
+        board().setSaveEnabled(false);
+    }
+
+    void theStandardKeysDoTheirCommands() {
+        QWindow* handle = board().windowHandle();
+        ModalAnswerer answerer;
+        // Ctrl+S on a game without a file asks for its name, as Save As does.
+        answerer.answerFileDialog(QStringLiteral("keys.vrn"));
+        QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(answerer.allAnswered());
+        QCOMPARE(answerer.seen, QStringList{QStringLiteral("file dialog: Save As")});
+        QVERIFY(QFile::exists(QStringLiteral("keys.vrn")));
+        // Ctrl+S on a game with its file saves it there.
+        m_mouse->drag(52, 36);
+        QVERIFY(game().board.dirty());
+        board().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!game().board.dirty());
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY(readFile(QStringLiteral("keys.vrn")).contains("e2-e4"));
+        // Ctrl+Shift+S asks for a new name.
+        answerer.answerFileDialog(QString());
+        board().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(answerer.allAnswered());
+        QCOMPARE(answerer.seen.last(), QStringLiteral("file dialog: Save As"));
+        // Ctrl+N starts a new game.
+        m_mouse->drag(12, 28);
+        answerer.answerMessage(QMessageBox::No);
+        board().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        QTest::keyClick(handle, Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(answerer.allAnswered());
+        QCOMPARE(game().history.records().size(), std::size_t(1));
+        // F1 opens the help.
+        board().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        QTest::keyClick(handle, Qt::Key_F1);
+        QWidget* help = nullptr;
+        QTRY_VERIFY((help = findTopLevel(QStringLiteral("HelpWindow"))) != nullptr &&
+                    help->isVisible());
+        help->close();
+        board().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        // Ctrl+Q leaves the program.
+        QSignalSpy ended(&board(), &MainWindow::programEnded);
+        QTest::keyClick(handle, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(ended.count(), 1);
     }
 
     void shortcuts() {

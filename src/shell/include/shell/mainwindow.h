@@ -225,6 +225,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     int m_refusalAt = -1;
 
     QAction* m_save = nullptr;
+    // Ctrl+S while the game has no file to save to.
+    QAction* m_saveKeyAsks = nullptr;
     QAction* m_mailSetup = nullptr;
     QAction* m_mailSend = nullptr;
     QAction* m_mailOptions = nullptr;
