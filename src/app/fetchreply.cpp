@@ -9,6 +9,7 @@
 #include "app/mailsetup.h"
 #include "core/errorlog.h"
 #include "mail/mailaddress.h"
+#include "mail/mailerrors.h"
 #include "mail/receivedmail.h"
 #include "mail/smtpclient.h"
 
@@ -152,6 +153,10 @@ InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress) {
         reading = readInbox(request, plan.search, progress);
     }
     wipe(request.password);
+    if (reading.result.errorNumber != 0 && !reading.result.cancelled) {
+        reading.result.message = withMailServer(reading.result.message, MailServerUse::ReadingInbox,
+                                                request.server, request.port);
+    }
     return reading;
 }
 
@@ -286,6 +291,11 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
                             lookUpImapServer(plan.request, progress)) {
                         reading = InboxReading();
                         reading.result = *failure;
+                        if (!failure->cancelled) {
+                            reading.result.message =
+                                withMailServer(failure->message, MailServerUse::ReadingInbox,
+                                               plan.request.server, plan.request.port);
+                        }
                         return reading.result;
                     }
                 }
@@ -398,6 +408,10 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
                         marked = markMailSeen(request, reading.uidValidity, choice->uid, progress);
                     }
                     wipe(request.password);
+                    if (marked.errorNumber != 0 && !marked.cancelled) {
+                        marked.message = withMailServer(marked.message, MailServerUse::MarkingRead,
+                                                        request.server, request.port);
+                    }
                     return marked;
                 });
                 if (marked.errorNumber != 0 || marked.cancelled) {

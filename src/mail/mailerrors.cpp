@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "mail/smtpreply.h"
+
 namespace varnel {
 
 namespace {
@@ -129,6 +131,22 @@ std::string MailErrorText(int number) {
 
 std::string mailErrorMessage(int number) {
     return std::to_string(number) + " - " + MailErrorText(number);
+}
+
+std::string withMailServer(const std::string& message, MailServerUse use, const std::string& server,
+                           int port) {
+    const char* what = "sending by SMTP";
+    if (use == MailServerUse::ReadingInbox) {
+        what = "reading the inbox by IMAP";
+    } else if (use == MailServerUse::MarkingRead) {
+        what = "marking the mail as read by IMAP";
+    }
+    std::string text = message;
+    if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') {
+        text += '.';
+    }
+    const std::string name = server.empty() ? "(none set)" : quotableText(server, 100);
+    return text + " Server: " + name + ", port " + std::to_string(port) + " (" + what + ").";
 }
 
 int connectFailureNumber(long osErrno) {

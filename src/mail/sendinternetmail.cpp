@@ -153,9 +153,13 @@ bool sendMail(const std::string& body, const MailAccount& account, const std::st
     }
     request.message = messageFor(request, account, subject, body);
 
-    const SmtpResult result = ui.runWithProgress(
+    SmtpResult result = ui.runWithProgress(
         [&request](SmtpProgress& progress) { return lookUpAndSend(request, progress); });
     wipe(request.password);
+    if (result.errorNumber != 0 && !result.cancelled) {
+        result.message =
+            withMailServer(result.message, MailServerUse::Sending, request.server, request.port);
+    }
     if (result.errorNumber == 0 && !result.cancelled) {
         ui.showInformation(MailSentText);
         return true;

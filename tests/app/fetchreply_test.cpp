@@ -27,6 +27,7 @@
 #include "record/replay.h"
 #include "recordfixture.h"
 #include "scratchfolder.h"
+#include "servernamed.h"
 
 namespace varnel {
 namespace {
@@ -445,7 +446,16 @@ TEST_F(FetchReplyTest, NothingIsFetchedWithoutWhatAFetchNeeds) {
         m_ui.clear();
         const FetchResult result = fetch();
         EXPECT_EQ(result.outcome, row.outcome);
-        EXPECT_EQ(m_ui.messages(), row.messages);
+        std::vector<std::string> messages = row.messages;
+        if (row.outcome == FetchOutcome::NotFetched) {
+            // A failure of the session names the inbox's server and port.
+            const MailAccount incoming = incomingAccount(m_account);
+            for (std::string& m : messages) {
+                m = testing::namingServer(m, incoming.Server, *imapPort(incoming),
+                                          testing::ReadingByImap);
+            }
+        }
+        EXPECT_EQ(m_ui.messages(), messages);
         const Calls calls = m_ui.calls();
         EXPECT_EQ(calls.front(), "busy on");
         EXPECT_EQ(calls.back(), "busy off");

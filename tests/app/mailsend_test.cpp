@@ -758,7 +758,9 @@ TEST(MailSend, AnSmtpErrorIsShownThenTheProgramStarts) {
     EXPECT_EQ(MailSend(g.context, ui), MailOutcome::NotDelivered);
     ASSERT_GE(ui.calls.size(), 3u);
     EXPECT_EQ(ui.calls.front(), "note");
-    EXPECT_EQ(ui.calls[ui.calls.size() - 2], "warning: 1001 - Host not found.");
+    EXPECT_EQ(ui.calls[ui.calls.size() - 2],
+              "warning: 1001 - Host not found. Server: mail.example.invalid, port 587 (sending by "
+              "SMTP).");
     EXPECT_EQ(ui.calls.back(), "start: [mailer]");
 }
 

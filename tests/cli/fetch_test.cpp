@@ -299,7 +299,11 @@ TEST_F(FetchCommandTest, AServerThatIsNotThereIsAFailureOfTheServer) {
     const RunResult r = home.run({"fetch", "game.vrn"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "61 - The requested connection has been refused by the remote host.\n");
+    // Which server it was, and that it was the inbox (not the sending) that failed.
+    EXPECT_EQ(r.err,
+              "61 - The requested connection has been refused by the remote host. Server: "
+              "127.0.0.1, port " +
+                  closed.portText() + " (reading the inbox by IMAP).\n");
     EXPECT_EQ(fileBytes(home.work() / "game.vrn"), before);
 }
 

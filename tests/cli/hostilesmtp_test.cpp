@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostilesmtptestserver.h"
+#include "servernamed.h"
 #include "toolrun.h"
 
 namespace {
@@ -114,7 +115,10 @@ class HostileServerTest : public ::testing::Test {
                 EXPECT_EQ(r.err, "");
                 EXPECT_EQ(server.messages().size(), 1u);
             } else {
-                EXPECT_EQ(r.err, row.message + "\n");
+                EXPECT_EQ(r.err,
+                          varnel::testing::namingServer(row.message, "127.0.0.1", server.portText(),
+                                                        varnel::testing::SendingBySmtp) +
+                              "\n");
                 EXPECT_EQ(r.out, "");
             }
             EXPECT_LE(took.count(), row.atMostSeconds);

@@ -13,6 +13,7 @@
 
 #include "closedport.h"
 #include "needs.h"
+#include "servernamed.h"
 #include "smtptestserver.h"
 #include "toolrun.h"
 
@@ -244,9 +245,11 @@ TEST_F(SendBySmtpTest, ARefusedRecipientFails) {
     writeAccount(server, " 2", "", "");
     const RunResult r = run({"send", "game.vrn"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "212 - Destination e-mail address is invalid. The server's reply, a permanent "
-              "refusal: 550 5.1.1 No such user here\n");
+    EXPECT_EQ(r.err, varnel::testing::namingServer(
+                         "212 - Destination e-mail address is invalid. The server's reply, a "
+                         "permanent refusal: 550 5.1.1 No such user here",
+                         "127.0.0.1", server.portText(), varnel::testing::SendingBySmtp) +
+                         "\n");
     EXPECT_TRUE(server.events("message").empty());
 }
 
@@ -298,7 +301,10 @@ TEST_F(SendBySmtpTest, AClosedPortFails) {
                         std::to_string(port) + "\noptSecurity= 2\n");
     const RunResult r = run({"send", "game.vrn"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "61 - The requested connection has been refused by the remote host.\n");
+    EXPECT_EQ(r.err,
+              "61 - The requested connection has been refused by the remote host. Server: "
+              "127.0.0.1, port " +
+                  std::to_string(port) + " (sending by SMTP).\n");
 }
 
 }  // namespace

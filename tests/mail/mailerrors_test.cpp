@@ -63,5 +63,41 @@ TEST(MailErrorText, ConnectFailuresByTheSystemsReason) {
     }
 }
 
+// The table's text stays as it was, followed by the server, its port and what was being done.
+TEST(MailErrorText, AFailureNamesTheServer) {
+    const struct {
+        const char* name;
+        std::string message;
+        MailServerUse use;
+        const char* server;
+        int port;
+        const char* shown;
+    } rows[] = {
+        {"sending", mailErrorMessage(1001), MailServerUse::Sending, "smtp.example.org", 587,
+         "1001 - Host not found. Server: smtp.example.org, port 587 (sending by SMTP)."},
+        {"reading the inbox", mailErrorMessage(61), MailServerUse::ReadingInbox, "imap.example.org",
+         993,
+         "61 - The requested connection has been refused by the remote host. Server: "
+         "imap.example.org, port 993 (reading the inbox by IMAP)."},
+        {"marking a mail read",
+         "The mail could not be marked as read: the server ended the session.",
+         MailServerUse::MarkingRead, "127.0.0.1", 143,
+         "The mail could not be marked as read: the server ended the session. Server: 127.0.0.1, "
+         "port 143 (marking the mail as read by IMAP)."},
+        {"a server's reply ends the message", "212 - Destination e-mail address is invalid. 550 No",
+         MailServerUse::Sending, "mx", 25,
+         "212 - Destination e-mail address is invalid. 550 No. Server: mx, port 25 (sending by "
+         "SMTP)."},
+        {"no server set", mailErrorMessage(1001), MailServerUse::Sending, "", 587,
+         "1001 - Host not found. Server: (none set), port 587 (sending by SMTP)."},
+        {"a server name with a line end", mailErrorMessage(1001), MailServerUse::Sending,
+         "mx\r\nQUIT", 25, "1001 - Host not found. Server: mx  QUIT, port 25 (sending by SMTP)."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(withMailServer(row.message, row.use, row.server, row.port), row.shown);
+    }
+}
+
 }  // namespace
 }  // namespace varnel

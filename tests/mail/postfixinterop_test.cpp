@@ -18,6 +18,7 @@
 #include "mail/sendinternetmail.h"
 #include "postfixtestserver.h"
 #include "scratchfolder.h"
+#include "servernamed.h"
 
 namespace varnel {
 namespace {
@@ -236,7 +237,16 @@ TEST_F(PostfixInteropTest, RefusalsAreToldForWhatTheyAre) {
         EXPECT_LE(took.count(), row.atMostSeconds);
         const auto calls = ui.calls();
         ASSERT_GE(calls.size(), 2u);
-        const std::string& warning = calls[calls.size() - 2];
+        const std::string& shown = calls[calls.size() - 2];
+        // Every failure names the server and the port it was sent to, after its own text.
+        const std::string server =
+            testing::namingServer("", a.Server, a.Port.text(), testing::SendingBySmtp);
+        ASSERT_TRUE(shown.ends_with(server)) << shown;
+        std::string warning = shown.substr(0, shown.size() - server.size());
+        // The server's reply stands as it came, without the stop put after it.
+        if (!row.warning.ends_with(".") && warning.ends_with(".")) {
+            warning.pop_back();
+        }
         if (row.warning.ends_with("...")) {
             EXPECT_TRUE(
                 warning.starts_with("warning: " + row.warning.substr(0, row.warning.size() - 3)))

@@ -13,6 +13,7 @@
 #include "loopbackaccount.h"
 #include "mail/sendinternetmail.h"
 #include "scratchfolder.h"
+#include "servernamed.h"
 
 namespace varnel {
 namespace {
@@ -123,7 +124,10 @@ TEST(HostileServer, AConnectionDroppedInTheMiddleOfTheDataFailsAtOnce) {
     const Calls calls = ui.calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2],
-              "warning: 54 - The current socket connection has been reset.");
+              "warning: " + testing::namingServer("54 - The current socket connection has been "
+                                                  "reset.",
+                                                  account.Server, account.Port.text(),
+                                                  testing::SendingBySmtp));
     EXPECT_TRUE(server.messages().empty());
 }
 
@@ -193,7 +197,9 @@ TEST(HostileServer, InternationalAddressesInTheEnvelope) {
             EXPECT_NE(messages[0].find("\r\n" + row.headers), std::string::npos) << messages[0];
         } else {
             const Calls calls = ui.calls();
-            EXPECT_EQ(calls[calls.size() - 2], row.warning);
+            EXPECT_EQ(calls[calls.size() - 2],
+                      testing::namingServer(row.warning, account.Server, account.Port.text(),
+                                            testing::SendingBySmtp));
             // Left before the envelope, with the reply to EHLO.
             EXPECT_EQ(server.verbs(), std::vector<std::string>{"EHLO"});
         }

@@ -17,6 +17,7 @@
 #include "needs.h"
 #include "recordingviews.h"
 #include "scratchfolder.h"
+#include "servernamed.h"
 #include "smtptestserver.h"
 
 namespace varnel {
@@ -62,6 +63,22 @@ class SendInternetMailTest : public ::testing::Test {
     static Calls failedCalls(const std::string& warning) {
         return {"busy on",          "progress window",     "step: looking up",
                 "step: connecting", "warning: " + warning, "busy off"};
+    }
+
+    // The calls with the warning of a session that ran (its progress window opened) naming the
+    // account's server and port.
+    static Calls namingTheServer(Calls calls, const MailAccount& account) {
+        if (std::find(calls.begin(), calls.end(), "progress window") == calls.end()) {
+            return calls;
+        }
+        const std::string warning = "warning: ";
+        for (std::string& call : calls) {
+            if (call.rfind(warning, 0) == 0) {
+                call = warning + testing::namingServer(call.substr(warning.size()), account.Server,
+                                                       account.Port.text(), testing::SendingBySmtp);
+            }
+        }
+        return calls;
     }
 
   private:
@@ -341,7 +358,7 @@ TEST_F(SendInternetMailTest, Logins) {
             // The login is settled before the envelope: the send never got to its last step.
             EXPECT_EQ(std::count(expected.begin(), expected.end(), "step: sending"), 0);
         }
-        EXPECT_EQ(ui.calls(), expected);
+        EXPECT_EQ(ui.calls(), namingTheServer(expected, account));
 
         const auto auths = server.events("auth");
         ASSERT_EQ(auths.size(), row.authTried ? 1u : 0u);
@@ -534,7 +551,7 @@ TEST_F(SendInternetMailTest, ErrorsGiveTheirTableMessage) {
         row.change(account, recipient);
         RecordingSmtpUi ui;
         EXPECT_FALSE(SendInternetMail("x\r\n", account, recipient, "Game", ui));
-        EXPECT_EQ(ui.calls(), row.calls);
+        EXPECT_EQ(ui.calls(), namingTheServer(row.calls, account));
         EXPECT_TRUE(server.events("message").empty());
         if (row.refusal.empty()) {
             // Nothing reached the server: the failure came before any command.
@@ -578,7 +595,7 @@ TEST_F(SendInternetMailTest, StalledServerTimesOut) {
                 " The whole mail had been sent, but the server did not confirm it: it may have "
                 "arrived all the same, so ask the recipient before sending it again.";
         }
-        EXPECT_EQ(ui.calls(), expected);
+        EXPECT_EQ(ui.calls(), namingTheServer(expected, account));
         EXPECT_TRUE(server.events("message").empty());
     }
 }
@@ -627,7 +644,7 @@ TEST_F(SendInternetMailTest, CancelStopsAStalledSend) {
                 "the server confirmed it: it may have arrived all the same, so ask the recipient "
                 "before sending it again.";
         }
-        EXPECT_EQ(ui.calls(), expected);
+        EXPECT_EQ(ui.calls(), namingTheServer(expected, account));
         EXPECT_TRUE(server.events("message").empty());
     }
 }

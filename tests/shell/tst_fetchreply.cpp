@@ -20,6 +20,7 @@
 
 #include "app/gamemoves.h"
 #include "app/handledmails.h"
+#include "closedport.h"
 #include "core/moveinput.h"
 #include "hostileimaptestserver.h"
 #include "mail/gameblock.h"
@@ -278,6 +279,40 @@ class FetchReplyTest : public QObject {
         QVERIFY(driver.allAnswered());
         QCOMPARE(lastBox(driver).text, QStringLiteral("No reply yet."));
         QCOMPARE(lastBox(driver).icon, QMessageBox::Information);
+        QCOMPARE(listLines(), QStringList{QStringLiteral(" 1. e2-e4, \t")});
+    }
+
+    // A failure of the inbox says which server, which port and that it was the inbox (IMAP), not
+    // the sending, that failed; the table's own text stays.
+    void aFailureNamesTheInboxsServer_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("tableText");
+        QTest::newRow("a server name that does not resolve")
+            << QStringLiteral("imap.example.invalid") << QStringLiteral("1001 - Host not found.");
+        QTest::newRow("a port where nothing listens")
+            << QStringLiteral("127.0.0.1")
+            << QStringLiteral("61 - The requested connection has been refused by the remote host.");
+    }
+
+    void aFailureNamesTheInboxsServer() {
+        QFETCH(QString, server);
+        QFETCH(QString, tableText);
+        testing::HostileImapServer listening({}, folder());
+        anna(listening);
+        const testing::ClosedPort closed;
+        const int port = closed.port();
+        m_app->MailAccount.ImapServer = server.toStdString();
+        m_app->MailAccount.ImapPort = PortNumber(closed.portText());
+        ModalDriver driver;
+        driver.allow(QStringLiteral("frmMailProgress"));
+        driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::Ok));
+        m_window->fetchReply();
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(lastBox(driver).text,
+                 tableText + QStringLiteral(" Server: %1, port %2 (reading the inbox by IMAP).")
+                                 .arg(server)
+                                 .arg(port));
+        QCOMPARE(lastBox(driver).icon, QMessageBox::Warning);
         QCOMPARE(listLines(), QStringList{QStringLiteral(" 1. e2-e4, \t")});
     }
 

@@ -537,7 +537,8 @@ class MailSendTest : public QObject {
         QCOMPARE(driver.unexpected(), QStringList());
         QCOMPARE(driver.seen().back().text,
                  QStringLiteral("61 - The requested connection has been refused by the remote "
-                                "host."));
+                                "host. Server: 127.0.0.1, port %1 (sending by SMTP).")
+                     .arg(port));
         QCOMPARE(driver.seen().back().icon, QMessageBox::Warning);
         QTRY_VERIFY(QFile::exists(inWork(QStringLiteral("launched-after-error"))));
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -591,7 +592,8 @@ class MailSendTest : public QObject {
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.seen().back().text,
                  QStringLiteral("61 - The requested connection has been refused by the remote "
-                                "host."));
+                                "host. Server: 127.0.0.1, port %1 (sending by SMTP).")
+                     .arg(port));
 
         // The Yes holds for the rest of the run: straight to the send.
         driver.expect("frmNote", noteAnswer(QStringLiteral("Three")));
@@ -601,7 +603,8 @@ class MailSendTest : public QObject {
         QCOMPARE(driver.unexpected(), QStringList());
         QCOMPARE(driver.seen().back().text,
                  QStringLiteral("61 - The requested connection has been refused by the remote "
-                                "host."));
+                                "host. Server: 127.0.0.1, port %1 (sending by SMTP).")
+                     .arg(port));
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 

@@ -18,4 +18,13 @@ std::string MailErrorText(int number);
 // The message shown for a failed look-up or send: "1001 - Host not found.".
 std::string mailErrorMessage(int number);
 
+// What a session with a mail server was doing.
+enum class MailServerUse { Sending, ReadingInbox, MarkingRead };
+
+// message with the server, its port and what the session was doing after it: "1001 - Host not
+// found. Server: smtp.example.org, port 587 (sending by SMTP)." The table's number alone does
+// not tell which of the two servers of an account failed.
+std::string withMailServer(const std::string& message, MailServerUse use, const std::string& server,
+                           int port);
+
 }  // namespace varnel
