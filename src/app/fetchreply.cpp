@@ -17,12 +17,10 @@ namespace varnel {
 
 namespace {
 
-constexpr long DefaultConnectSeconds = 30;
 // The mails of one reading, newest first, and the readings a fetch looks back through at most:
 // a thousand mails of the opponent about one game that do not continue it.
 constexpr std::size_t FetchMailsAtOnce = 25;
 constexpr std::size_t MaxFetchRounds = 40;
-constexpr long DefaultSessionSeconds = 120;
 
 // Overwrites a secret before its memory is given back.
 void wipe(std::string& secret) {

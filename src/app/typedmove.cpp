@@ -91,6 +91,10 @@ std::optional<Coordinates> readCoordinates(std::string_view text) {
     return c;
 }
 
+std::string refusalText(const std::string& move) {
+    return "The move rules do not allow " + move + ".";
+}
+
 std::string sideName(Side side) {
     return side == Side::White ? "White" : "Black";
 }
@@ -130,11 +134,28 @@ void judge(const Game& game, TypedMove& move) {
     held[from] = Piece();
     const Judgement judgement = judgeDrop(held, Hold{from, piece, game.board.picture(from)}, to);
     if (!judgement.accepted) {
-        move.problem = "The move rules do not allow " + text + ".";
+        move.problem = refusalText(text);
     }
 }
 
 }  // namespace
+
+std::string refusedDropText(const GameBoard& board, int to) {
+    const std::optional<Hold>& hold = board.hold();
+    const std::optional<Cell> target = Cell::fromIndex(to);
+    // A piece from the spare square is set down, not moved: no move rule is asked.
+    if (!hold || !target || *target == hold->from || hold->from.index() == SpareIndex) {
+        return {};
+    }
+    // The position as it stands while the piece is in the hand: its cell already empty.
+    if (judgeDrop(board.position(), *hold, *target).accepted) {
+        return {};
+    }
+    const Orientation orientation = board.position().orientation;
+    const std::string from = squareName(hold->from.index(), orientation);
+    return refusalText(to == SpareIndex ? from + " to the spare square"
+                                        : from + "-" + squareName(to, orientation));
+}
 
 TypedMove readTypedMove(const Game& game, std::string_view text) {
     TypedMove move;

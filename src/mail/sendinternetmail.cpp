@@ -18,8 +18,6 @@ namespace varnel {
 namespace {
 
 constexpr const char* Procedure = "SendInternetMail";
-constexpr long DefaultConnectSeconds = 30;
-constexpr long DefaultSendSeconds = 120;
 
 // Overwrites a secret before its memory is given back.
 void wipe(std::string& secret) {
@@ -80,7 +78,7 @@ std::variant<SmtpRequest, std::string> requestFor(const MailAccount& account,
                                                   const std::string& recipient) {
     const std::optional<int> port = smtpPort(account);
     const std::optional<long> connectLimit = account.ConnectTimeout.orUsual(DefaultConnectSeconds);
-    const std::optional<long> sendLimit = account.SendTimeout.orUsual(DefaultSendSeconds);
+    const std::optional<long> sendLimit = account.SendTimeout.orUsual(DefaultSessionSeconds);
     if (!port) {
         return "The port \"" + account.Port.text() +
                "\" of the mail setup is not a number from 1 to 65535, so the mail was not sent.";

@@ -48,6 +48,13 @@ void tag(std::string& out, const char* name, const std::string& value) {
     out += "\"]\n";
 }
 
+// "12." or "12...".
+bool isMoveNumber(std::string_view w) {
+    const std::size_t digits = w.find_first_not_of("0123456789");
+    return digits != 0 && digits != std::string_view::npos &&
+           w.find_first_not_of('.', digits) == std::string_view::npos;
+}
+
 // The comment after the last chess move: in words, each a word of the line, braces attached.
 std::vector<std::string> departureWords(const ChessReading& reading) {
     const ChessDeparture& d = *reading.departure;
@@ -66,10 +73,18 @@ std::vector<std::string> departureWords(const ChessReading& reading) {
     }
     std::vector<std::string> words;
     std::size_t start = 0;
+    bool afterNumber = false;
     while (start < text.size()) {
         const std::size_t space = text.find(' ', start);
         const std::size_t end = space == std::string::npos ? text.size() : space;
-        words.push_back(text.substr(start, end - start));
+        std::string w = text.substr(start, end - start);
+        // A move number and its move are one word of the line, as in the move text.
+        if (afterNumber) {
+            words.back() += ' ' + w;
+        } else {
+            words.push_back(w);
+        }
+        afterNumber = isMoveNumber(w);
         start = end + 1;
     }
     words.front().insert(0, "{");
@@ -123,10 +138,13 @@ std::string pgnText(const PgnTags& tags, const ChessReading& reading) {
         LineFiller lines(out);
         ChessPosition p = ChessPosition::initial();
         for (const ChessMove& move : reading.moves) {
+            // A move number stays on the line of its move: other readers and people read a
+            // number at a line's end as the move left out.
             if (p.sideToMove() == Side::White) {
-                lines.word(moveNumberText(p.fullmoveNumber(), Side::White));
+                lines.word(moveNumberText(p.fullmoveNumber(), Side::White) + " " + sanOf(p, move));
+            } else {
+                lines.word(sanOf(p, move));
             }
-            lines.word(sanOf(p, move));
             p.play(move);
         }
         if (reading.departure) {

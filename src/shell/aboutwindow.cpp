@@ -22,7 +22,10 @@ const QString CopyrightYears = QStringLiteral("2026");
 constexpr int WindowWidth = 4620;
 constexpr layout::TwipsRect PictureRect{240, 240, 615, 495};
 constexpr layout::TwipsRect VersionRect{1200, 480, 1815, 255};
-constexpr layout::TwipsRect OkRect{3600, 120, 855, 375};
+// OK stands at the bottom right, under the notice, where a dialog's buttons are looked for.
+constexpr int OkWidth = 1095;
+constexpr int OkHeight = 375;
+constexpr int OkGap = 300;
 // The notice runs under the icon and the version across the window's width, so that the line
 // with the default holder's name never breaks; only a longer holder's name wraps, between words.
 constexpr layout::TwipsRect NoticeRect{240, 840, 4140, 255};
@@ -100,12 +103,18 @@ AboutWindow::AboutWindow(const QString& holder, QWidget* parent)
 
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(QStringLiteral("Command1"));
-    m_ok->setGeometry(layout::toPixels(OkRect, dpi));
+    const int textBottom = qMax(picture->geometry().bottom(), m_notice->geometry().bottom()) + 1;
+    // Never smaller than the style draws a button with its text.
+    const QSize okSize = QSize(layout::toPixels(OkWidth, dpi), layout::toPixels(OkHeight, dpi))
+                             .expandedTo(m_ok->sizeHint());
+    m_ok->setGeometry(QRect(
+        QPoint(noticeBox.right() + 1 - okSize.width(), textBottom + layout::toPixels(OkGap, dpi)),
+        okSize));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    const int bottom = qMax(picture->geometry().bottom(), m_notice->geometry().bottom()) + 1;
-    setFixedSize(layout::toPixels(WindowWidth, dpi), bottom + layout::toPixels(BottomMargin, dpi));
+    setFixedSize(layout::toPixels(WindowWidth, dpi),
+                 m_ok->geometry().bottom() + 1 + layout::toPixels(BottomMargin, dpi));
 }
 
 void AboutWindow::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 #include <cassert>
 
 #include "app/positionspeech.h"
+#include "app/typedmove.h"
 #include "core/moveinput.h"
 #include "core/moverules.h"
 #include "record/play.h"
@@ -337,9 +338,15 @@ void BoardWidget::dropOn(int target) {
             promotion = askPromotion(*pieces);
         }
     }
+    // Why the move rules refuse the drop is judged before it, on the board as it stands with
+    // the piece in the hand, and told once the drop is over.
+    const std::string refused = refusedDropText(m_board, target);
     // Closed without a choice, the promotion takes the queen. Should anything have ended the
     // hold while the question was open, the drop finds nothing to drop.
     glbDragDrop(m_board, target, promotion);
+    if (!refused.empty()) {
+        Q_EMIT dropRefused(QString::fromStdString(refused));
+    }
 }
 
 void BoardWidget::putBack() {

@@ -16,6 +16,9 @@
 
 #include "app/mailsetup.h"
 #include "mail/imapclient.h"
+#include "mail/mailaddress.h"
+#include "mail/smtpclient.h"
+#include "mail/smtpreply.h"
 #include "shell/centerwindow.h"
 #include "shell/passwordstore.h"
 
@@ -114,9 +117,12 @@ MailSetupWindow::MailSetupWindow(SettingsFile& settings, MailAccount& account,
     m_connectTimeout = addField(*form, *this, "txtConnectTimeout",
                                 QStringLiteral("Connection Time Limit (seconds):"));
     m_connectTimeout->setValidator(secondsValidator(m_connectTimeout));
+    // Left empty, a limit is the usual one, which the empty field shows.
+    m_connectTimeout->setPlaceholderText(QString::number(DefaultConnectSeconds));
     m_sendTimeout =
         addField(*form, *this, "txtSendTimeout", QStringLiteral("Send Time Limit (seconds):"));
     m_sendTimeout->setValidator(secondsValidator(m_sendTimeout));
+    m_sendTimeout->setPlaceholderText(QString::number(DefaultSessionSeconds));
 
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -278,8 +284,25 @@ bool MailSetupWindow::readControls(MailAccount& fields) {
             return false;
         }
     }
+    // The address every mail is sent from and answered to: a text that is none would only be
+    // refused at the next send, after the note was typed.
+    const std::string address = m_userAddress->text().toStdString();
+    if (!address.empty()) {
+        const MailAddressReading reading = readMailAddress(address);
+        if (!reading.address) {
+            QMessageBox::warning(
+                this, QStringLiteral("Varnel"),
+                QStringLiteral("The User Address \"%1\" is not one mail address: %2. Give your "
+                               "address alone, such as name@example.org.")
+                    .arg(QString::fromStdString(quotableText(address, 100)),
+                         QString::fromStdString(reading.problem)));
+            m_userAddress->setFocus();
+            m_userAddress->selectAll();
+            return false;
+        }
+    }
     fields.UserName = m_userName->text().toStdString();
-    fields.UserAddress = m_userAddress->text().toStdString();
+    fields.UserAddress = address;
     fields.Server = m_server->text().toStdString();
     fields.Domain = m_domain->text().toStdString();
     fields.Port = PortNumber(m_port->text().toStdString());
@@ -322,7 +345,7 @@ void MailSetupWindow::accept() {
                                     m_loadedImapKey) ||
                      memoryOnly;
     }
-    if (memoryOnly) {
+    if (memoryOnly && m_passwords.firstMemoryOnlyNotice()) {
         QMessageBox::information(this, QStringLiteral("Varnel"),
                                  QStringLiteral("No keyring is available, so the password is "
                                                 "kept only until Varnel ends."));

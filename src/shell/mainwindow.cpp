@@ -134,6 +134,11 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
         refreshCaption();
     });
     connect(m_board, &BoardWidget::switchOfferChanged, this, [this] { showSwitch(); });
+    // Told as a typed move's refusal is: until a move is made or taken back.
+    connect(m_board, &BoardWidget::dropRefused, this, [this](const QString& why) {
+        m_refusalAt = halfMoveCount(m_app.game().history);
+        statusBar()->showMessage(why);
+    });
     showSwitch();
     m_pgnView = std::make_unique<ShellPgnView>(this);
     m_pgnCommands =

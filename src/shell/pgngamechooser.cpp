@@ -2,11 +2,16 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shell/centerwindow.h"
 
@@ -45,19 +50,47 @@ PgnGameChooser::PgnGameChooser(const PgnFileListing& listing, bool flipped, QWid
                              QStringLiteral("Black"), QStringLiteral("Event"),
                              QStringLiteral("Date"), QStringLiteral("Result"),
                              QStringLiteral("Half-moves")});
+    const int columns = m_list->columnCount();
+    // Each column as wide as its widest text in any row (a view sizing to its contents measures
+    // only the rows in sight, and cuts a long name further down), up to a bound; a text cut by
+    // the bound is whole in its tooltip.
+    const QFontMetrics metrics(m_list->font());
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    const int widest = 36 * metrics.averageCharWidth();
+    QList<int> widths;
+    for (int c = 0; c < columns; ++c) {
+        widths.append(QFontMetrics(m_list->header()->font())
+                          .horizontalAdvance(m_list->headerItem()->text(c)) +
+                      padding);
+    }
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(listing.games.size()));
     for (const PgnGameSummary& game : listing.games) {
-        rows.append(new QTreeWidgetItem(
+        auto* row = new QTreeWidgetItem(
             QStringList{QString::number(game.number), textOf(game.white), textOf(game.black),
                         textOf(game.event), textOf(game.date), textOf(game.result),
-                        QString::number(game.halfMoves)}));
+                        QString::number(game.halfMoves)});
+        for (int c = 0; c < columns; ++c) {
+            const int width = metrics.horizontalAdvance(row->text(c)) + padding;
+            if (width > widest) {
+                row->setToolTip(c, row->text(c));
+            }
+            widths[c] = std::max(widths[c], std::min(width, widest));
+        }
+        rows.append(row);
     }
     m_list->addTopLevelItems(rows);
     if (!rows.isEmpty()) {
         m_list->setCurrentItem(rows.front());
     }
-    m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_list->header()->setStretchLastSection(false);
+    m_list->setTextElideMode(Qt::ElideRight);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        m_list->setColumnWidth(c, widths[c]);
+        total += widths[c];
+    }
     layout->addWidget(m_list);
 
     m_flipped = new QCheckBox(QStringLiteral("&Black at the bottom (the board turned)"), this);
@@ -71,7 +104,15 @@ PgnGameChooser::PgnGameChooser(const PgnFileListing& listing, bool flipped, QWid
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
     layout->addWidget(buttons);
-    resize(640, 360);
+    // Wide enough for every column, within the screen; a narrower screen scrolls the list.
+    const int frame = 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() +
+                      layout->contentsMargins().left() + layout->contentsMargins().right();
+    int width = std::max(640, total + frame);
+    if (const QScreen* screen =
+            parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    }
+    resize(width, 360);
 }
 
 std::optional<PgnGameChoice> PgnGameChooser::choose() {

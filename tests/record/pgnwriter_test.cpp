@@ -104,5 +104,40 @@ TEST(PgnWriter, aGameThatLeavesChessEndsInAComment) {
     }
 }
 
+// However the lines fall, a move number stands on the line of its move, in the moves and in the
+// comment of a game that left chess.
+TEST(PgnWriter, aMoveNumberNeverEndsALine) {
+    const auto endsInNumber = [](const std::string& line) {
+        const std::size_t space = line.rfind(' ');
+        const std::string last = space == std::string::npos ? line : line.substr(space + 1);
+        const std::size_t digits = last.find_first_not_of("0123456789");
+        return digits != 0 && digits != std::string::npos &&
+               last.find_first_not_of('.', digits) == std::string::npos;
+    };
+    for (const bool leaveChess : {false, true}) {
+        for (int shift = 0; shift < 6; ++shift) {
+            SCOPED_TRACE(std::to_string(shift) + (leaveChess ? " leaving chess" : ""));
+            TestGame game;
+            if (leaveChess) {
+                // The king is left in check: everything after is in the comment.
+                game.playAll({{"e2", "e4"}, {"f7", "f5"}, {"d1", "h5"}, {"a7", "a6"}});
+            }
+            // Each shift moves the lines' ends by a few characters.
+            for (int k = 0; k < shift; ++k) {
+                game.playAll({{"b1", "c3"}, {"b8", "c6"}, {"c3", "b1"}, {"c6", "b8"}});
+            }
+            for (int k = 0; k < 30; ++k) {
+                game.playAll({{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}});
+            }
+            const std::vector<std::string> lines = linesOf(pgnOf(game));
+            ASSERT_GT(lines.size(), 12u);
+            for (const std::string& line : lines) {
+                EXPECT_LE(line.size(), 79u) << line;
+                EXPECT_FALSE(endsInNumber(line)) << line;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnel

@@ -187,7 +187,15 @@ class AboutWindowTest : public QObject {
         QCOMPARE(window.minimumSize(), window.maximumSize());
         const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
         QCOMPARE(window.width(), layout::toPixels(4620, dpi));
-        QCOMPARE(window.okButton()->geometry(), layout::toPixels({3600, 120, 855, 375}, dpi));
+        // OK at the bottom right: under every text, its right edge on the notice's, with the
+        // window's margin below it.
+        const QRect ok = window.okButton()->geometry();
+        QCOMPARE(ok.right(), window.noticeLabel()->geometry().right());
+        QVERIFY(ok.top() > window.noticeLabel()->geometry().bottom());
+        QVERIFY(ok.top() >
+                window.findChild<QWidget*>(QStringLiteral("Picture1"))->geometry().bottom());
+        QCOMPARE(window.height() - 1 - ok.bottom(), layout::toPixels(240, dpi));
+        QVERIFY(ok.width() >= window.okButton()->sizeHint().width());
         QVERIFY(window.font().bold());
 
         window.show();

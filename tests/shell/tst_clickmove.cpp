@@ -285,6 +285,50 @@ class ClickMoveTest : public QObject {
         QTRY_COMPARE(window().statusLine()->text(), QStringLiteral("Black to move."));
     }
 
+    // A drag or click-click the move rules refuse puts the piece back and says why under the
+    // board, as a typed move's refusal does, until a move is made.
+    void aRefusedDropSaysWhy_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("clicks");  // click the piece, then the target
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a pawn three squares, dragged")
+            << "e2"
+            << "e5" << false << "The move rules do not allow e2-e5.";
+        QTest::newRow("a bishop through its pawn, by clicks")
+            << "f1"
+            << "c4" << true << "The move rules do not allow f1-c4.";
+        QTest::newRow("a knight onto its own pawn")
+            << "g1"
+            << "e2" << false << "The move rules do not allow g1-e2.";
+    }
+
+    void aRefusedDropSaysWhy() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, clicks);
+        QFETCH(QString, said);
+        const QByteArray f = from.toLatin1();
+        const QByteArray t = to.toLatin1();
+        const QString piece = shownOn(f.constData());
+        const QString target = shownOn(t.constData());
+        if (clicks) {
+            m_mouse->click(cell(f.constData()));
+            m_mouse->click(cell(t.constData()));
+        } else {
+            m_mouse->drag(cell(f.constData()), cell(t.constData()));
+        }
+        QCOMPARE(message(), said);
+        QCOMPARE(lines(), QStringList());
+        QCOMPARE(shownOn(f.constData()), piece);
+        QCOMPARE(shownOn(t.constData()), target);
+        QVERIFY(!game().board.hold());
+        QCOMPARE(window().statusLine()->text(), said);
+        m_mouse->drag(cell("d2"), cell("d4"));
+        QTRY_COMPARE(message(), QString());
+        QTRY_COMPARE(window().statusLine()->text(), QStringLiteral("Black to move."));
+    }
+
     void aTypedPromotionWithoutItsPieceAsksAsTheDragDoes() {
         for (const char* move : {"a2a4", "h7h6", "a4a5", "h6h5", "a5a6", "h5h4", "a6b7", "h4h3"}) {
             typeMove(QLatin1String(move));

@@ -365,6 +365,62 @@ class MailSetupWindowTest : public QObject {
         QCOMPARE(m_account.UserName, accountInMemory().UserName);
     }
 
+    // The User Address is refused in Mail Setup itself when it is not one mail address, before
+    // any mail would be refused for it; an empty one is left for later.
+    void aUserAddressThatIsNoneIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");  // empty: taken
+        QTest::newRow("words")
+            << "not an address"
+            << "The User Address \"not an address\" is not one mail address: it "
+               "holds blanks or control characters. Give your address alone, such as "
+               "name@example.org.";
+        QTest::newRow("nothing after the @")
+            << "bo@"
+            << "The User Address \"bo@\" is not one mail address: nothing follows the @. Give "
+               "your address alone, such as name@example.org.";
+        QTest::newRow("a name with it") << "Bo <bo@example.com>"
+                                        << "The User Address";
+        QTest::newRow("an address") << "bo@example.com"
+                                    << "";
+        QTest::newRow("none yet") << ""
+                                  << "";
+    }
+    void aUserAddressThatIsNoneIsRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field(window, "txtUserAddress")->setText(typed);
+        ModalDriver driver;
+        if (!warning.isEmpty()) {
+            driver.expect("QMessageBox",
+                          [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
+        }
+        QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(driver.unexpected(), QStringList());
+        if (warning.isEmpty()) {
+            QVERIFY(!window.isVisible());
+            QCOMPARE(m_account.UserAddress, typed.toStdString());
+            return;
+        }
+        QCOMPARE(driver.seen().size(), std::size_t(1));
+        QVERIFY2(driver.seen()[0].text.startsWith(warning), qPrintable(driver.seen()[0].text));
+        QCOMPARE(driver.seen()[0].icon, QMessageBox::Warning);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.focusWidget(), field(window, "txtUserAddress"));
+        QVERIFY(!QFile::exists(settingsPath()));
+    }
+
+    // An empty time limit is the usual one, and the field says which.
+    void emptyTimeLimitsShowTheUsualOnes() {
+        MailSetupWindow window(*m_settings, m_account, *m_passwords);
+        QCOMPARE(field(window, "txtConnectTimeout")->placeholderText(), QStringLiteral("30"));
+        QCOMPARE(field(window, "txtSendTimeout")->placeholderText(), QStringLiteral("120"));
+    }
+
     void usualPortShownForSecurity_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("port");
@@ -499,6 +555,33 @@ class MailSetupWindowTest : public QObject {
         MailSetupWindow again(*m_settings, m_account, *m_passwords);
         QCOMPARE(field(again, "txtPassword")->text(), secret);
         QCOMPARE(field(again, "txtPassword")->echoMode(), QLineEdit::Password);
+    }
+
+    // Without a keyring the player is told once in a run that the passwords stay in memory;
+    // a later OK with a new password asks nothing.
+    void noKeyringIsToldOncePerRun() {
+        for (const char* password : {"first", "second", "third"}) {
+            MailSetupWindow window(*m_settings, m_account, *m_passwords);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            field(window, "txtServer")->setText(QStringLiteral("smtp.example.com"));
+            field(window, "txtLogin")->setText(QStringLiteral("bo"));
+            field(window, "txtPassword")->setText(QLatin1String(password));
+            ModalDriver driver;
+            if (password == std::string_view("first")) {
+                driver.expect("QMessageBox",
+                              [](QWidget* w) { static_cast<QMessageBox*>(w)->accept(); });
+            }
+            QTest::mouseClick(child<QPushButton>(&window, "cmdOK"), Qt::LeftButton);
+            QVERIFY(driver.allAnswered());
+            QCOMPARE(driver.unexpected(), QStringList());
+            QCOMPARE(driver.seen().size(), password == std::string_view("first") ? 1 : 0);
+            QVERIFY(!window.isVisible());
+            MailAccount login = m_account;
+            login.Server = "smtp.example.com";
+            login.Login = "bo";
+            QCOMPARE(m_passwords->find(login), std::optional<QString>(QLatin1String(password)));
+        }
     }
 
     void clearedPasswordIsForgotten() {

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +48,8 @@ class PgnStatusTest : public QObject {
     std::unique_ptr<BoardMouse> m_mouse;
 
     MainWindow& window() { return m_open->window; }
-    QString status() { return window().statusLine()->text(); }
+    // The game's own line, whatever message stands in its place for a while.
+    QString status() { return window().statusLine()->gameText(); }
 
     int cellOf(const char* square) {
         return cellOfSquareName(square, window().game().board.position().orientation)->index();
@@ -136,6 +139,7 @@ class PgnStatusTest : public QObject {
                        layout::toPixels(layout::ClientHeight, 96.0)));
         play(drags);
         QTRY_VERIFY(!status().isEmpty());
+        StatusLine* line = window().statusLine();
         if (stepBack) {
             QTest::keyClick(window().moveList(), Qt::Key_Home);
             QTRY_VERIFY(status().startsWith(QStringLiteral("Shown:")));
@@ -143,10 +147,9 @@ class PgnStatusTest : public QObject {
         if (!typed.isEmpty()) {
             window().moveBox()->setText(typed);
             QTest::keyClick(window().moveBox(), Qt::Key_Return);
-            QTRY_COMPARE(status(), window().statusBar()->currentMessage());
+            QTRY_COMPARE(line->text(), window().statusBar()->currentMessage());
         }
-        StatusLine* line = window().statusLine();
-        const QString text = status();
+        const QString text = line->text();
         QCOMPARE(line->toolTip(), text);
         const QString shown = line->shownText();
         QVERIFY2(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width(),
@@ -253,6 +256,49 @@ class PgnStatusTest : public QObject {
         QCOMPARE(listLines(window()).last(), QStringLiteral(" 6. g1-f3, \tb8-d7"));
         QTRY_COMPARE(status(), QStringLiteral("White to move."));
         QVERIFY(window().game().board.dirty());
+    }
+
+    // Every player's name in the list can be read: shown whole, also in rows below the first
+    // screenful, or, past a bound, cut with the whole name as its tooltip.
+    void theImportListShowsWholeNames() {
+        const QString medium = QStringLiteral("Vachier-Lagrave, Maxime");
+        const QString long_ = QStringLiteral(
+            "Grandmaster Alexandrovich-Petrosyan-Kasparovsky, Konstantin Vladimirovich");
+        QByteArray pgn;
+        for (int k = 1; k <= 60; ++k) {
+            const QString white = k == 50 ? medium : k == 55 ? long_ : QStringLiteral("Bo");
+            pgn += "[Event \"Game " + QByteArray::number(k) + "\"]\n[White \"" + white.toUtf8() +
+                   "\"]\n[Black \"Al\"]\n\n1. e4 e5 *\n\n";
+        }
+        {
+            QFile file(QStringLiteral("names.pgn"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pgn);
+        }
+        ModalAnswerer answerer;
+        answerer.answerFileDialog(QDir::current().absoluteFilePath(QStringLiteral("names.pgn")));
+        answerer.then([&](QWidget* w) {
+            auto* chooser = qobject_cast<PgnGameChooser*>(w);
+            QVERIFY(chooser != nullptr);
+            QTreeWidget* list = chooser->list();
+            const QFontMetrics metrics(list->font());
+            QTreeWidgetItem* whole = list->topLevelItem(49);
+            QCOMPARE(whole->text(1), medium);
+            QVERIFY2(list->columnWidth(1) > metrics.horizontalAdvance(medium),
+                     qPrintable(QString::number(list->columnWidth(1))));
+            QCOMPARE(whole->toolTip(1), QString());
+            QTreeWidgetItem* cut = list->topLevelItem(54);
+            QCOMPARE(cut->text(1), long_);
+            if (list->columnWidth(1) <= metrics.horizontalAdvance(long_)) {
+                QCOMPARE(cut->toolTip(1), long_);
+            }
+            // The window fits the screen.
+            QVERIFY(chooser->frameGeometry().width() <=
+                    chooser->screen()->availableGeometry().width());
+            chooser->reject();
+        });
+        triggerMenu(window(), "menu_fi");
+        QTRY_VERIFY(answerer.allAnswered());
     }
 
     void aRefusedImportSaysWhyAndKeepsTheGame() {

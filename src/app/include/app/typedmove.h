@@ -32,4 +32,10 @@ struct TypedMove {
 // Reads text against the game as it stands (no piece in the hand). Changes nothing.
 TypedMove readTypedMove(const Game& game, std::string_view text);
 
+// Why a drop of the piece in the board's hand on the cell `to` would not be recorded, in a
+// sentence for the player ("The move rules do not allow e2-e5."); empty when it would be, when
+// nothing is held, and for a drop on the piece's own cell, which only puts it back. Changes
+// nothing: the window says it once the drag is over.
+std::string refusedDropText(const GameBoard& board, int to);
+
 }  // namespace varnel

@@ -58,6 +58,11 @@ SmtpResult sendSmtp(const SmtpRequest& request, SmtpProgress& progress);
 // STARTTLS, 465 SSL/TLS, 25 none). nullopt when Port holds no number from 1 to 65535.
 std::optional<int> smtpPort(const MailAccount& account);
 
+// The time limits of Mail Setup left empty: to connect, and for the whole session (sending, or
+// reading the inbox).
+inline constexpr long DefaultConnectSeconds = 30;
+inline constexpr long DefaultSessionSeconds = 120;
+
 // The text shown for a mail that went out.
 inline constexpr const char* MailSentText = "Mail Sent Successfully";
 // The text of a send the user cancelled before the server had accepted the mail.

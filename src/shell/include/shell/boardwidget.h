@@ -143,6 +143,9 @@ class BoardWidget : public QWidget, public BoardView {
     void switchOfferChanged(bool offered);
     // The board told the widget what changed (at the end of a command, or before a question).
     void boardShown();
+    // A drag or click-click ended on a cell the move rules do not accept for the piece; why,
+    // in a sentence. The piece is back on its cell by then.
+    void dropRefused(const QString& why);
     // The board was pressed while it showed a past position.
     void backToCurrentAsked();
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "mail/mailaccount.h"
 #include "shell/keyringmodule.h"
@@ -50,6 +51,10 @@ class PasswordStore {
     // The keyring's last error text, for the user; empty after success.
     const QString& lastKeyringError() const { return m_lastError; }
 
+    // True the first time it is asked in a run, false after: the player is told once that the
+    // passwords stay in memory for want of a keyring, not at every OK of Mail Setup.
+    bool firstMemoryOnlyNotice() { return !std::exchange(m_memoryOnlyTold, true); }
+
   private:
     // Runs one keyring request (the keyring's library loaded first) and keeps what it says.
     template <typename Request>
@@ -59,6 +64,7 @@ class PasswordStore {
     std::map<QString, QString> m_memory;
     std::set<QString> m_inClear;
     bool m_keyringAnswered = true;
+    bool m_memoryOnlyTold = false;
     // Set when a request ran out of time: the service hangs, so later requests are not tried.
     bool m_keyringHangs = false;
     QString m_lastError;
