@@ -9,6 +9,9 @@ namespace varnel {
 
 namespace {
 
+// The kinds of block (blocks of the same half-moves) that lists may go on from.
+constexpr std::size_t MaxExtendedBlocks = 8;
+
 // The first index where a and b name other squares, within the shorter of the two; the size
 // of the shorter when one begins the other.
 std::size_t firstDifference(const std::vector<MailMove>& a, const std::vector<MailMove>& b) {
@@ -219,28 +222,66 @@ ReceivedGame chooseReceivedGame(const MailGames& games, const std::vector<MailMo
             }
         }
     }
-    std::vector<Candidate> blocks;
+    // Lists go on from the longest few kinds of block that agree with the game, each kind
+    // extended once, so that a mail of many blocks and many lists is read in time in
+    // proportion to its size; a block of any other kind stands as it is.
+    std::vector<const MailGames::Block*> byLength;
     for (const MailGames::Block& block : games.blocks) {
         const std::vector<MailMove>& moves = block.content.moves;
+        if (begins(moves, game) || begins(game, moves)) {
+            byLength.push_back(&block);
+        }
+    }
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [](const MailGames::Block* a, const MailGames::Block* b) {
+                         return a->content.moves.size() > b->content.moves.size();
+                     });
+    struct Extension {
+        const std::vector<MailMove>* moves;
+        std::vector<MailMove> extended;
+        std::optional<Parting> parting;
+    };
+    std::vector<Extension> extensions;
+    for (const MailGames::Block* block : byLength) {
+        const std::vector<MailMove>& moves = block->content.moves;
+        if (extensions.size() >= MaxExtendedBlocks) {
+            break;
+        }
+        if (std::any_of(extensions.begin(), extensions.end(),
+                        [&](const Extension& e) { return *e.moves == moves; })) {
+            continue;
+        }
         std::vector<const std::vector<MailMove>*> further = {&moves};
         for (const Candidate& list : lists) {
             if (list.moves.size() > moves.size() && begins(moves, list.moves)) {
                 further.push_back(&list.moves);
             }
         }
-        if (&block == longestBlock) {
+        if (longestBlock != nullptr && moves == longestBlock->content.moves) {
             for (const std::vector<MailMove>& list : typedOnBlock) {
                 if (list.size() > moves.size() && begins(moves, list)) {
                     further.push_back(&list);
                 }
             }
         }
-        Candidate candidate{moves, &block, block.place, std::nullopt};
-        const std::size_t longest = longestOf(further, candidate.parting);
+        Extension extension{&moves, moves, std::nullopt};
+        const std::size_t longest = longestOf(further, extension.parting);
         if (longest != 0) {
             const std::vector<MailMove>& list = *further[longest];
-            candidate.moves.insert(candidate.moves.end(),
-                                   list.begin() + static_cast<long>(moves.size()), list.end());
+            extension.extended.insert(extension.extended.end(),
+                                      list.begin() + static_cast<long>(moves.size()), list.end());
+        }
+        extensions.push_back(std::move(extension));
+    }
+    std::vector<Candidate> blocks;
+    for (const MailGames::Block& block : games.blocks) {
+        Candidate candidate{block.content.moves, &block, block.place, std::nullopt};
+        for (const Extension& extension : extensions) {
+            if (*extension.moves == block.content.moves) {
+                candidate.moves = extension.extended;
+                candidate.parting = extension.parting;
+                break;
+            }
         }
         blocks.push_back(std::move(candidate));
     }
