@@ -79,7 +79,8 @@ class SquareAccessible : public QAccessibleInterface,
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::TableCellInterface) {
+        // The SpareCell stands outside the table's rows and columns.
+        if (t == QAccessible::TableCellInterface && m_place != BoardWidget::SparePlace) {
             return static_cast<QAccessibleTableCellInterface*>(this);
         }
         if (t == QAccessible::ActionInterface) {
@@ -150,15 +151,16 @@ class BoardAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
             case QAccessible::Description:
                 return QStringLiteral(
                     "The chess board, seen from your side. The arrow keys move over the squares, "
-                    "Space or Enter picks a piece up and puts it down, Escape puts it back.");
+                    "and right of the top right square to the spare cell; Space or Enter picks a "
+                    "piece up and puts it down, Escape puts it back.");
             default:
                 return QAccessibleWidget::text(t);
         }
     }
 
-    int childCount() const override { return SquareCount; }
+    int childCount() const override { return BoardWidget::PlaceCount; }
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= SquareCount) {
+        if (index < 0 || index >= BoardWidget::PlaceCount) {
             return nullptr;
         }
         QAccessible::Id& id = m_squares[static_cast<std::size_t>(index)];
@@ -174,7 +176,7 @@ class BoardAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const int cell = board()->cellAt(board()->mapFromGlobal(QPoint(x, y)));
-        return cell >= 0 && cell < SquareCount ? child(board()->drawnPlaceOf(cell)) : nullptr;
+        return cell >= 0 ? child(board()->drawnPlaceOf(cell)) : nullptr;
     }
     QAccessibleInterface* focusChild() const override {
         if (!board()->hasFocus()) {
@@ -230,7 +232,7 @@ class BoardAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
   private:
-    mutable std::array<QAccessible::Id, SquareCount> m_squares{};
+    mutable std::array<QAccessible::Id, BoardWidget::PlaceCount> m_squares{};
 };
 
 QAccessibleInterface* boardFactory(const QString&, QObject* object) {
@@ -259,11 +261,11 @@ void tellSquareFocused(BoardWidget& board, int place) {
     QAccessible::updateAccessibility(&event);
 }
 
-void tellSquareNames(BoardWidget& board, std::array<QString, SquareCount>& spoken) {
+void tellSquareNames(BoardWidget& board, std::array<QString, SquareCount + 1>& spoken) {
     if (!QAccessible::isActive()) {
         return;
     }
-    for (int place = 0; place < SquareCount; ++place) {
+    for (int place = 0; place < BoardWidget::PlaceCount; ++place) {
         QString name = board.cellSpeech(board.cellAtPlace(place));
         QString& last = spoken[static_cast<std::size_t>(place)];
         if (name != last) {

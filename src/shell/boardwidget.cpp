@@ -701,7 +701,7 @@ void BoardWidget::focusInEvent(QFocusEvent* event) {
         showKeyCell(true);
     }
     update();
-    tellSquareFocused(*this, drawnPlace(keyCell()));
+    tellSquareFocused(*this, drawnPlaceOf(keyCell()));
 }
 
 void BoardWidget::focusOutEvent(QFocusEvent* event) {
@@ -715,13 +715,13 @@ int BoardWidget::keyCell() const {
 }
 
 void BoardWidget::setKeyCell(int cell) {
-    assert(cell >= 0 && cell < SquareCount);
+    assert((cell >= 0 && cell < SquareCount) || cell == SpareIndex);
     if (cell == keyCell() && m_keyCell >= 0) {
         return;
     }
     m_keyCell = cell;
     update();
-    tellSquareFocused(*this, drawnPlace(cell));
+    tellSquareFocused(*this, drawnPlaceOf(cell));
 }
 
 void BoardWidget::showKeyCell(bool shown) {
@@ -732,10 +732,22 @@ void BoardWidget::showKeyCell(bool shown) {
 }
 
 void BoardWidget::moveKeyCell(int rows, int columns) {
-    const int place = drawnPlace(keyCell());
+    constexpr int TopRightPlace = 7;
+    const int place = drawnPlaceOf(keyCell());
+    if (place == SparePlace) {
+        // The SpareCell lies right of the top row: left or down leads back to the board.
+        if (columns < 0 || rows > 0) {
+            setKeyCell(cellAtPlace(TopRightPlace));
+        }
+        return;
+    }
+    if (place == TopRightPlace && columns > 0) {
+        setKeyCell(SpareIndex);
+        return;
+    }
     const int row = std::clamp(place / 8 + rows, 0, 7);
     const int column = std::clamp(place % 8 + columns, 0, 7);
-    setKeyCell(drawnPlace(8 * row + column));
+    setKeyCell(cellAtPlace(8 * row + column));
 }
 
 void BoardWidget::pressKeyCell() {

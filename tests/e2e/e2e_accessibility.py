@@ -135,8 +135,11 @@ def find_board(app):
 
 
 def board_names(board):
-    if board.childCount != 64:
-        raise Failure(f"the board has {board.childCount} cells, not 64")
+    # The 64 squares, then the spare cell.
+    if board.childCount != 65:
+        raise Failure(f"the board has {board.childCount} cells, not 65")
+    if board.getChildAtIndex(64).name != "spare cell, empty":
+        raise Failure(f"the spare cell is named {board.getChildAtIndex(64).name!r}")
     table = board.queryTable()
     if table.nRows != 8 or table.nColumns != 8:
         raise Failure(f"the board's table is {table.nRows} x {table.nColumns}")

@@ -48,6 +48,9 @@ class BoardKeysTest : public QObject {
     int cell(const char* square) {
         return cellOfSquareName(square, game().board.position().orientation)->index();
     }
+    Cell cell_(const char* square) {
+        return *cellOfSquareName(square, game().board.position().orientation);
+    }
     QString squareOf(int c) {
         return QString::fromStdString(varnel::squareName(c, game().board.position().orientation));
     }
@@ -226,6 +229,43 @@ class BoardKeysTest : public QObject {
         QCOMPARE(lastMoveText(), QStringLiteral("a7-a8"));
     }
 
+    void theSpareCellLiesRightOfTheTopRow() {
+        // A knight waits on the spare cell, to be placed on any square by either side.
+        Position p = game().board.position();
+        p.spare = Piece(Side::Black, PieceKind::Knight);
+        game().board.setPosition(p);
+        tabToBoard();
+        QCOMPARE(sure(sure(boardInterface()).child(64)).text(QAccessible::Name),
+                 QStringLiteral("spare cell, black knight"));
+        board().setKeyCell(cell("b8"));
+        key(Qt::Key_Right, 6);
+        QCOMPARE(squareOf(board().keyCell()), QStringLiteral("h8"));
+        key(Qt::Key_Right);
+        QCOMPARE(board().keyCell(), SpareIndex);
+        key(Qt::Key_Right);
+        key(Qt::Key_Up);
+        QCOMPARE(board().keyCell(), SpareIndex);
+        key(Qt::Key_Space);
+        QCOMPARE(board().heldCell(), SpareIndex);
+        QCOMPARE(board().cellSpeech(SpareIndex),
+                 QStringLiteral("spare cell, black knight, in the hand"));
+        key(Qt::Key_Down);
+        QCOMPARE(squareOf(board().keyCell()), QStringLiteral("h8"));
+        key(Qt::Key_Down, 3);  // h5
+        key(Qt::Key_Space);    // placed there, unrecorded, as a drag from the spare cell does
+        QVERIFY(!game().board.hold());
+        QVERIFY(game().board.position()[cell_("h5")].is(Side::Black, PieceKind::Knight));
+        QVERIFY(game().board.position().spare.isEmpty());
+        QCOMPARE(halfMoveCount(game().history), 0);
+        // Turned, the top right square is a1, and the spare cell is right of it still.
+        window().turnView(true);
+        board().setKeyCell(cell("a1"));
+        key(Qt::Key_Right);
+        QCOMPARE(board().keyCell(), SpareIndex);
+        key(Qt::Key_Left);
+        QCOMPARE(squareOf(board().keyCell()), QStringLiteral("a1"));
+    }
+
     void aClickLeavesTheArrowsToTheGame() {
         window().game();
         tabToBoard();
@@ -254,7 +294,10 @@ class BoardKeysTest : public QObject {
         QCOMPARE(table->role(), QAccessible::Table);
         QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Board"));
         QVERIFY(!table->text(QAccessible::Description).isEmpty());
-        QCOMPARE(table->childCount(), 64);
+        QCOMPARE(table->childCount(), 65);
+        QCOMPARE(sure(table->child(64)).text(QAccessible::Name),
+                 QStringLiteral("spare cell, empty"));
+        QVERIFY(sure(table->child(64)).tableCellInterface() == nullptr);
         QCOMPARE(sure(table->tableInterface()).rowCount(), 8);
         QCOMPARE(sure(table->tableInterface()).columnCount(), 8);
         QCOMPARE(tableName(0, 0), QStringLiteral("a8, black rook"));

@@ -106,12 +106,12 @@ class BoardWidget : public QWidget, public BoardView {
     // elsewhere. Nothing when none is held.
     void putBack();
 
-    // The keyboard's square, framed while the board has the focus from the keyboard: the arrows
-    // move it as the board is drawn (up is towards the top of the board on the screen, whichever
-    // way the game and the view lie), Space or Enter plays it as a click would. It starts on the
-    // bottom left square as drawn; a press of the mouse moves it to the square pressed and hides
-    // its frame, and the arrows step through the game again until the keyboard takes the board
-    // back (Tab, or Space or Enter).
+    // The keyboard's square (or the SpareCell), framed while the board has the focus from the
+    // keyboard: the arrows move it as the board is drawn (up is towards the top of the board on the
+    // screen, whichever way the game and the view lie), Space or Enter plays it as a click would.
+    // It starts on the bottom left square as drawn; a press of the mouse moves it to the square
+    // pressed and hides its frame, and the arrows step through the game again until the keyboard
+    // takes the board back (Tab, or Space or Enter).
     int keyCell() const;
     void setKeyCell(int cell);
     bool keyCellShown() const { return m_keyCellShown; }
@@ -120,9 +120,15 @@ class BoardWidget : public QWidget, public BoardView {
     // target (another piece of the side to move is picked up instead) and its own square puts
     // it back. While a past position is shown it asks to go back.
     void pressKeyCell();
-    // The square drawn at a place (row * 8 + column on the screen), and the place of a square.
-    int cellAtPlace(int place) const { return drawnPlace(place); }
-    int drawnPlaceOf(int cell) const { return drawnPlace(cell); }
+    // The places of the board: 0 to 63 the squares as drawn (row * 8 + column on the screen),
+    // SparePlace the SpareCell, which the keyboard reaches right of the top right square.
+    static constexpr int SparePlace = SquareCount;
+    static constexpr int PlaceCount = SquareCount + 1;
+    // The cell drawn at a place, and the place of a cell.
+    int cellAtPlace(int place) const {
+        return place == SparePlace ? SpareIndex : drawnPlace(place);
+    }
+    int drawnPlaceOf(int cell) const { return cell == SpareIndex ? SparePlace : drawnPlace(cell); }
     // The cell the piece in the hand came from; -1 when none is held.
     int heldCell() const;
     // What a screen reader says for a cell of the board shown: "e4, white knight, last move".
@@ -224,7 +230,7 @@ class BoardWidget : public QWidget, public BoardView {
     int m_keyCell = -1;
     bool m_keyCellShown = false;
     // The squares' names as assistive technology was last told them, by place.
-    std::array<QString, SquareCount> m_spoken;
+    std::array<QString, PlaceCount> m_spoken;
 
     // A mouse button went down on a cell and has not come up yet.
     bool m_pressActive = false;
