@@ -14,6 +14,7 @@
 
 #include "core/errorlog.h"
 #include "curl/curlsecurity.h"
+#include "curl/curlsession.h"
 #include "imap/imapoutcome.h"
 #include "imap/imapsession.h"
 #include "mail/hostlookup.h"
@@ -38,21 +39,6 @@ constexpr std::size_t ItemsAtOnce = 25;
 constexpr std::uint32_t SearchPart = 5000;
 // A subject's ASCII part shorter than this narrows the search too little to be worth sending.
 constexpr std::size_t ShortestSubjectPart = 3;
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 bool printableAscii(char c) {
     return c >= 0x20 && c < 0x7F;
@@ -163,28 +149,17 @@ class ImapConnection {
         }
         CURL* h = m_easy.get();
         session.attach(h);
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "imap,imaps");
-        curl_easy_setopt(h, CURLOPT_RESOLVE, m_pin.get());
-        // No proxy from the environment may stand between the program and the server it named.
-        curl_easy_setopt(h, CURLOPT_PROXY, "");
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        pinConnection(h, "imap,imaps", m_pin.get());
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_errorBuffer);
         // The trace goes to the session, which reads the command words from it and passes over
         // the rest.
-        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &ImapSession::onDebug);
-        curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
+        followSession(h, session);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.sessionTimeoutSeconds);
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, LineBufferBytes);
         secureMailSession(h, request.security, request.caFile, request.login, request.password);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &ImapSession::onHeader);
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &session);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ImapSession::onWrite);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &session);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ImapSession::onProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &session);
     }
 
     ImapConnection(const ImapConnection&) = delete;
@@ -257,9 +232,9 @@ class ImapConnection {
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     // The handles go before the list they use, the multi handle (which keeps the connection)
     // after the easy one has left it.
-    std::unique_ptr<curl_slist, ListDeleter> m_pin;
-    std::unique_ptr<CURLM, MultiDeleter> m_multi;
-    std::unique_ptr<CURL, EasyDeleter> m_easy;
+    CurlList m_pin;
+    CurlMulti m_multi;
+    CurlEasy m_easy;
 };
 
 bool succeeded(const ImapEnd& end, const ImapSession& session) {

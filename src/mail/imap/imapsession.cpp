@@ -51,12 +51,6 @@ void ImapSession::beginTransfer(ImapTransfer transfer, std::string* body) {
     }
 }
 
-size_t ImapSession::onHeader(char* data, size_t size, size_t count, void* self) {
-    const size_t length = size * count;
-    auto* session = static_cast<ImapSession*>(self);
-    return session->takeHeaderBytes(std::string_view(data, length)) ? length : 0;
-}
-
 size_t ImapSession::onWrite(char* data, size_t size, size_t count, void* self) {
     const size_t length = size * count;
     auto* session = static_cast<ImapSession*>(self);
@@ -73,23 +67,12 @@ size_t ImapSession::onWrite(char* data, size_t size, size_t count, void* self) {
     return length;
 }
 
-int ImapSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<ImapSession*>(self)->shouldStop() ? 1 : 0;
-}
-
-int ImapSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    // Only the commands are looked at, and of each only the words that name it: the trace
-    // holds the credentials of the login, and everything else of it is passed over unread.
-    auto* session = static_cast<ImapSession*>(self);
-    if (type == CURLINFO_HEADER_OUT) {
-        session->takeCommandBytes(std::string_view(data, size));
-    } else if (type == CURLINFO_TEXT &&
-               std::string_view(data, size).rfind("Excessive server response line", 0) == 0) {
+void ImapSession::takeTraceText(std::string_view text) {
+    if (text.rfind("Excessive server response line", 0) == 0) {
         // libcurl keeps the start of a line longer than half its buffer and drops the rest
         // without failing: the numbers of a SEARCH would be lost unseen.
-        session->stopFor(ImapStop::LineTooLong);
+        stopFor(ImapStop::LineTooLong);
     }
-    return 0;
 }
 
 bool ImapSession::shouldStop() {
@@ -121,7 +104,7 @@ void ImapSession::stopFor(ImapStop why) {
     }
 }
 
-bool ImapSession::takeHeaderBytes(std::string_view bytes) {
+bool ImapSession::takeServerBytes(std::string_view bytes) {
     m_anythingReceived = true;
     m_partial.append(bytes);
     std::size_t end;

@@ -57,11 +57,12 @@ class ImapSession {
     // Starts a transfer: what its command is, and for a Body transfer where the mail goes.
     void beginTransfer(ImapTransfer transfer, std::string* body = nullptr);
 
-    // libcurl's callbacks; `self` is the session.
-    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    // What libcurl hands on (see curl/curlsession.h): the server's lines, the commands it sends
+    // and its remarks in the trace; the mail of a Body transfer by onWrite (`self` the session).
+    bool takeServerBytes(std::string_view bytes);
+    void takeCommandBytes(std::string_view bytes);
+    void takeTraceText(std::string_view text);
     static size_t onWrite(char* data, size_t size, size_t count, void* self);
-    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
 
     // True when the session must end now; polled by the loop that drives libcurl and by libcurl
     // itself while it waits inside one of its steps.
@@ -95,9 +96,7 @@ class ImapSession {
   private:
     using Clock = std::chrono::steady_clock;
 
-    bool takeHeaderBytes(std::string_view bytes);
     bool takeLine(std::string_view line);
-    void takeCommandBytes(std::string_view bytes);
     void takeCommand();
     void stopFor(ImapStop why);
     void enterPhase(ImapPhase phase);

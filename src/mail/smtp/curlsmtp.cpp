@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "curl/curlsecurity.h"
+#include "curl/curlsession.h"
 #include "mail/hostlookup.h"
 #include "mail/mailaddress.h"
 #include "mail/mailerrors.h"
@@ -31,11 +32,6 @@ constexpr int DomainRefused = 213;
 constexpr int PollMilliseconds = 100;
 // The time limit of the try of the port with TLS.
 constexpr long TlsProbeSeconds = 5;
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool usableDomain(const std::string& domain) {
     if (domain.size() > 255) {
@@ -68,25 +64,11 @@ SmtpResult tableError(int number) {
     return SmtpResult{number, mailErrorMessage(number), false};
 }
 
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 // The settings both connections to the server share: pinned to the address already found,
 // never through a proxy, never kept for later.
 void connectTo(CURL* h, const std::string& url, curl_slist* pin) {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(h, CURLOPT_RESOLVE, pin);
-    // No proxy from the environment may stand between the program and the server it named.
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    pinConnection(h, "smtp,smtps", pin);
     // The connection ends with its handle, so that its QUIT still runs under the callbacks
     // (a kept connection would be closed later, waiting on a silent server unchecked).
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
@@ -133,7 +115,7 @@ class TlsProbe {
         return static_cast<TlsProbe*>(self)->m_ended ? 1 : 0;
     }
 
-    std::unique_ptr<CURL, EasyDeleter> m_easy;
+    CurlEasy m_easy;
     bool m_ended = false;
 };
 
@@ -168,9 +150,7 @@ void setUpSending(CURL* h, const SmtpRequest& request, SmtpSession& session, cha
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     // The trace goes to the session, which reads the verbs of the commands from it and passes
     // over the rest.
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &SmtpSession::onDebug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &session);
+    followSession(h, session);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, request.sendTimeoutSeconds);
     secureMailSession(h, request.security, request.caFile, request.login, request.password);
@@ -180,11 +160,6 @@ void setUpSending(CURL* h, const SmtpRequest& request, SmtpSession& session, cha
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.message.size()));
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpSession::onRead);
     curl_easy_setopt(h, CURLOPT_READDATA, &session);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &SmtpSession::onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &session);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &SmtpSession::onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &session);
     // libcurl waits for some replies outside the overall limit (the one to QUIT); this bounds
     // each wait, and the progress callback ends it sooner where the session says so.
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, request.sendTimeoutSeconds);
@@ -260,16 +235,14 @@ SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) 
     const std::string envelopeSender = sender.text();
     // The connection goes to the address already found; the URL keeps the name, against which
     // the server's certificate is checked.
-    std::unique_ptr<curl_slist, ListDeleter> pin(
-        curl_slist_append(nullptr, (hostPort + ":" + request.address).c_str()));
-    std::unique_ptr<curl_slist, ListDeleter> recipients(
-        curl_slist_append(nullptr, recipient.text().c_str()));
+    CurlList pin(curl_slist_append(nullptr, (hostPort + ":" + request.address).c_str()));
+    CurlList recipients(curl_slist_append(nullptr, recipient.text().c_str()));
     // Declared before the handles: libcurl may still call back into the session while the
     // handles are cleaned up (the reply to QUIT), so it must outlive them.
     SmtpSession session(request, progress, needsSmtpUtf8);
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    CurlMulti multi(curl_multi_init());
+    CurlEasy easy(curl_easy_init());
     if (!easy || !multi || !pin || !recipients) {
         return libraryFailure();
     }

@@ -28,12 +28,6 @@ SmtpSession::SmtpSession(const SmtpRequest& request, SmtpProgress& progress, boo
       m_deadline(Clock::now() + std::chrono::seconds(request.sendTimeoutSeconds)),
       m_tlsUp(request.security == MailSecurity::SslTls) {}
 
-size_t SmtpSession::onHeader(char* data, size_t size, size_t count, void* self) {
-    const size_t length = size * count;
-    auto* session = static_cast<SmtpSession*>(self);
-    return session->takeReplyBytes(std::string_view(data, length)) ? length : 0;
-}
-
 size_t SmtpSession::onRead(char* buffer, size_t size, size_t count, void* self) {
     auto* session = static_cast<SmtpSession*>(self);
     const std::string& message = session->m_request.message;
@@ -43,19 +37,6 @@ size_t SmtpSession::onRead(char* buffer, size_t size, size_t count, void* self) 
     std::memcpy(buffer, message.data() + session->m_readOffset, n);
     session->m_readOffset += n;
     return n;
-}
-
-int SmtpSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<SmtpSession*>(self)->shouldStop() ? 1 : 0;
-}
-
-int SmtpSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    // Only the commands are looked at, and of each only its verb: the protocol trace holds the
-    // encoded credentials, and everything else of it is passed over unread.
-    if (type == CURLINFO_HEADER_OUT) {
-        static_cast<SmtpSession*>(self)->takeCommandBytes(std::string_view(data, size));
-    }
-    return 0;
 }
 
 bool SmtpSession::shouldStop() {
@@ -136,7 +117,7 @@ void SmtpSession::stopFor(SmtpStop why) {
     }
 }
 
-bool SmtpSession::takeReplyBytes(std::string_view bytes) {
+bool SmtpSession::takeServerBytes(std::string_view bytes) {
     m_anythingReceived = true;
     m_partial.append(bytes);
     std::size_t end;

@@ -51,11 +51,11 @@ class SmtpSession {
     // The handle whose replies this session reads; set before the transfer starts.
     void attach(CURL* easy) { m_easy = easy; }
 
-    // libcurl's callbacks; `self` is the session.
-    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    // What libcurl hands on (see curl/curlsession.h): the server's replies and the commands it
+    // sends; onRead gives it the message (`self` the session).
+    bool takeServerBytes(std::string_view bytes);
+    void takeCommandBytes(std::string_view bytes);
     static size_t onRead(char* buffer, size_t size, size_t count, void* self);
-    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
 
     // True when the session must end now; polled by the loop that drives libcurl and by
     // libcurl itself while it waits inside one of its steps.
@@ -101,12 +101,10 @@ class SmtpSession {
 
     // The whole message has been written to the connection.
     bool allSent() const;
-    bool takeReplyBytes(std::string_view bytes);
     bool takeLine(std::string_view line);
     bool takeReply(const SmtpReply& reply);
     bool takeEhloReply(const SmtpReply& reply);
     bool decideOnCapabilities();
-    void takeCommandBytes(std::string_view bytes);
     void takeCommand();
     void stopFor(SmtpStop why);
     void startEnvelope();
