@@ -1,6 +1,7 @@
 #include "imap/imapoutcome.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "mail/mailerrors.h"
 #include "mail/smtpreply.h"
@@ -101,8 +102,12 @@ bool answerTooLongForCurl(const ImapEnd& end) {
            end.errorText.find("Too large response") != std::string::npos;
 }
 
-SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
-                       ImapPurpose purpose) {
+namespace {
+
+// A session the program's side stopped: by Cancel, the time limit, a server that speaks no IMAP,
+// a line too long for libcurl; nullopt for any other end.
+std::optional<SmtpResult> stopFailure(const ImapRequest& request, const ImapSession& session,
+                                      ImapPurpose purpose) {
     switch (session.stop()) {
         case ImapStop::Cancelled:
             return SmtpResult{-1,
@@ -132,24 +137,14 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
         case ImapStop::None:
             break;
     }
-    if (!end.finished) {
-        return ownError(purpose, "the IMAP library stopped.");
-    }
+    return std::nullopt;
+}
+
+// A failure to set up the encrypted connection libcurl told; nullopt for any other code.
+std::optional<SmtpResult> encryptionFailure(const ImapRequest& request, const ImapSession& session,
+                                            const ImapEnd& end, ImapPurpose purpose) {
     const ImapReply& refusal = session.refusal();
-    if (answerTooLongForCurl(end)) {
-        return ownError(purpose, "the server's answer when asked to " +
-                                     commandName(session.transfer()) +
-                                     " was too long: the IMAP library takes at most about 300 KB "
-                                     "of lines in answer to one command (" +
-                                     detail(end.errorText, end.code) + ").");
-    }
     switch (end.code) {
-        case CURLE_OPERATION_TIMEDOUT:
-            return tableError(MailTimedOut, silenceHint(request, session));
-        case CURLE_COULDNT_CONNECT:
-            return tableError(connectFailureNumber(end.osErrno));
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return tableError(HostNotFound);
         case CURLE_USE_SSL_FAILED:
             if (refusal.status != ImapStatus::None && refusal.phase == ImapPhase::StartTls) {
                 return ownError(purpose,
@@ -183,6 +178,22 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
             }
             return ownError(purpose, text);
         }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The failure of a session that libcurl ended, told by its code and what the server said.
+SmtpResult transferFailure(const ImapRequest& request, const ImapSession& session,
+                           const ImapEnd& end, ImapPurpose purpose) {
+    const ImapReply& refusal = session.refusal();
+    switch (end.code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return tableError(MailTimedOut, silenceHint(request, session));
+        case CURLE_COULDNT_CONNECT:
+            return tableError(connectFailureNumber(end.osErrno));
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return tableError(HostNotFound);
         case CURLE_LOGIN_DENIED:
             return loginFailure(request, session, purpose);
         case CURLE_QUOTE_ERROR:
@@ -216,6 +227,29 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
             break;
     }
     return ownError(purpose, detail(end.errorText, end.code) + ".", refusal.text);
+}
+
+}  // namespace
+
+SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
+                       ImapPurpose purpose) {
+    if (std::optional<SmtpResult> stopped = stopFailure(request, session, purpose)) {
+        return *stopped;
+    }
+    if (!end.finished) {
+        return ownError(purpose, "the IMAP library stopped.");
+    }
+    if (answerTooLongForCurl(end)) {
+        return ownError(purpose, "the server's answer when asked to " +
+                                     commandName(session.transfer()) +
+                                     " was too long: the IMAP library takes at most about 300 KB "
+                                     "of lines in answer to one command (" +
+                                     detail(end.errorText, end.code) + ").");
+    }
+    if (std::optional<SmtpResult> encryption = encryptionFailure(request, session, end, purpose)) {
+        return *encryption;
+    }
+    return transferFailure(request, session, end, purpose);
 }
 
 }  // namespace varnel
