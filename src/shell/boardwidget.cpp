@@ -628,12 +628,12 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (press == Press::Nothing || !hold) {
         // The press picked nothing up (an empty square, the other side's piece), or its hold
         // ended while the button was down (Escape): the release drops nothing.
-        glbMouseUp(target);
+        glbMouseUp();
         return;
     }
     // The gesture ends before the drop is judged, so the picture under the pointer is gone
     // when the promotion chooser opens.
-    glbMouseUp(target);
+    glbMouseUp();
     if (target < 0) {
         // Released off the board: the piece goes back at once.
         putBack();
@@ -794,7 +794,7 @@ void BoardWidget::speakChanges() {
     tellSquareNames(*this, m_spoken);
 }
 
-void BoardWidget::glbMouseUp(int) {
+void BoardWidget::glbMouseUp() {
     endGesture();
 }
 

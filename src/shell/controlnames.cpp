@@ -23,7 +23,7 @@ struct Control {
 const Control Controls[] = {
     {"cmdOpen", "Open", "Opens a game file."},
     {"cmdMail", "Mail Send", "Sends the game to the other player by mail."},
-    {"SSCommand1", "Mail Options", "Whom the game is mailed to, and how."},
+    {"cmdOptions", "Mail Options", "Whom the game is mailed to, and how."},
     {"cmdExit", "Exit", "Closes the program."},
     {"cmdFetch", "Fetch Reply", "Looks in the inbox for the other player's reply."},
     {"switch", "Turn the board round",

@@ -14,28 +14,28 @@ namespace varnel {
 void addMailCommands(WindowCommands& commands, Application& app, MainWindow& window,
                      PasswordStore& passwords) {
     Application* state = &app;
-    MainWindow* board = &window;
+    MainWindow* shown = &window;
     PasswordStore* store = &passwords;
-    commands.mailSetup = [state, board, store] {
-        MailSetupWindow setup(state->settings(), state->MailAccount, *store, board);
+    commands.mailSetup = [state, shown, store] {
+        MailSetupWindow setup(state->settings(), state->MailAccount, *store, shown);
         setup.exec();
     };
-    commands.mailOptions = [state, board] {
-        MailOptionsWindow options(state->game(), state->settings(), board);
+    commands.mailOptions = [state, shown] {
+        MailOptionsWindow options(state->game(), state->settings(), shown);
         options.exec();
     };
-    commands.mailSend = [state, board, store] {
-        ShellMailSendUi ui(board, state->game(), state->settings(), *store);
+    commands.mailSend = [state, shown, store] {
+        ShellMailSendUi ui(shown, state->game(), state->settings(), *store);
         MailContext context{state->game(), state->MailAccount, state->settings(), state->MailNote};
         MailSend(context, ui);
     };
-    commands.openMail = [state, board] { openMailIntoGame(*state, *board); };
-    commands.pasteMail = [state, board] { pasteMailIntoGame(*state, *board); };
-    commands.fetchReply = [state, board, store] {
-        const FetchResult result = fetchReplyIntoGame(*state, *board, *store);
+    commands.openMail = [state, shown] { openMailIntoGame(*state, *shown); };
+    commands.pasteMail = [state, shown] { pasteMailIntoGame(*state, *shown); };
+    commands.fetchReply = [state, shown, store] {
+        const FetchResult result = fetchReplyIntoGame(*state, *shown, *store);
         // What the check found is played, or gone; a reply refused or declined still waits.
         if (result.outcome == FetchOutcome::Applied || result.outcome == FetchOutcome::NoReply) {
-            board->setReplyWaiting(false);
+            shown->setReplyWaiting(false);
         }
     };
 }

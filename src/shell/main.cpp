@@ -138,9 +138,9 @@ int main(int argc, char* argv[]) {
         passwords = std::make_unique<varnel::PasswordStore>();
         varnel::WindowCommands commands = window->windowCommands();
         varnel::addMailCommands(commands, *state, *window, *passwords);
-        varnel::MainWindow* board = window.get();
+        varnel::MainWindow* shown = window.get();
         watch = std::make_unique<varnel::ReplyWatch>(*state, *window, *passwords,
-                                                     [board] { board->fetchReply(); });
+                                                     [shown] { shown->fetchReply(); });
         // Mail Setup may change the minutes between checks.
         commands.mailSetup = [setup = commands.mailSetup, checks = watch.get()] {
             setup();

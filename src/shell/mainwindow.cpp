@@ -111,7 +111,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
       m_dpi(screenDotsPerInch()),
       m_icon(artIcon(QStringLiteral("icon"))),
       m_chess(std::make_unique<ChessReader>()) {
-    setObjectName(QStringLiteral("Board"));
+    setObjectName(QStringLiteral("main_window"));
     setWindowTitle(QStringLiteral("Varnel"));
     initArtResources();
 
@@ -213,12 +213,12 @@ QWidget* MainWindow::buildClient() {
     m_client = client;
 
     auto* strip = new QFrame(client);
-    strip->setObjectName(QStringLiteral("SSPanel1"));
+    strip->setObjectName(QStringLiteral("tool_strip"));
     strip->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_strip = strip;
     QToolButton* open = toolButton(strip, 0, "cmdOpen", "open", QStringLiteral("Open"));
     m_cmdMail = toolButton(strip, 1, "cmdMail", "mail", QStringLiteral("Mail Send"));
-    m_cmdOptions = toolButton(strip, 2, "SSCommand1", "options", QStringLiteral("Mail Options"));
+    m_cmdOptions = toolButton(strip, 2, "cmdOptions", "options", QStringLiteral("Mail Options"));
     QToolButton* exit = toolButton(strip, 3, "cmdExit", "exit", QStringLiteral("Exit"));
     m_cmdFetch = toolButton(strip, 4, "cmdFetch", "fetch", QStringLiteral("Fetch Reply"));
     connect(m_cmdFetch, &QToolButton::clicked, this, &MainWindow::fetchReply);

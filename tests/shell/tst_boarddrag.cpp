@@ -34,7 +34,7 @@ class BoardDragTest : public QObject {
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<BoardMouse> m_mouse;
 
-    MainWindow& board() { return m_open->window; }
+    MainWindow& window() { return m_open->window; }
     BoardWidget& boardWidget() { return m_open->window.board(); }
     Game& game() { return m_open->window.game(); }
     QString pieceOn(int square) {
@@ -47,8 +47,8 @@ class BoardDragTest : public QObject {
 
     void init() {
         m_open = std::make_unique<OpenWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(&board()));
-        m_mouse = std::make_unique<BoardMouse>(board());
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        m_mouse = std::make_unique<BoardMouse>(window());
     }
 
     void cleanup() {
@@ -92,13 +92,13 @@ class BoardDragTest : public QObject {
 
         m_mouse->drag(from, to);
 
-        QCOMPARE(shown(board(), from), onFrom);
-        QCOMPARE(shown(board(), to), onTo);
+        QCOMPARE(shown(window(), from), onFrom);
+        QCOMPARE(shown(window(), to), onTo);
         QCOMPARE(pieceOn(to), onTo);
         // And what the screen shows.
         QCOMPARE(paintedLetter(boardWidget(), from), onFrom);
         QCOMPARE(paintedLetter(boardWidget(), to), onTo);
-        QCOMPARE(listLines(board()), lines);
+        QCOMPARE(listLines(window()), lines);
         QCOMPARE(this->sideToMove(), sideToMove);
         QVERIFY(!game().board.hold());
         QVERIFY(!boardWidget().dragging());
@@ -119,7 +119,7 @@ class BoardDragTest : public QObject {
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(bool, switchShown);
-        auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
+        auto* switchButton = window().findChild<QToolButton*>(QStringLiteral("switch"));
         QVERIFY(switchButton != nullptr);
         QVERIFY(switchButton->isVisible());
         m_mouse->drag(from, to);
@@ -130,7 +130,7 @@ class BoardDragTest : public QObject {
         const QPoint start = m_mouse->cellCentre(52);
         m_mouse->press(start);
         QVERIFY(boardWidget().dragging());
-        QCOMPARE(shown(board(), 52), QString());
+        QCOMPARE(shown(window(), 52), QString());
         QCOMPARE(paintedLetter(boardWidget(), 52), QString());
         QVERIFY(game().board.hold().has_value());
         QCOMPARE(game().board.hold()->picture.text(), std::string("P"));
@@ -139,13 +139,13 @@ class BoardDragTest : public QObject {
 
         // Half-way over the board, and then over the move list: the picture stays under the
         // pointer, at the spot where the piece was grabbed.
-        QWidget* client = board().centralWidget();
+        QWidget* client = window().centralWidget();
         const auto* picture = client->findChild<QWidget*>(QStringLiteral("dragPicture"));
         QVERIFY(picture != nullptr);
         for (const QPoint& at :
-             {m_mouse->cellCentre(44), m_mouse->widgetCentre(board().moveList())}) {
+             {m_mouse->cellCentre(44), m_mouse->widgetCentre(window().moveList())}) {
             m_mouse->moveTo(at);
-            const QPoint inClient = client->mapFrom(&board(), at);
+            const QPoint inClient = client->mapFrom(&window(), at);
             QVERIFY(boardWidget().dragPictureRect().contains(inClient));
             QCOMPARE(boardWidget().dragPictureRect().center(), inClient);
             QVERIFY(picture->isVisible());
@@ -154,8 +154,8 @@ class BoardDragTest : public QObject {
         // Over the move list the piece is drawn above the list: where the piece's picture is
         // solid, the window shows the piece, not the list.
         const QRect where = boardWidget().dragPictureRect();
-        QVERIFY(board().moveList()->geometry().contains(where));
-        const QImage window = client->grab().toImage();
+        QVERIFY(window().moveList()->geometry().contains(where));
+        const QImage grabbed = client->grab().toImage();
         const QImage piece = piecePixmap("P", where.width(), 1.0)
                                  .toImage()
                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -172,7 +172,7 @@ class BoardDragTest : public QObject {
                     continue;
                 }
                 ++solid;
-                const QRgb w = window.pixel(corner + QPoint(x, y));
+                const QRgb w = grabbed.pixel(corner + QPoint(x, y));
                 if (std::abs(qRed(w) - qRed(p)) <= 2 && std::abs(qGreen(w) - qGreen(p)) <= 2 &&
                     std::abs(qBlue(w) - qBlue(p)) <= 2) {
                     ++matching;
@@ -184,7 +184,7 @@ class BoardDragTest : public QObject {
 
         m_mouse->moveTo(m_mouse->cellCentre(36));
         m_mouse->release();
-        QCOMPARE(shown(board(), 36), QStringLiteral("P"));
+        QCOMPARE(shown(window(), 36), QStringLiteral("P"));
         QCOMPARE(paintedLetter(boardWidget(), 36), QStringLiteral("P"));
         QVERIFY(!boardWidget().dragging());
         QVERIFY(!picture->isVisible());
@@ -204,9 +204,9 @@ class BoardDragTest : public QObject {
         m_mouse->press(m_mouse->cellCentre(52));
         m_mouse->moveTo(m_mouse->boardPoint(onBoth));
         m_mouse->release();
-        QCOMPARE(shown(board(), 44), QStringLiteral("P"));
-        QCOMPARE(shown(board(), 36), QString());
-        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e3, \t")});
+        QCOMPARE(shown(window(), 44), QStringLiteral("P"));
+        QCOMPARE(shown(window(), 36), QString());
+        QCOMPARE(listLines(window()), QStringList{QStringLiteral(" 1. e2-e3, \t")});
     }
 
     void everyPointOfTheGridBelongsToACell() {
@@ -235,7 +235,7 @@ class BoardDragTest : public QObject {
 
     void aReleaseOffTheBoardPutsThePieceBackAtOnce() {
         QFETCH(QString, where);
-        const QWidget* target = board().findChild<QWidget*>(where);
+        const QWidget* target = window().findChild<QWidget*>(where);
         QVERIFY(target != nullptr);
 
         m_mouse->press(m_mouse->cellCentre(51));
@@ -244,12 +244,12 @@ class BoardDragTest : public QObject {
 
         // Nothing was dropped, and nothing waits for the drag timer: the piece is home.
         QVERIFY(!boardWidget().dragging());
-        QCOMPARE(shown(board(), 51), QStringLiteral("P"));
+        QCOMPARE(shown(window(), 51), QStringLiteral("P"));
         QCOMPARE(pieceOn(51), QStringLiteral("P"));
         QCOMPARE(paintedLetter(boardWidget(), 51), QStringLiteral("P"));
         QVERIFY(!game().board.hold());
         QVERIFY(!boardWidget().dragTimer()->isActive());
-        QCOMPARE(listLines(board()), QStringList());
+        QCOMPARE(listLines(window()), QStringList());
         QCOMPARE(sideToMove(), 0);
     }
 
@@ -262,11 +262,11 @@ class BoardDragTest : public QObject {
         QTest::qWait(BoardWidget::DragTimeoutMs + 1500);
         QVERIFY(boardWidget().dragging());
         QVERIFY(game().board.hold().has_value());
-        QCOMPARE(shown(board(), 52), QString());
+        QCOMPARE(shown(window(), 52), QString());
         m_mouse->release();
-        QCOMPARE(shown(board(), 36), QStringLiteral("P"));
-        QCOMPARE(shown(board(), 52), QString());
-        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
+        QCOMPARE(shown(window(), 36), QStringLiteral("P"));
+        QCOMPARE(shown(window(), 52), QString());
+        QCOMPARE(listLines(window()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
         QCOMPARE(sideToMove(), 1);
         QVERIFY(!boardWidget().dragTimer()->isActive());
     }
@@ -278,7 +278,7 @@ class BoardDragTest : public QObject {
         m_mouse->moveTo(m_mouse->cellCentre(44));
         QVERIFY(boardWidget().dragging());
         QMessageBox box(QMessageBox::Information, QStringLiteral("Varnel"),
-                        QStringLiteral("Something else"), QMessageBox::Ok, &board());
+                        QStringLiteral("Something else"), QMessageBox::Ok, &window());
         box.open();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const QPoint onBox = box.rect().center();
@@ -286,27 +286,27 @@ class BoardDragTest : public QObject {
         QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, onBox);
         box.close();
         QVERIFY(game().board.hold().has_value());
-        QTRY_COMPARE_WITH_TIMEOUT(shown(board(), 52), QStringLiteral("P"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(window(), 52), QStringLiteral("P"), 8000);
         QVERIFY(!game().board.hold());
         QVERIFY(!boardWidget().dragging());
-        QCOMPARE(shown(board(), 44), QString());
-        QCOMPARE(listLines(board()), QStringList());
+        QCOMPARE(shown(window(), 44), QString());
+        QCOMPARE(listLines(window()), QStringList());
         QCOMPARE(sideToMove(), 0);
         // The next press is a gesture of its own.
         m_mouse->drag(52, 36);
-        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
+        QCOMPARE(listLines(window()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
     }
 
     void aSecondPickUpPutsTheFirstPieceBack() {
         // e2 chosen by a click, so still in the hand; then d2-d4 is played at once.
         m_mouse->drag(52, 52);
         QVERIFY(boardWidget().choosing());
-        QCOMPARE(shown(board(), 52), QString());
+        QCOMPARE(shown(window(), 52), QString());
         m_mouse->drag(51, 35);
-        QCOMPARE(shown(board(), 52), QStringLiteral("P"));
+        QCOMPARE(shown(window(), 52), QStringLiteral("P"));
         QCOMPARE(pieceOn(52), QStringLiteral("P"));
-        QCOMPARE(shown(board(), 35), QStringLiteral("P"));
-        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. d2-d4, \t")});
+        QCOMPARE(shown(window(), 35), QStringLiteral("P"));
+        QCOMPARE(listLines(window()), QStringList{QStringLiteral(" 1. d2-d4, \t")});
     }
 
     void aMoveOntoTheSpareCellAndBack() {
@@ -332,10 +332,10 @@ class BoardDragTest : public QObject {
                  qPrintable(answerer.seen[0]));
         QVERIFY(fileBytes(m_folders->errorLog()).contains("/addmove"));
         QVERIFY(!QFile::exists(QStringLiteral("vrnerror.log")));
-        QCOMPARE(shown(board(), SpareIndex), QStringLiteral("n"));
+        QCOMPARE(shown(window(), SpareIndex), QStringLiteral("n"));
         QCOMPARE(QString::fromStdString(game().board.position().spare.text()), QStringLiteral("n"));
         QCOMPARE(paintedLetter(boardWidget(), SpareIndex), QStringLiteral("n"));
-        const QStringList afterSpare = listLines(board());
+        const QStringList afterSpare = listLines(window());
         QCOMPARE(afterSpare.size(), 1);
         QVERIFY2(afterSpare[0].startsWith(QStringLiteral(" 1. e2-e4, \tb8-")),
                  qPrintable(afterSpare[0]));
@@ -343,11 +343,11 @@ class BoardDragTest : public QObject {
         QCOMPARE(sideToMove(), 0);
 
         m_mouse->drag(SpareIndex, 20);
-        QCOMPARE(shown(board(), SpareIndex), QString());
+        QCOMPARE(shown(window(), SpareIndex), QString());
         QCOMPARE(paintedLetter(boardWidget(), SpareIndex), QString());
-        QCOMPARE(shown(board(), 20), QStringLiteral("n"));
+        QCOMPARE(shown(window(), 20), QStringLiteral("n"));
         QCOMPARE(paintedLetter(boardWidget(), 20), QStringLiteral("n"));
-        QCOMPARE(listLines(board()), afterSpare);
+        QCOMPARE(listLines(window()), afterSpare);
         QCOMPARE(sideToMove(), 0);
     }
 
@@ -370,7 +370,7 @@ class BoardDragTest : public QObject {
         for (const Drag& d : moves) {
             m_mouse->drag(d.from, d.to);
         }
-        QCOMPARE(listLines(board()).size(), 4);
+        QCOMPARE(listLines(window()).size(), 4);
         QCOMPARE(sideToMove(), 0);
 
         ModalAnswerer answerer;
@@ -379,15 +379,15 @@ class BoardDragTest : public QObject {
 
         QCOMPARE(answerer.seen, QStringList{QStringLiteral("promotion [Promotion]: QRBN")});
         QVERIFY(answerer.allAnswered());
-        QCOMPARE(shown(board(), 6), letter);
-        QCOMPARE(shown(board(), 15), QString());
+        QCOMPARE(shown(window(), 6), letter);
+        QCOMPARE(shown(window(), 15), QString());
         QCOMPARE(pieceOn(6), letter);
         QCOMPARE(paintedLetter(boardWidget(), 6), letter);
         QCOMPARE(paintedLetter(boardWidget(), 15), QString());
         const auto& last = game().history.records().back();
         QCOMPARE(QString::fromStdString(last.Half[0].Promotion.str()), letter);
         QCOMPARE(QString::fromStdString(last.Half[0].TakenPiece.str()), QStringLiteral("n"));
-        QCOMPARE(listLines(board()).last(), QStringLiteral(" 5. h7-g8, \t"));
+        QCOMPARE(listLines(window()).last(), QStringLiteral(" 5. h7-g8, \t"));
         QCOMPARE(sideToMove(), 1);
     }
 
@@ -405,8 +405,8 @@ class BoardDragTest : public QObject {
         m_mouse->drag(54, 63);  // g2-h1, Black takes the rook and chooses a rook
         QCOMPARE(answerer.seen, (QStringList{QStringLiteral("promotion [Promotion]: QRBN"),
                                              QStringLiteral("promotion [Promotion]: qrbn")}));
-        QCOMPARE(shown(board(), 0), QStringLiteral("N"));
-        QCOMPARE(shown(board(), 63), QStringLiteral("r"));
+        QCOMPARE(shown(window(), 0), QStringLiteral("N"));
+        QCOMPARE(shown(window(), 63), QStringLiteral("r"));
         QCOMPARE(paintedLetter(boardWidget(), 0), QStringLiteral("N"));
         QCOMPARE(paintedLetter(boardWidget(), 63), QStringLiteral("r"));
         const auto& last = game().history.records().back();
@@ -414,7 +414,7 @@ class BoardDragTest : public QObject {
     }
 
     void theChooserIsASmallModalToolWindow() {
-        PromotionDialog chooser(true, &board());
+        PromotionDialog chooser(true, &window());
         QCOMPARE(chooser.objectName(), QStringLiteral("frmPromotion"));
         QCOMPARE(chooser.windowTitle(), QStringLiteral("Promotion"));
         QVERIFY(chooser.isModal());
@@ -433,7 +433,7 @@ class BoardDragTest : public QObject {
             w->close();
         });
         QVERIFY(!chooser.choose().has_value());
-        PromotionDialog black(false, &board());
+        PromotionDialog black(false, &window());
         QVERIFY(!black.choose().has_value());
         const QRect screen = chooser.screen()->geometry();
         QVERIFY(qAbs(seenAt.center().x() - screen.center().x()) <= 1);

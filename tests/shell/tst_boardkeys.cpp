@@ -420,7 +420,7 @@ class BoardKeysTest : public QObject {
     }
 
     void everyControlOfTheWindowHasANameAndTheSwitchIsReachedWithTab() {
-        for (const char* name : {"cmdOpen", "cmdMail", "SSCommand1", "cmdExit", "cmdFetch",
+        for (const char* name : {"cmdOpen", "cmdMail", "cmdOptions", "cmdExit", "cmdFetch",
                                  "switch", "Title", "move_box", "move_list", "board"}) {
             auto* w = window().findChild<QWidget*>(name);
             QVERIFY2(w != nullptr, name);

@@ -55,9 +55,9 @@ class FileCommandsTest : public QObject {
     std::unique_ptr<BoardMouse> m_mouse;
     QString m_work;
 
-    MainWindow& board() { return m_open->window; }
+    MainWindow& window() { return m_open->window; }
     Game& game() { return m_open->window.game(); }
-    QAction* action(const char* name) { return board().findChild<QAction*>(QLatin1String(name)); }
+    QAction* action(const char* name) { return window().findChild<QAction*>(QLatin1String(name)); }
 
     // One move, so that the game has changed.
     void playAMove() {
@@ -79,8 +79,8 @@ class FileCommandsTest : public QObject {
     void init() {
         freshWorkFolder();
         m_open = std::make_unique<OpenWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(&board()));
-        m_mouse = std::make_unique<BoardMouse>(board());
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        m_mouse = std::make_unique<BoardMouse>(window());
     }
 
     void cleanup() {
@@ -131,11 +131,11 @@ class FileCommandsTest : public QObject {
         action("menu_fn")->trigger();
         QCOMPARE(answerer.seen, seen);
         QVERIFY(answerer.allAnswered());
-        QCOMPARE(board().moveList()->count(), newGame ? 0 : 1);
-        QCOMPARE(shown(board(), 52), QString(newGame ? "P" : ""));
-        QCOMPARE(paintedLetter(board().board(), 52), QString(newGame ? "P" : ""));
+        QCOMPARE(window().moveList()->count(), newGame ? 0 : 1);
+        QCOMPARE(shown(window(), 52), QString(newGame ? "P" : ""));
+        QCOMPARE(paintedLetter(window().board(), 52), QString(newGame ? "P" : ""));
         // A game kept with its changes says so in the caption.
-        QCOMPARE(board().windowTitle(),
+        QCOMPARE(window().windowTitle(),
                  newGame ? QStringLiteral("Varnel") : QStringLiteral("*Varnel"));
         if (!savedFile.isEmpty()) {
             QVERIFY(fileBytes(savedFile).startsWith("\"varnel file starts here:\"\r\n"));
@@ -150,7 +150,7 @@ class FileCommandsTest : public QObject {
         ModalAnswerer answerer;
         answerer.answerFileDialog(QStringLiteral("kept"));
         action("menu_fa")->trigger();
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (kept.vrn)"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel (kept.vrn)"));
         QVERIFY(action("menu_fs")->isEnabled());
         const QByteArray empty = fileBytes(QStringLiteral("kept.vrn"));
 
@@ -160,7 +160,7 @@ class FileCommandsTest : public QObject {
         QCOMPARE(answerer.seen, (QStringList{SaveAsDialog, SaveFirst}));
         QVERIFY(fileBytes(QStringLiteral("kept.vrn")) != empty);
         QVERIFY(fileBytes(QStringLiteral("kept.vrn")).contains("\"e2-e4\""));
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel"));
         QVERIFY(!action("menu_fs")->isEnabled());
     }
 
@@ -177,7 +177,7 @@ class FileCommandsTest : public QObject {
     // dialog has nothing to complain about.
     void theSaveDialogOffersNoControlCharacters() {
         game().title = std::string("Club\0game\tround\x01", 16);
-        board().setTitleText(game().title);
+        window().setTitleText(game().title);
         static QStringList messages;
         messages.clear();
         const QtMessageHandler old = qInstallMessageHandler(
@@ -196,7 +196,7 @@ class FileCommandsTest : public QObject {
         QFETCH(QString, title);
         QFETCH(QString, initialName);
         game().title = initialName.toStdString();
-        board().setTitleText(game().title);
+        window().setTitleText(game().title);
         ModalAnswerer answerer;
         answerer.answerFileDialog(QString());
         action(command.toLatin1().constData())->trigger();
@@ -210,7 +210,7 @@ class FileCommandsTest : public QObject {
             QCOMPARE(answerer.lastInitialName, initialName);
         }
         // Cancelled: nothing changed.
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel"));
         QVERIFY(!action("menu_fs")->isEnabled());
         QCOMPARE(QDir::currentPath(), QDir(m_work).absolutePath());
     }
@@ -236,7 +236,7 @@ class FileCommandsTest : public QObject {
         action("menu_fa")->trigger();
         const QString folder = QDir(m_work).filePath(QStringLiteral("sub"));
         QCOMPARE(QDir::currentPath(), QDir(folder).absolutePath());
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (%1)").arg(file));
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel (%1)").arg(file));
         QCOMPARE(game().GamePath, QDir(folder).absoluteFilePath(file).toStdString());
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(file)));
         QVERIFY(!game().board.dirty());
@@ -257,18 +257,18 @@ class FileCommandsTest : public QObject {
         ModalAnswerer answerer;
         answerer.answerFileDialog(path);
         if (via == QLatin1String("cmdOpen")) {
-            QTest::mouseClick(board().findChild<QToolButton*>(via), Qt::LeftButton);
+            QTest::mouseClick(window().findChild<QToolButton*>(via), Qt::LeftButton);
         } else {
             action("menu_fo")->trigger();
         }
         QCOMPARE(answerer.seen, QStringList{OpenDialog});
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel (club.vrn)"));
-        QCOMPARE(board().titleBox()->text(), QStringLiteral("Club game"));
-        QCOMPARE(board().moveList()->count(), 2);
-        QCOMPARE(board().moveList()->lineText(1), QStringLiteral(" 2. g1-f3, \t"));
-        QCOMPARE(shown(board(), 45), QStringLiteral("N"));
-        QCOMPARE(paintedLetter(board().board(), 45), QStringLiteral("N"));
-        QCOMPARE(paintedLetter(board().board(), 62), QString());
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel (club.vrn)"));
+        QCOMPARE(window().titleBox()->text(), QStringLiteral("Club game"));
+        QCOMPARE(window().moveList()->count(), 2);
+        QCOMPARE(window().moveList()->lineText(1), QStringLiteral(" 2. g1-f3, \t"));
+        QCOMPARE(shown(window(), 45), QStringLiteral("N"));
+        QCOMPARE(paintedLetter(window().board(), 45), QStringLiteral("N"));
+        QCOMPARE(paintedLetter(window().board(), 62), QString());
         QVERIFY(game().board.position().sideToMove == Side::Black);
         QVERIFY(!game().board.dirty());
         QCOMPARE(QDir::currentPath(), QFileInfo(path).absolutePath());
@@ -299,7 +299,7 @@ class FileCommandsTest : public QObject {
         action("menu_fo")->trigger();
         QCOMPARE(answerer.seen, seen);
         QVERIFY(answerer.allAnswered());
-        QCOMPARE(board().moveList()->count(), 1);
+        QCOMPARE(window().moveList()->count(), 1);
     }
 
     void anInvalidFileIsToldAndChangesNothingElse() {
@@ -314,10 +314,10 @@ class FileCommandsTest : public QObject {
                                              QStringLiteral("message warning [Varnel]: Data file "
                                                             "is not valid.")}));
         // The game played on stays as it was: changed, without a file.
-        QCOMPARE(board().windowTitle(), QStringLiteral("*Varnel"));
-        QCOMPARE(board().moveList()->count(), 1);
-        QCOMPARE(shown(board(), 36), QStringLiteral("P"));
-        QCOMPARE(paintedLetter(board().board(), 36), QStringLiteral("P"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("*Varnel"));
+        QCOMPARE(window().moveList()->count(), 1);
+        QCOMPARE(shown(window(), 36), QStringLiteral("P"));
+        QCOMPARE(paintedLetter(window().board(), 36), QStringLiteral("P"));
     }
 
     void theCloseAsksBeforeExiting_data() {
@@ -350,7 +350,7 @@ class FileCommandsTest : public QObject {
         if (changed) {
             playAMove();
         }
-        QSignalSpy ended(&board(), &MainWindow::programEnded);
+        QSignalSpy ended(&window(), &MainWindow::programEnded);
         ModalAnswerer answerer;
         if (changed) {
             answerer.answerMessage(QMessageBox::StandardButton(answer));
@@ -359,18 +359,18 @@ class FileCommandsTest : public QObject {
             answerer.answerFileDialog(QString());
         }
         if (via == QLatin1String("cmdExit")) {
-            QTest::mouseClick(board().findChild<QToolButton*>(via), Qt::LeftButton);
+            QTest::mouseClick(window().findChild<QToolButton*>(via), Qt::LeftButton);
         } else if (via == QLatin1String("menu_fx")) {
             action("menu_fx")->trigger();
         } else {
             // The close box: the window system asks the window to close.
-            QVERIFY(board().windowHandle()->close() == closed);
+            QVERIFY(window().windowHandle()->close() == closed);
         }
         QCOMPARE(answerer.seen, seen);
-        QCOMPARE(board().isVisible(), !closed);
+        QCOMPARE(window().isVisible(), !closed);
         QCOMPARE(ended.count(), closed ? 1 : 0);
         if (!closed) {
-            QCOMPARE(board().moveList()->count(), 1);
+            QCOMPARE(window().moveList()->count(), 1);
         }
     }
 
@@ -382,9 +382,9 @@ class FileCommandsTest : public QObject {
                  {52, 36}, {12, 28}, {61, 34}, {1, 18}, {59, 31}, {6, 21}, {31, 13}}) {
             m_mouse->drag(from, to);
         }
-        QTest::keyClicks(board().titleBox(), "Quick mate");
+        QTest::keyClicks(window().titleBox(), "Quick mate");
         const std::string path = QDir(m_work).filePath(QStringLiteral("mate.vrn")).toStdString();
-        QVERIFY(SaveGame(game(), board(), path));
+        QVERIFY(SaveGame(game(), window(), path));
         m_mouse.reset();
         m_open.reset();
 
@@ -416,7 +416,7 @@ class FileCommandsTest : public QObject {
 
         // The fixture's own window again, for cleanup.
         m_open = std::make_unique<OpenWindow>();
-        m_mouse = std::make_unique<BoardMouse>(board());
+        m_mouse = std::make_unique<BoardMouse>(window());
     }
 };
 

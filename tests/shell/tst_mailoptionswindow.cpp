@@ -113,12 +113,13 @@ class MailOptionsWindowTest : public QObject {
 
   private:
     std::unique_ptr<Application> m_app;
-    std::unique_ptr<MainWindow> m_board;
-    Game& game() { return m_board->game(); }
+    std::unique_ptr<MainWindow> m_window;
+    Game& game() { return m_window->game(); }
 
     // A window over the main window, shown as the command shows it.
     std::unique_ptr<MailOptionsWindow> openWindow() {
-        auto window = std::make_unique<MailOptionsWindow>(game(), m_app->settings(), m_board.get());
+        auto window =
+            std::make_unique<MailOptionsWindow>(game(), m_app->settings(), m_window.get());
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
             qFatal("the Mail Options window did not appear");
@@ -130,11 +131,11 @@ class MailOptionsWindowTest : public QObject {
     void init() {
         QFile::remove(settingsPath());
         m_app = std::make_unique<Application>(settingsFilePath());
-        m_board = std::make_unique<MainWindow>(*m_app);
-        m_board->open();
+        m_window = std::make_unique<MainWindow>(*m_app);
+        m_window->open();
     }
     void cleanup() {
-        m_board.reset();
+        m_window.reset();
         m_app.reset();
     }
 
@@ -391,7 +392,7 @@ class MailOptionsWindowTest : public QObject {
         QVERIFY(game().MailOptions == receivedOptions());
 
         // A new game shows the new defaults, with an empty recipient.
-        m_board->newGame();
+        m_window->newGame();
         auto again = openWindow();
         compareShown(shownBy(*again), {2, "", "/home/bo/moves.txt", false, "", true, false, false});
     }

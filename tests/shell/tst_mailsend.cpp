@@ -132,12 +132,12 @@ class MailSendTest : public QObject {
 
   private:
     std::unique_ptr<Application> m_app;
-    std::unique_ptr<MainWindow> m_board;
+    std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<PasswordStore> m_passwords;
 
-    Game& game() { return m_board->game(); }
+    Game& game() { return m_window->game(); }
     std::unique_ptr<ShellMailSendUi> ui() {
-        return std::make_unique<ShellMailSendUi>(m_board.get(), game(), m_app->settings(),
+        return std::make_unique<ShellMailSendUi>(m_window.get(), game(), m_app->settings(),
                                                  *m_passwords);
     }
     void playE4E5() {
@@ -148,7 +148,7 @@ class MailSendTest : public QObject {
         QCOMPARE(game().board.position()[Cell::square(28)].text(), std::string("p"));
     }
     void sendFromMenu() {
-        auto* send = m_board->findChild<QAction*>(QStringLiteral("menu_fe"));
+        auto* send = m_window->findChild<QAction*>(QStringLiteral("menu_fe"));
         QVERIFY(send && send->isEnabled());
         send->trigger();
     }
@@ -161,16 +161,16 @@ class MailSendTest : public QObject {
             QFile::remove(inWork(QLatin1String(name)));
         }
         m_app = std::make_unique<Application>(settingsFilePath());
-        m_board = std::make_unique<MainWindow>(*m_app);
+        m_window = std::make_unique<MainWindow>(*m_app);
         m_passwords = std::make_unique<PasswordStore>(std::chrono::milliseconds(5000));
         WindowCommands commands;
-        addMailCommands(commands, *m_app, *m_board, *m_passwords);
-        m_board->setWindowCommands(commands);
-        m_board->open();
-        QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+        addMailCommands(commands, *m_app, *m_window, *m_passwords);
+        m_window->setWindowCommands(commands);
+        m_window->open();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     void cleanup() {
-        m_board.reset();
+        m_window.reset();
         m_app.reset();
         m_passwords.reset();
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -261,7 +261,7 @@ class MailSendTest : public QObject {
 
     // What is typed into the title box is the game's title at once: the subject of its mail.
     void titleTyped() {
-        QTest::keyClicks(m_board->titleBox(), "Club game");
+        QTest::keyClicks(m_window->titleBox(), "Club game");
         QCOMPARE(game().title, std::string("Club game"));
     }
 
@@ -354,7 +354,7 @@ class MailSendTest : public QObject {
             old.write(QByteArray(4000, 'x'));
         }
         playE4E5();
-        QTest::keyClicks(m_board->titleBox(), "Club game");
+        QTest::keyClicks(m_window->titleBox(), "Club game");
 
         ModalDriver driver;
         driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
@@ -369,7 +369,7 @@ class MailSendTest : public QObject {
         if (from == "menu") {
             sendFromMenu();
         } else {
-            QTest::mouseClick(child<QToolButton>(m_board.get(), "cmdMail"), Qt::LeftButton);
+            QTest::mouseClick(child<QToolButton>(m_window.get(), "cmdMail"), Qt::LeftButton);
         }
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
@@ -391,7 +391,7 @@ class MailSendTest : public QObject {
             tickIn(w, "optMail1");
             QTest::mouseClick(child<QPushButton>(w, "CmdOK"), Qt::LeftButton);
         });
-        QTest::keyClick(m_board.get(), Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
         QVERIFY(driver.allAnswered());
         QCOMPARE(game().MailOptions.SendMethod, MailMethod::Clipboard);
 
@@ -450,7 +450,7 @@ class MailSendTest : public QObject {
         QFile::remove(copy);
         QVERIFY(
             QFile::copy(QStringLiteral(VARNEL_TEST_DATA_DIR "/mailwin-received-game.vrn"), copy));
-        m_board->fileCommands().openPath(copy.toStdString());
+        m_window->fileCommands().openPath(copy.toStdString());
         QVERIFY(game().MailOptionsSet);
         QCOMPARE(game().MailOptions.OutputFile, std::string("received-mail.txt"));
 
@@ -509,7 +509,7 @@ class MailSendTest : public QObject {
         });
         // A login without encryption is warned about on OK.
         driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
-        m_board->findChild<QAction*>(QStringLiteral("menu_fm"))->trigger();
+        m_window->findChild<QAction*>(QStringLiteral("menu_fm"))->trigger();
         QVERIFY(driver.allAnswered());
         QVERIFY(driver.seen().back().text.contains(QStringLiteral("unencrypted")));
         QCOMPARE(m_app->MailAccount.Server, std::string("127.0.0.1"));
@@ -520,7 +520,7 @@ class MailSendTest : public QObject {
             typeIn(w, "txtApp", QStringLiteral("/usr/bin/touch launched-after-error"));
             QTest::mouseClick(child<QPushButton>(w, "CmdOK"), Qt::LeftButton);
         });
-        QTest::mouseClick(child<QToolButton>(m_board.get(), "SSCommand1"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(m_window.get(), "cmdOptions"), Qt::LeftButton);
         QVERIFY(driver.allAnswered());
 
         driver.allow(QStringLiteral("frmMailProgress"));

@@ -92,10 +92,10 @@ class MainWindowTest : public QObject {
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<BoardMouse> m_mouse;
 
-    MainWindow& board() { return m_open->window; }
+    MainWindow& window() { return m_open->window; }
     BoardWidget& boardWidget() { return m_open->window.board(); }
     Game& game() { return m_open->window.game(); }
-    QString shownOn(int square) { return shown(board(), square); }
+    QString shownOn(int square) { return shown(window(), square); }
     int sideToMove() { return sideIndex(game().board.position().sideToMove); }
 
   private Q_SLOTS:
@@ -103,8 +103,8 @@ class MainWindowTest : public QObject {
 
     void init() {
         m_open = std::make_unique<OpenWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(&board()));
-        m_mouse = std::make_unique<BoardMouse>(board());
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        m_mouse = std::make_unique<BoardMouse>(window());
     }
 
     void cleanup() {
@@ -159,7 +159,7 @@ class MainWindowTest : public QObject {
         QFETCH(QString, menu);
         QFETCH(QStringList, items);
         QFETCH(QStringList, captions);
-        auto* m = board().menuBar()->findChild<QMenu*>(menu);
+        auto* m = window().menuBar()->findChild<QMenu*>(menu);
         QVERIFY(m != nullptr);
         QStringList names;
         QStringList texts;
@@ -173,7 +173,7 @@ class MainWindowTest : public QObject {
 
     void menuBarOrder() {
         QStringList titles;
-        for (QAction* a : board().menuBar()->actions()) {
+        for (QAction* a : window().menuBar()->actions()) {
             titles.append(a->text());
         }
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
@@ -198,9 +198,9 @@ class MainWindowTest : public QObject {
     // No key is ever two commands at once: among the enabled actions each key is one's.
     void noKeyIsTwoCommands() {
         for (const bool saved : {false, true}) {
-            board().setSaveEnabled(saved);
+            window().setSaveEnabled(saved);
             QMap<QString, QString> owner;
-            for (QAction* a : board().findChildren<QAction*>()) {
+            for (QAction* a : window().findChildren<QAction*>()) {
                 if (!a->isEnabled()) {
                     continue;
                 }
@@ -214,11 +214,11 @@ class MainWindowTest : public QObject {
             }
             QVERIFY(owner.contains(QKeySequence(Qt::CTRL | Qt::Key_S).toString()));
         }
-        board().setSaveEnabled(false);
+        window().setSaveEnabled(false);
     }
 
     void theStandardKeysDoTheirCommands() {
-        QWindow* handle = board().windowHandle();
+        QWindow* handle = window().windowHandle();
         ModalAnswerer answerer;
         // Ctrl+S on a game without a file asks for its name, as Save As does.
         answerer.answerFileDialog(QStringLiteral("keys.vrn"));
@@ -229,39 +229,39 @@ class MainWindowTest : public QObject {
         // Ctrl+S on a game with its file saves it there.
         m_mouse->drag(52, 36);
         QVERIFY(game().board.dirty());
-        board().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
         QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!game().board.dirty());
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY(readFile(QStringLiteral("keys.vrn")).contains("e2-e4"));
         // Ctrl+Shift+S asks for a new name.
         answerer.answerFileDialog(QString());
-        board().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
         QTest::keyClick(handle, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(answerer.allAnswered());
         QCOMPARE(answerer.seen.last(), QStringLiteral("file dialog: Save As"));
         // Ctrl+N starts a new game.
         m_mouse->drag(12, 28);
         answerer.answerMessage(QMessageBox::No);
-        board().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
         QTest::keyClick(handle, Qt::Key_N, Qt::ControlModifier);
         QTRY_VERIFY(answerer.allAnswered());
         QCOMPARE(game().history.records().size(), std::size_t(1));
         // F1 opens the help.
-        board().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
         QTest::keyClick(handle, Qt::Key_F1);
         QWidget* help = nullptr;
         QTRY_VERIFY((help = findTopLevel(QStringLiteral("HelpWindow"))) != nullptr &&
                     help->isVisible());
         help->close();
-        board().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&board()));
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
         // Ctrl+Q leaves the program.
-        QSignalSpy ended(&board(), &MainWindow::programEnded);
+        QSignalSpy ended(&window(), &MainWindow::programEnded);
         QTest::keyClick(handle, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(ended.count(), 1);
     }
@@ -269,22 +269,22 @@ class MainWindowTest : public QObject {
     void shortcuts() {
         QFETCH(QString, item);
         QFETCH(QKeySequence, shortcut);
-        auto* action = board().findChild<QAction*>(item);
+        auto* action = window().findChild<QAction*>(item);
         QVERIFY(action != nullptr);
         QCOMPARE(action->shortcut(), shortcut);
     }
 
     void theStartUpState() {
-        QCOMPARE(board().objectName(), QStringLiteral("Board"));
-        QCOMPARE(board().windowTitle(), QStringLiteral("Varnel"));
-        QVERIFY(!board().findChild<QAction*>(QStringLiteral("menu_fs"))->isEnabled());
-        QVERIFY(board().findChild<QAction*>(QStringLiteral("menu_et"))->isEnabled());
-        QVERIFY(board().findChild<QToolButton*>(QStringLiteral("switch"))->isVisible());
-        QCOMPARE(board().moveList()->count(), 0);
-        QCOMPARE(board().titleBox()->text(), QString());
+        QCOMPARE(window().objectName(), QStringLiteral("main_window"));
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel"));
+        QVERIFY(!window().findChild<QAction*>(QStringLiteral("menu_fs"))->isEnabled());
+        QVERIFY(window().findChild<QAction*>(QStringLiteral("menu_et"))->isEnabled());
+        QVERIFY(window().findChild<QToolButton*>(QStringLiteral("switch"))->isVisible());
+        QCOMPARE(window().moveList()->count(), 0);
+        QCOMPARE(window().titleBox()->text(), QString());
         QCOMPARE(boardWidget().objectName(), QStringLiteral("board"));
         QCOMPARE(boardWidget().fileLabelText(), NormalFiles);
-        QCOMPARE(rankLabels(board()),
+        QCOMPARE(rankLabels(window()),
                  (QStringList{" 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1"}));
         QCOMPARE(shownOn(60), QStringLiteral("K"));
         QCOMPARE(shownOn(4), QStringLiteral("k"));
@@ -301,13 +301,13 @@ class MainWindowTest : public QObject {
     }
 
     void theWindowOpensAtItsDesignSizeAndIsCentred() {
-        const double dpi = board().dotsPerInch();
+        const double dpi = window().dotsPerInch();
         const QSize design(layout::toPixels(layout::ClientWidth, dpi),
                            layout::toPixels(layout::ClientHeight, dpi));
-        QCOMPARE(board().centralWidget()->size(), design);
+        QCOMPARE(window().centralWidget()->size(), design);
         QCOMPARE(boardWidget().scale(), 1.0);
-        const QRect screen = board().screen()->geometry();
-        const QRect frame = board().frameGeometry();
+        const QRect screen = window().screen()->geometry();
+        const QRect frame = window().frameGeometry();
         QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
     }
@@ -328,7 +328,7 @@ class MainWindowTest : public QObject {
         using namespace layout;
         const auto q = [](TwipsRect r) { return QRect(r.left, r.top, r.width, r.height); };
         // Each part the board paints is named as the control that once stood there.
-        QTest::newRow("toolbar strip") << "SSPanel1" << q(ToolbarStrip);
+        QTest::newRow("toolbar strip") << "tool_strip" << q(ToolbarStrip);
         QTest::newRow("title box") << "Title" << q(TitleBox);
         QTest::newRow("move list") << "move_list" << q(MoveList);
         QTest::newRow("board picture") << "Image1" << q(BoardPictureRect);
@@ -345,9 +345,9 @@ class MainWindowTest : public QObject {
     void controlsStandWhereTheLayoutPutsThem() {
         QFETCH(QString, name);
         QFETCH(QRect, twips);
-        const QRect at = placedInClient(board(), name);
+        const QRect at = placedInClient(window(), name);
         QVERIFY2(!at.isNull(), qPrintable(name));
-        const double dpi = board().dotsPerInch();
+        const double dpi = window().dotsPerInch();
         QCOMPARE(at, layout::toPixels({twips.x(), twips.y(), twips.width(), twips.height()}, dpi));
     }
 
@@ -356,7 +356,7 @@ class MainWindowTest : public QObject {
         QTest::addColumn<int>("left");
         QTest::newRow("Open") << "cmdOpen" << 0;
         QTest::newRow("Mail Send") << "cmdMail" << 600;
-        QTest::newRow("Mail Options") << "SSCommand1" << 1200;
+        QTest::newRow("Mail Options") << "cmdOptions" << 1200;
         QTest::newRow("Exit") << "cmdExit" << 1800;
         QTest::newRow("Fetch Reply") << "cmdFetch" << 2400;
     }
@@ -364,11 +364,11 @@ class MainWindowTest : public QObject {
     void toolbarButtons() {
         QFETCH(QString, name);
         QFETCH(int, left);
-        auto* button = board().findChild<QToolButton*>(name);
+        auto* button = window().findChild<QToolButton*>(name);
         QVERIFY(button != nullptr);
-        QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("SSPanel1"));
+        QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("tool_strip"));
         QCOMPARE(button->text(), QString());
-        QCOMPARE(button->geometry(), layout::toPixels({left, 0, 600, 600}, board().dotsPerInch()));
+        QCOMPARE(button->geometry(), layout::toPixels({left, 0, 600, 600}, window().dotsPerInch()));
     }
 
     void ctrlTTakesBackFromAnywhere_data() {
@@ -381,39 +381,39 @@ class MainWindowTest : public QObject {
         QFETCH(QString, focus);
         m_mouse->drag(52, 36);  // e2-e4
         m_mouse->drag(12, 28);  // e7-e5
-        auto* target = board().findChild<QWidget*>(focus);
-        board().activateWindow();
+        auto* target = window().findChild<QWidget*>(focus);
+        window().activateWindow();
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
 
         QTest::keyClick(target, Qt::Key_T, Qt::ControlModifier);
-        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
+        QCOMPARE(listLines(window()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
         QCOMPARE(shownOn(12), QStringLiteral("p"));
         QCOMPARE(shownOn(28), QString());
         QCOMPARE(paintedLetter(boardWidget(), 12), QStringLiteral("p"));
         QCOMPARE(paintedLetter(boardWidget(), 28), QString());
         QCOMPARE(sideToMove(), 1);
         // Typing into the title box was not what happened.
-        QCOMPARE(board().titleBox()->text(), QString());
+        QCOMPARE(window().titleBox()->text(), QString());
 
         QTest::keyClick(target, Qt::Key_T, Qt::ControlModifier);
-        QCOMPARE(listLines(board()), QStringList());
+        QCOMPARE(listLines(window()), QStringList());
         QCOMPARE(shownOn(52), QStringLiteral("P"));
         QCOMPARE(paintedLetter(boardWidget(), 52), QStringLiteral("P"));
         QCOMPARE(sideToMove(), 0);
-        QVERIFY(board().findChild<QToolButton*>(QStringLiteral("switch"))->isVisible());
+        QVERIFY(window().findChild<QToolButton*>(QStringLiteral("switch"))->isVisible());
     }
 
     void ctrlOOpensMailOptionsNotOpen() {
         int options = 0;
         WindowCommands commands;
         commands.mailOptions = [&options] { ++options; };
-        board().setWindowCommands(commands);
-        board().activateWindow();
-        board().titleBox()->setFocus();
-        QTRY_VERIFY(board().titleBox()->hasFocus());
+        window().setWindowCommands(commands);
+        window().activateWindow();
+        window().titleBox()->setFocus();
+        QTRY_VERIFY(window().titleBox()->hasFocus());
         ModalAnswerer answerer;  // an Open dialog would show here
-        QTest::keyClick(board().titleBox(), Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(window().titleBox(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(options, 1);
         QTest::qWait(50);
         QCOMPARE(answerer.seen, QStringList());
@@ -440,7 +440,7 @@ class MainWindowTest : public QObject {
                                          << "pasteMail";
         QTest::newRow("button Mail Send") << "cmdMail"
                                           << "mailSend";
-        QTest::newRow("button Mail Options") << "SSCommand1"
+        QTest::newRow("button Mail Options") << "cmdOptions"
                                              << "mailOptions";
         QTest::newRow("menu Fetch Reply") << "menu_ff"
                                           << "fetchReply";
@@ -456,12 +456,12 @@ class MainWindowTest : public QObject {
         WindowCommands commands{note("mailSetup"),    note("mailOptions"), note("mailSend"),
                                 note("helpContents"), note("license"),     note("about"),
                                 note("openMail"),     note("pasteMail"),   note("fetchReply")};
-        board().setWindowCommands(commands);
-        if (auto* action = board().findChild<QAction*>(control)) {
+        window().setWindowCommands(commands);
+        if (auto* action = window().findChild<QAction*>(control)) {
             QVERIFY(action->isEnabled());
             action->trigger();
         } else {
-            auto* button = board().findChild<QToolButton*>(control);
+            auto* button = window().findChild<QToolButton*>(control);
             QVERIFY(button != nullptr);
             QVERIFY(button->isEnabled());
             QTest::mouseClick(button, Qt::LeftButton);
@@ -470,17 +470,17 @@ class MainWindowTest : public QObject {
     }
 
     void aCommandWithoutItsWindowIsDisabled() {
-        board().setWindowCommands({});
+        window().setWindowCommands({});
         for (const char* name : {"menu_fm", "menu_fe", "menu_eo", "menu_hc", "menu_hl", "menu_ha",
                                  "menu_fl", "menu_ep", "menu_ff"}) {
-            QVERIFY2(!board().findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+            QVERIFY2(!window().findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
         }
-        QVERIFY(!board().findChild<QToolButton*>(QStringLiteral("cmdMail"))->isEnabled());
-        QVERIFY(!board().findChild<QToolButton*>(QStringLiteral("cmdFetch"))->isEnabled());
+        QVERIFY(!window().findChild<QToolButton*>(QStringLiteral("cmdMail"))->isEnabled());
+        QVERIFY(!window().findChild<QToolButton*>(QStringLiteral("cmdFetch"))->isEnabled());
     }
 
     void theMoveListHasTabStopsOfTwoAndAHalfCharacters() {
-        MoveListWidget* list = board().moveList();
+        MoveListWidget* list = window().moveList();
         const qreal average = list->fontMetrics().averageCharWidth();
         QCOMPARE(list->tabStopDistance(), average * 2.5);
         // Before the window's opening the list has no stops of its own.
@@ -489,13 +489,13 @@ class MainWindowTest : public QObject {
     }
 
     void theBusyPointerIsAStateNotACount() {
-        board().setBusy(true);
-        board().setBusy(true);
+        window().setBusy(true);
+        window().setBusy(true);
         QVERIFY(QApplication::overrideCursor() != nullptr);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        board().setBusy(false);
+        window().setBusy(false);
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        board().setBusy(false);
+        window().setBusy(false);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
@@ -536,9 +536,9 @@ class MainWindowTest : public QObject {
     // The switch button on screen, as the window system shows it: the window's own pixels.
     QImage switchOnScreen() {
         QCoreApplication::processEvents();
-        auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
-        const QRect where(switchButton->mapTo(&board(), QPoint(0, 0)), switchButton->size());
-        const QPixmap shot = board().screen()->grabWindow(board().winId());
+        auto* switchButton = window().findChild<QToolButton*>(QStringLiteral("switch"));
+        const QRect where(switchButton->mapTo(&window(), QPoint(0, 0)), switchButton->size());
+        const QPixmap shot = window().screen()->grabWindow(window().winId());
         return shot.toImage().copy(where);
     }
 
@@ -558,14 +558,14 @@ class MainWindowTest : public QObject {
     void theSwitchButtonGoesAfterTheFirstMoveOnATurnedBoard() {
         QFETCH(QList<int>, drags);
         QFETCH(int, waitMs);
-        auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
+        auto* switchButton = window().findChild<QToolButton*>(QStringLiteral("switch"));
         for (int round = 0; round < 10; ++round) {
             ModalAnswerer answerer;
             answerer.answerMessage(QMessageBox::No);
-            board().findChild<QAction*>(QStringLiteral("menu_fn"))->trigger();
+            window().findChild<QAction*>(QStringLiteral("menu_fn"))->trigger();
             QVERIFY(switchButton->isVisible());
             const QImage shown = switchOnScreen();
-            QTest::mouseClick(board().windowHandle(), Qt::LeftButton, Qt::NoModifier,
+            QTest::mouseClick(window().windowHandle(), Qt::LeftButton, Qt::NoModifier,
                               m_mouse->widgetCentre(switchButton));
             QVERIFY(game().board.position().orientation.isFlipped());
             QTest::qWait(waitMs);
@@ -579,7 +579,7 @@ class MainWindowTest : public QObject {
     }
 
     void theSwitchButtonTurnsTheBoard() {
-        auto* switchButton = board().findChild<QToolButton*>(QStringLiteral("switch"));
+        auto* switchButton = window().findChild<QToolButton*>(QStringLiteral("switch"));
         const auto paintedPart = [this](const QRect& r) {
             return devicePart(rendered(&boardWidget(), 1.0), r);
         };
@@ -593,7 +593,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(largestDifference(paintedPart(boardWidget().rankLabelRect(7)), topRankBefore), 0);
         QVERIFY(largestDifference(paintedPart(boardWidget().fileLabelRect()), filesBefore) > 100);
         QCOMPARE(boardWidget().fileLabelText(), TurnedFiles);
-        QCOMPARE(rankLabels(board()),
+        QCOMPARE(rankLabels(window()),
                  (QStringList{" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8"}));
         QCOMPARE(shownOn(3), QStringLiteral("K"));
         QCOMPARE(paintedLetter(boardWidget(), 3), QStringLiteral("K"));
@@ -603,17 +603,17 @@ class MainWindowTest : public QObject {
 
         // e2-e4 on the turned board is cell 11 to cell 27.
         m_mouse->drag(11, 27);
-        QCOMPARE(listLines(board()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
+        QCOMPARE(listLines(window()), QStringList{QStringLiteral(" 1. e2-e4, \t")});
         QVERIFY(!switchButton->isVisible());
 
         // New turns it back and offers the switch again.
         ModalAnswerer answerer;
         answerer.answerMessage(QMessageBox::No);
-        board().findChild<QAction*>(QStringLiteral("menu_fn"))->trigger();
+        window().findChild<QAction*>(QStringLiteral("menu_fn"))->trigger();
         QVERIFY(game().board.position().orientation.isNormal());
         QVERIFY(switchButton->isVisible());
         QCOMPARE(boardWidget().fileLabelText(), NormalFiles);
-        QCOMPARE(rankLabels(board()),
+        QCOMPARE(rankLabels(window()),
                  (QStringList{" 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1"}));
         QCOMPARE(largestDifference(paintedPart(boardWidget().fileLabelRect()), filesBefore), 0);
         QCOMPARE(largestDifference(paintedPart(boardWidget().rankLabelRect(0)), topRankBefore), 0);
@@ -621,16 +621,16 @@ class MainWindowTest : public QObject {
     }
 
     void screenshotAfterAFewMoves() {
-        board().titleBox()->setText(QStringLiteral("Club game"));
+        window().titleBox()->setText(QStringLiteral("Club game"));
         const int moves[][2] = {{52, 36}, {12, 28}, {62, 45}, {1, 18}, {61, 34}, {6, 21}};
         for (const auto& m : moves) {
             m_mouse->drag(m[0], m[1]);
         }
-        QCOMPARE(board().moveList()->count(), 3);
+        QCOMPARE(window().moveList()->count(), 3);
         // The last piece is held half-way, to show the drag picture as well.
         m_mouse->press(m_mouse->cellCentre(51));
         m_mouse->moveTo(m_mouse->cellCentre(43) + QPoint(9, -7));
-        const QImage shot = board().grab().toImage();
+        const QImage shot = window().grab().toImage();
         m_mouse->moveTo(m_mouse->cellCentre(51));
         m_mouse->release();
         QDir().mkpath(QStringLiteral(VARNEL_SCREENSHOT_DIR));

@@ -24,17 +24,17 @@ class TitleBoxTest : public QObject {
     std::optional<Folders> m_folders;
     std::unique_ptr<OpenWindow> m_open;
 
-    MainWindow& board() { return m_open->window; }
+    MainWindow& window() { return m_open->window; }
     Game& game() { return m_open->window.game(); }
-    TitleEdit* title() { return board().titleBox(); }
+    TitleEdit* title() { return window().titleBox(); }
 
   private Q_SLOTS:
     void initTestCase() { m_folders.emplace(); }
 
     void init() {
         m_open = std::make_unique<OpenWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(&board()));
-        board().activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        window().activateWindow();
         title()->setFocus();
         QTRY_VERIFY(title()->hasFocus());
     }
@@ -163,9 +163,9 @@ class TitleBoxTest : public QObject {
         file.write("\"varnel file starts here:\"\r\n\"" + written +
                    "\"\r\n0\r\n0\r\n0,\"\",\"\",0,\"\",0,0,0\r\n\"varnel file ends here:\"\r\n");
         file.close();
-        board().fileCommands().openPath(QStringLiteral("from-file.vrn").toStdString());
+        window().fileCommands().openPath(QStringLiteral("from-file.vrn").toStdString());
         QCOMPARE(title()->text(), shown);
-        board().fileCommands().Save();
+        window().fileCommands().Save();
         QVERIFY(fileBytes(QStringLiteral("from-file.vrn"))
                     .startsWith("\"varnel file starts here:\"\r\n\"" + shown.toUtf8() + "\"\r\n"));
     }
@@ -174,7 +174,7 @@ class TitleBoxTest : public QObject {
         QTest::keyClicks(title(), QStringLiteral("My \"best\" game"));
         ModalAnswerer answerer;
         answerer.answerFileDialog(QStringLiteral("titled"));
-        board().findChild<QAction*>(QStringLiteral("menu_fa"))->trigger();
+        window().findChild<QAction*>(QStringLiteral("menu_fa"))->trigger();
         QCOMPARE(answerer.seen, QStringList{QStringLiteral("file dialog: Save As")});
         QCOMPARE(answerer.lastInitialName, QStringLiteral("My best game"));
         QVERIFY(fileBytes(QStringLiteral("titled.vrn"))

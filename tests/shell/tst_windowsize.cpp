@@ -200,7 +200,7 @@ class WindowSizeTest : public QObject {
         QVERIFY(title.left() <= picture.left() + 1);
         QVERIFY(title.right() >= picture.right() - 1);
         QVERIFY(title.right() < list.left());
-        const auto* strip = window().findChild<QWidget*>(QStringLiteral("SSPanel1"));
+        const auto* strip = window().findChild<QWidget*>(QStringLiteral("tool_strip"));
         QCOMPARE(strip->width(), area.width());
 
         // A drag lands where the pointer lets go, also on the line two squares share.

@@ -186,8 +186,8 @@ class BoardWidget : public QWidget, public BoardView {
     void startDrag(QPoint pos, int cell);
     void endGesture();
     void placeDragPicture();
-    // The button went up on the cell it went down on, or anywhere: the gesture ends there.
-    void glbMouseUp(int cell);
+    // The button went up, wherever it went up: the gesture ends.
+    void glbMouseUp();
     void setChoosing(bool choosing);
     // The drop of the piece in the hand on target, the promotion chooser asked first when the
     // drop would promote a pawn.
