@@ -121,22 +121,25 @@ namespace {
 
 // Options the mail can go out with: asked for when the game has none, and chosen again when
 // they name a method no option button stands for (a hand-edited game file), which is told by
-// its number. False when no method was chosen; the user was told.
-bool settleOptions(Game& game, MailSendUi& ui) {
+// its number. Cancelled when the options asked for first were cancelled, NoMethod when no method
+// was chosen (the user was told); nullopt when the mail may go on.
+std::optional<MailOutcome> settleOptions(Game& game, MailSendUi& ui) {
     if (!game.MailOptionsSet) {
         ui.showInformation(SetOptionsFirstText);
-        // Closed with OK or not, the mail goes out with the options as they now stand.
-        ui.openMailOptions();
+        // Cancel there is the player's no to the whole send: the game still has no options.
+        if (!ui.openMailOptions()) {
+            return MailOutcome::Cancelled;
+        }
     }
     if (!isKnownMethod(game.MailOptions.SendMethod)) {
         ui.showWarning(unknownMethodText(game.MailOptions.SendMethod));
         ui.openMailOptions();
         if (!isKnownMethod(game.MailOptions.SendMethod)) {
             ui.showInformation(MailNotSentText);
-            return false;
+            return MailOutcome::NoMethod;
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 // A game file from someone else names the program and the file; both are asked about before
@@ -204,8 +207,8 @@ void startProgram(const std::optional<std::vector<std::string>>& command,
 
 MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     Game& game = context.game;
-    if (!settleOptions(game, ui)) {
-        return MailOutcome::NoMethod;
+    if (const std::optional<MailOutcome> ended = settleOptions(game, ui)) {
+        return *ended;
     }
     const bool launch = context.launchPrograms && game.MailOptions.LaunchApp;
     std::optional<std::vector<std::string>> command;

@@ -286,22 +286,35 @@ TEST(MailSend, WithoutOptionsTellsThenOpensOptionsThenTheNote) {
     struct Row {
         const char* name;
         bool closedWithOk;
+        MailOutcome outcome;
+        std::vector<std::string> calls;
+        const char* clipboard;
     };
-    for (const auto& row : std::vector<Row>{{"options closed with OK", true},
-                                            {"options cancelled: sent as they stand", false}}) {
+    const std::vector<Row> rows = {
+        {"options closed with OK",
+         true,
+         MailOutcome::Delivered,
+         {"information: Set your mail options before sending mail.", "options", "note",
+          "clipboard"},
+         "Hi\r\n"},
+        // Cancel there is a no to the whole send: no note, nothing sent.
+        {"options cancelled: nothing is sent",
+         false,
+         MailOutcome::Cancelled,
+         {"information: Set your mail options before sending mail.", "options"},
+         ""},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         MailGame g;
-        // After New: the flag is clear, the fields hold the game before's values.
         g.game.MailOptions = clipboardOptions();
         g.game.MailOptionsSet = false;
         ScriptedMailUi ui;
         ui.note = "Hi";
         ui.optionsClosedWithOk = row.closedWithOk;
-        EXPECT_EQ(MailSend(g.context, ui), MailOutcome::Delivered);
-        EXPECT_EQ(ui.calls, (std::vector<std::string>{
-                                "information: Set your mail options before sending mail.",
-                                "options", "note", "clipboard"}));
-        EXPECT_EQ(ui.clipboard, "Hi\r\n");
+        EXPECT_EQ(MailSend(g.context, ui), row.outcome);
+        EXPECT_EQ(ui.calls, row.calls);
+        EXPECT_EQ(ui.clipboard, row.clipboard);
     }
 }
 

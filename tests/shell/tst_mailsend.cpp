@@ -441,6 +441,40 @@ class MailSendTest : public QObject {
         QVERIFY(!m_app->MailNote);
     }
 
+    // With a fresh profile Mail Send first asks for the mail options; Cancel (or Escape) there
+    // ends the send: no note window, nothing sent, the game still without options.
+    void cancelInMailOptionsEndsTheSend_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "button";
+        QTest::newRow("Escape") << "escape";
+    }
+    void cancelInMailOptionsEndsTheSend() {
+        QFETCH(QString, how);
+        QGuiApplication::clipboard()->setText(QStringLiteral("old text"));
+        playE4E5();
+        ModalDriver driver;
+        driver.expect("QMessageBox", [](QWidget* w) { press(w, QMessageBox::Ok); });
+        driver.expect("frmOptions", [how](QWidget* w) {
+            // Chosen as the player would, then let go of.
+            tickIn(w, "optMail1");
+            if (how == "button") {
+                QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+            } else {
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+        sendFromMenu();
+        QVERIFY(driver.allAnswered());
+        QTest::qWait(200);
+        QCOMPARE(driver.unexpected(), QStringList());
+        QCOMPARE(driver.seen().size(), std::size_t(2));
+        QCOMPARE(driver.seen()[0].text,
+                 QStringLiteral("Set your mail options before sending mail."));
+        QVERIFY(!game().MailOptionsSet);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old text"));
+        QVERIFY(!m_app->MailNote);
+    }
+
     // A game file from someone else names a file to write and a program to start: both are
     // shown and asked about, a Yes is remembered, a No is not.
     void receivedGameAsksFirst() {

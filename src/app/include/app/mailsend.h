@@ -57,7 +57,7 @@ struct MailContext {
 };
 
 enum class MailOutcome {
-    Cancelled,     // the note was Cancel Mail: nothing was sent
+    Cancelled,     // Mail Options asked for first, or the note, was cancelled: nothing was sent
     Delivered,     // sent by SMTP, put on the clipboard or written to the output file
     NotDelivered,  // the server, the clipboard or the file refused it; the user was told
     Withheld,      // a program or output file was refused at its question, or no file is named
@@ -69,8 +69,9 @@ enum class MailOutcome {
 // program named by AppPath when LaunchApp asks, whatever the dispatch did. A program or output
 // file the user has not confirmed on this machine (TrustList) is asked about before the note
 // window; a No to either, like a method still unknown after Mail Options, ends the command with
-// MailNotSentText and nothing sent. Failures of the dispatch are told as warnings and do not
-// keep the program from starting. Returns what became of the mail.
+// MailNotSentText and nothing sent. Cancel in the Mail Options asked for first ends it at once,
+// Cancelled. Failures of the dispatch are told as warnings and do not keep the program from
+// starting. Returns what became of the mail.
 MailOutcome MailSend(MailContext& context, MailSendUi& ui);
 
 // The bytes of the file of send method 2: a double quote, the body, a double quote, CR LF.
