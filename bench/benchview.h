@@ -1,14 +1,15 @@
-// The windows as a benchmark needs them: nothing is drawn, but the move list keeps its lines as
-// a window does, so the game code does its whole work. Failures are counted.
+// The windows as a benchmark needs them: nothing is drawn, but the move list follows the history
+// as the list widget does (it counts the lines and reads each line it is told of, as painting it
+// would), so the game code does its whole work. Failures are counted.
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "core/boardview.h"
 #include "core/errorlog.h"
 #include "record/gamefileview.h"
+#include "record/movehistory.h"
 #include "record/movelistview.h"
 
 namespace varnel::bench {
@@ -21,11 +22,19 @@ class BenchView : public BoardView, public MoveListView, public GameFileView, pu
         lastFailure = procedure + ": " + description;
     }
 
-    void clearLines() override { m_lines.clear(); }
-    void appendLine(const std::string& line) override { m_lines.push_back(line); }
-    void replaceLastLine(const std::string& line) override { m_lines.back() = line; }
-    void removeLastLine() override { m_lines.pop_back(); }
-    std::size_t lineCount() const { return m_lines.size(); }
+    // Follows history, which tells it from now on.
+    void follow(MoveHistory& history) {
+        m_history = &history;
+        history.setListView(this);
+    }
+    void linesReset() override { m_lines = static_cast<std::size_t>(m_history->lineCount()); }
+    void lineAppended() override {
+        ++m_lines;
+        readLastLine();
+    }
+    void lastLineChanged() override { readLastLine(); }
+    void lastLineRemoved() override { --m_lines; }
+    std::size_t lineCount() const { return m_lines; }
 
     void setCaption(const std::string&) override {}
     void setSaveEnabled(bool) override {}
@@ -39,9 +48,14 @@ class BenchView : public BoardView, public MoveListView, public GameFileView, pu
     int failures = 0;
     int notifications = 0;
     std::string lastFailure;
+    // The line last read, as painting it would read it.
+    std::string lastLine;
 
   private:
-    std::vector<std::string> m_lines;
+    void readLastLine() { lastLine = m_history->line(static_cast<int>(m_lines) - 1); }
+
+    const MoveHistory* m_history = nullptr;
+    std::size_t m_lines = 0;
 };
 
 }  // namespace varnel::bench

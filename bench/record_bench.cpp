@@ -91,7 +91,7 @@ std::string gameFileOfSize(int n) {
         BenchView view;
         Game game(view);
         game.board.setView(&view);
-        game.history.setListView(&view);
+        view.follow(game.history);
         fillGame(game, n);
         SaveGame(game, view, path.string());
     }
@@ -104,7 +104,7 @@ void BM_OpenAndReplay(benchmark::State& state) {
     BenchView view;
     Game game(view);
     game.board.setView(&view);
-    game.history.setListView(&view);
+    view.follow(game.history);
     for (auto _ : state) {
         benchmark::DoNotOptimize(LoadGame(game, view, path));
     }
@@ -172,7 +172,7 @@ void BM_SaveGame(benchmark::State& state) {
     BenchView view;
     Game game(view);
     game.board.setView(&view);
-    game.history.setListView(&view);
+    view.follow(game.history);
     fillGame(game, n);
     for (auto _ : state) {
         benchmark::DoNotOptimize(SaveGame(game, view, path));
@@ -195,7 +195,7 @@ void BM_GameFileText(benchmark::State& state) {
     BenchView view;
     Game game(view);
     game.board.setView(&view);
-    game.history.setListView(&view);
+    view.follow(game.history);
     fillGame(game, n);
     for (auto _ : state) {
         benchmark::DoNotOptimize(gameFileText(gameFileContent(game)));
@@ -215,7 +215,7 @@ void BM_PlayMoveByMove(benchmark::State& state) {
     BenchView view;
     Game game(view);
     game.board.setView(&view);
-    game.history.setListView(&view);
+    view.follow(game.history);
     for (auto _ : state) {
         new_board(game.board);
         game.history.reset();

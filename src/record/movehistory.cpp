@@ -132,6 +132,22 @@ int MoveHistory::unchangedRecordsSince(std::uint64_t revision) const {
     return std::max(unchanged, 0);
 }
 
+template <typename Tell>
+void MoveHistory::tellList(Tell tell) {
+    if (m_list == nullptr) {
+        return;
+    }
+    // The list is the window's: should it fail, the history stays whole, and the list is told
+    // at the next change.
+    try {
+        tell(*m_list);
+    } catch (const std::exception& e) {
+        m_errors.ReportError(e.what(), DrawMoveListName);
+    } catch (...) {
+        m_errors.ReportError("Unknown failure", DrawMoveListName);
+    }
+}
+
 void MoveHistory::reset() {
     m_records.assign(1, MoveRecord{});
     m_begunOn.clear();
@@ -141,7 +157,6 @@ void MoveHistory::reset() {
 
 void MoveHistory::replace(std::vector<MoveRecord> records) {
     m_records = std::move(records);
-    m_unlisted.clear();
     m_begunOn.clear();
     if (m_records.empty()) {
         m_records.emplace_back();
@@ -152,7 +167,6 @@ void MoveHistory::replace(std::vector<MoveRecord> records) {
 std::vector<MoveRecord> MoveHistory::takeRecords() {
     std::vector<MoveRecord> taken = std::move(m_records);
     m_records.assign(1, MoveRecord{});
-    m_unlisted.clear();
     m_begunOn.clear();
     changed(1);
     return taken;
@@ -162,7 +176,7 @@ void MoveHistory::removeLastRecord() {
     if (m_records.size() > 1) {
         m_records.pop_back();
         changed(lastIndex() + 1);
-        showLastLine(true);
+        tellList([](MoveListView& list) { list.lastLineRemoved(); });
     }
 }
 
@@ -172,37 +186,8 @@ void MoveHistory::blankLastBlackHalf() {
     black.MoveText.clear();
     changed(lastIndex());
     if (lastIndex() > 0) {
-        showLastLine(false);
+        tellList([](MoveListView& list) { list.lastLineChanged(); });
     }
-}
-
-bool MoveHistory::lastRecordListed() const {
-    return m_unlisted.empty() || m_unlisted.back() != lastIndex();
-}
-
-void MoveHistory::showLastLine(bool removed) {
-    if (m_list == nullptr) {
-        return;
-    }
-    // With a line left out, the list's last line need not be the last record's: drawn anew.
-    if (!m_unlisted.empty()) {
-        DrawMoveList();
-        return;
-    }
-    try {
-        if (removed) {
-            m_list->removeLastLine();
-        } else {
-            m_list->replaceLastLine(
-                moveListLine(lastIndex(), m_records[static_cast<std::size_t>(lastIndex())]));
-        }
-        return;
-    } catch (const std::exception& e) {
-        m_errors.ReportError(e.what(), DrawMoveListName);
-    } catch (...) {
-        m_errors.ReportError("Unknown failure", DrawMoveListName);
-    }
-    DrawMoveList();
 }
 
 void MoveHistory::addmove(const RecordedMove& move) {
@@ -238,23 +223,11 @@ void MoveHistory::addmove(const RecordedMove& move) {
         m_errors.ReportError(e.what(), AddmoveName);
     }
     // The move changes the list by its last line: a new one for White's half, the last one
-    // anew for Black's. Anything else (a failure half-way) draws it anew.
-    if (m_list == nullptr) {
-        return;
-    }
+    // anew for Black's. Anything else (a failure half-way) tells it all anew.
     if (appended && lastIndex() == before + 1) {
-        const int n = lastIndex();
-        try {
-            m_list->appendLine(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
-        } catch (const std::exception& e) {
-            m_errors.ReportError(e.what(), DrawMoveListName);
-            m_unlisted.push_back(n);
-        } catch (...) {
-            m_errors.ReportError("Unknown failure", DrawMoveListName);
-            m_unlisted.push_back(n);
-        }
-    } else if (!appended && lastIndex() == before && lastRecordListed()) {
-        showLastLine(false);
+        tellList([](MoveListView& list) { list.lineAppended(); });
+    } else if (!appended && lastIndex() == before) {
+        tellList([](MoveListView& list) { list.lastLineChanged(); });
     } else {
         DrawMoveList();
     }
@@ -266,43 +239,11 @@ void MoveHistory::storePromotion(Side pawn, const Piece& promoted) {
 }
 
 void MoveHistory::DrawMoveList() {
-    m_unlisted.clear();
-    if (m_list == nullptr) {
-        return;
-    }
-    // The list is the window's: a line it fails to take is left out, and the records after it
-    // are still listed.
-    auto watched = [this](auto step) {
-        try {
-            step();
-            return true;
-        } catch (const std::exception& e) {
-            m_errors.ReportError(e.what(), DrawMoveListName);
-        } catch (...) {
-            m_errors.ReportError("Unknown failure", DrawMoveListName);
-        }
-        return false;
-    };
-    watched([&] { m_list->clearLines(); });
-    const bool readsHistory = m_list->readsHistoryLines();
-    for (int n = 1; n <= lastIndex(); ++n) {
-        const std::string line =
-            readsHistory ? std::string() : moveListLine(n, m_records[static_cast<std::size_t>(n)]);
-        if (!watched([&] { m_list->appendLine(line); })) {
-            m_unlisted.push_back(n);
-        }
-    }
+    tellList([](MoveListView& list) { list.linesReset(); });
 }
 
 std::string MoveHistory::line(int row) const {
-    // The records left out are few and in rising order: each one at or before the record
-    // reached so far moves it on by one.
-    int n = row + 1;
-    for (const int unlisted : m_unlisted) {
-        if (unlisted <= n) {
-            ++n;
-        }
-    }
+    const int n = row + 1;
     if (row < 0 || n > lastIndex()) {
         return {};
     }
@@ -312,12 +253,7 @@ std::string MoveHistory::line(int row) const {
 std::vector<std::string> MoveHistory::lines() const {
     std::vector<std::string> out;
     out.reserve(m_records.size() - 1);
-    auto unlisted = m_unlisted.begin();
     for (int n = 1; n <= lastIndex(); ++n) {
-        if (unlisted != m_unlisted.end() && *unlisted == n) {
-            ++unlisted;
-            continue;
-        }
         out.push_back(moveListLine(n, m_records[static_cast<std::size_t>(n)]));
     }
     return out;

@@ -145,7 +145,6 @@ class TabStopDelegate : public QStyledItemDelegate {
 void MoveListModel::setHistory(const MoveHistory* history) {
     beginResetModel();
     m_history = history;
-    m_ownLines.clear();
     m_rows = history != nullptr ? history->lineCount() : 0;
     m_pendingRows = 0;
     endResetModel();
@@ -167,7 +166,7 @@ QString MoveListModel::lineText(int row) const {
         return {};
     }
     if (m_history == nullptr) {
-        return QString::fromStdString(m_ownLines[static_cast<std::size_t>(row)]);
+        return {};
     }
     return QString::fromStdString(m_history->line(row));
 }
@@ -179,21 +178,20 @@ QVariant MoveListModel::data(const QModelIndex& index, int role) const {
     return lineText(index.row());
 }
 
-void MoveListModel::clearLines() {
+void MoveListModel::linesReset() {
     beginResetModel();
-    m_ownLines.clear();
     m_rows = 0;
     m_pendingRows = 0;
     endResetModel();
+    // The lines of a whole game reach the views together, once the command is over.
+    appendRows(m_history != nullptr ? m_history->lineCount() : 0);
 }
 
-void MoveListModel::appendLine(const std::string& line) {
-    if (m_history == nullptr) {
-        m_ownLines.push_back(line);
+void MoveListModel::appendRows(int rows) {
+    if (rows <= 0) {
+        return;
     }
-    // A redraw appends every line of the game: the views hear of them together, once the
-    // command is over, rather than line by line.
-    ++m_pendingRows;
+    m_pendingRows += rows;
     if (!m_flushQueued) {
         m_flushQueued = true;
         QMetaObject::invokeMethod(this, &MoveListModel::flush, Qt::QueuedConnection);
@@ -211,20 +209,14 @@ void MoveListModel::flush() {
     endInsertRows();
 }
 
-void MoveListModel::replaceLastLine(const std::string& line) {
-    if (m_history == nullptr && !m_ownLines.empty()) {
-        m_ownLines.back() = line;
-    }
+void MoveListModel::lastLineChanged() {
     if (m_pendingRows == 0 && m_rows > 0) {
         const QModelIndex last = index(m_rows - 1);
         Q_EMIT dataChanged(last, last, {Qt::DisplayRole});
     }
 }
 
-void MoveListModel::removeLastLine() {
-    if (m_history == nullptr && !m_ownLines.empty()) {
-        m_ownLines.pop_back();
-    }
+void MoveListModel::lastLineRemoved() {
     if (m_pendingRows > 0) {
         --m_pendingRows;
     } else if (m_rows > 0) {
@@ -476,20 +468,20 @@ qreal MoveListWidget::tabStopDistance() const {
     return fontMetrics().averageCharWidth() * m_tabStops / 4.0;
 }
 
-void MoveListWidget::clearLines() {
-    m_model->clearLines();
+void MoveListWidget::linesReset() {
+    m_model->linesReset();
 }
 
-void MoveListWidget::appendLine(const std::string& line) {
-    m_model->appendLine(line);
+void MoveListWidget::lineAppended() {
+    m_model->appendRows(1);
 }
 
-void MoveListWidget::replaceLastLine(const std::string& line) {
-    m_model->replaceLastLine(line);
+void MoveListWidget::lastLineChanged() {
+    m_model->lastLineChanged();
 }
 
-void MoveListWidget::removeLastLine() {
-    m_model->removeLastLine();
+void MoveListWidget::lastLineRemoved() {
+    m_model->lastLineRemoved();
 }
 
 int MoveListWidget::count() const {

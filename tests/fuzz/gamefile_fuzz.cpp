@@ -54,7 +54,7 @@ std::string openAndSave(const std::string& path, const std::string& savePath) {
     testing::ScriptedFileView files;
     Game game(errors);
     game.board.setView(&board);
-    game.history.setListView(&list);
+    list.follow(game.history);
     check(LoadGame(game, files, path).ok, "a file the reader takes opens");
     check(SaveGame(game, files, savePath).ok, "an opened game saves");
     return testing::readBytes(savePath);

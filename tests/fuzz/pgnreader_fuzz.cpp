@@ -140,7 +140,7 @@ void checkFileImport(std::string_view input, const std::vector<PgnGame>& games) 
 struct OpenGame {
     explicit OpenGame(const PgnImport& imported, Orientation orientation) : game(errors) {
         game.board.setView(&board);
-        game.history.setListView(&list);
+        list.follow(game.history);
         takeImportedGame(game, files, imported, orientation);
         check(files.title == game.title, "the title box shows the game's title");
         fileText = gameFileText(gameFileContent(game));

@@ -250,61 +250,39 @@ TEST(Addmove, RefusedMovesLeaveNoRecord) {
 // The refusal RecordingList makes when it is handed the line it is told to refuse.
 const std::string Refused = "The list refused a line/DrawMoveList";
 
-// A move list box that cannot be cleared.
+// A move list box that cannot take a whole list anew.
 class UnclearableList : public RecordingList {
   public:
-    void clearLines() override { throw std::runtime_error("Out of memory"); }
+    void linesReset() override { throw std::runtime_error("Out of memory"); }
 };
 
 const std::vector<Drag> ThreeMoves = {
     {"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}, {"b8", "c6"}, {"f1", "c4"}};
 
+const std::vector<std::string> ThreeMovesLines = {" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6",
+                                                  " 3. f1-c4, \t"};
+
 struct FailedLineCase {
     const char* name;
     std::string refuse;  // the line the box refuses
-    bool failClear;
-    std::vector<std::string> before;  // what the box showed before the redraw
-    std::vector<std::string> lines;
+    bool failReset;
     std::vector<std::string> errors;
 };
 
 const std::vector<FailedLineCase>& failedLineCases() {
     static const std::vector<FailedLineCase> cases = {
-        {"nothing fails",
-         "",
-         false,
-         {"old"},
-         {" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
-         {}},
-        {"the first line is left out",
-         " 1. e2-e4, \te7-e5",
-         false,
-         {},
-         {" 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
-         {Refused}},
-        {"a middle line is left out and the later ones still listed",
-         " 2. g1-f3, \tb8-c6",
-         false,
-         {},
-         {" 1. e2-e4, \te7-e5", " 3. f1-c4, \t"},
-         {Refused}},
-        {"the last line is left out",
-         " 3. f1-c4, \t",
-         false,
-         {},
-         {" 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6"},
-         {Refused}},
-        {"a box that cannot be cleared still gets every line",
-         "",
-         true,
-         {"old"},
-         {"old", " 1. e2-e4, \te7-e5", " 2. g1-f3, \tb8-c6", " 3. f1-c4, \t"},
-         {"Out of memory/DrawMoveList"}},
+        {"nothing fails", "", false, {}},
+        {"the first line is refused", " 1. e2-e4, \te7-e5", false, {Refused}},
+        {"a middle line is refused", " 2. g1-f3, \tb8-c6", false, {Refused}},
+        {"the last line is refused", " 3. f1-c4, \t", false, {Refused}},
+        {"a box that cannot take the list anew", "", true, {"Out of memory/DrawMoveList"}},
     };
     return cases;
 }
 
-TEST(DrawMoveList, LeavesOutAFailedLineAndListsTheRest) {
+// The list is the window's: what it fails to show is reported once, and the history, whose
+// lines are the mail's move list, keeps every one of them.
+TEST(DrawMoveList, AListThatFailsIsReportedAndTheHistoryKeepsEveryLine) {
     for (const auto& row : failedLineCases()) {
         SCOPED_TRACE(row.name);
         TestGame t;
@@ -312,18 +290,21 @@ TEST(DrawMoveList, LeavesOutAFailedLineAndListsTheRest) {
         ASSERT_EQ(t.game.history.lastIndex(), 3);
         RecordingList plain;
         UnclearableList unclearable;
-        RecordingList& list = row.failClear ? unclearable : plain;
-        list.lines = row.before;
+        RecordingList& list = row.failReset ? unclearable : plain;
         list.refuse = row.refuse;
-        t.game.history.setListView(&list);
+        list.follow(t.game.history);
         t.errors.reports.clear();
 
         t.game.history.DrawMoveList();
 
-        EXPECT_EQ(list.lines, row.lines);
         EXPECT_EQ(t.errors.reports, row.errors);
+        if (row.errors.empty()) {
+            EXPECT_EQ(list.lines, ThreeMovesLines);
+        }
         // The record is the history's, whatever the box did with it.
         EXPECT_EQ(t.game.history.lastIndex(), 3);
+        EXPECT_EQ(t.game.history.lines(), ThreeMovesLines);
+        EXPECT_EQ(t.game.history.lineCount(), 3);
     }
 }
 
@@ -362,7 +343,7 @@ TEST(MoveHistory, ResetAndReplaceAlwaysKeepRecordZero) {
     RecordingErrors errors;
     RecordingList list;
     MoveHistory history(errors);
-    history.setListView(&list);
+    list.follow(history);
     EXPECT_EQ(history.lastIndex(), 0);
     history.replace({});
     EXPECT_EQ(history.lastIndex(), 0);
@@ -386,12 +367,12 @@ TEST(MoveHistory, ResetAndReplaceAlwaysKeepRecordZero) {
 namespace varnel::testing {
 namespace {
 
-// A list box that counts how often it is drawn anew.
+// A list box that counts how often it is told to show every line anew.
 class CountingList : public RecordingList {
   public:
-    void clearLines() override {
+    void linesReset() override {
         ++redraws;
-        RecordingList::clearLines();
+        RecordingList::linesReset();
     }
     int redraws = 0;
 };
@@ -401,16 +382,16 @@ class CountingList : public RecordingList {
 TEST(DrawMoveList, AMoveOrATakeBackChangesOnlyTheLastLine) {
     TestGame t;
     CountingList list;
-    t.game.history.setListView(&list);
+    list.follow(t.game.history);
     t.game.history.DrawMoveList();
     const std::vector<Drag> drags = {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"},
                                      {"b8", "c6"}, {"f1", "c4"}, {"g8", "f6"}};
     const auto sameAsRedrawn = [&](const char* when) {
         SCOPED_TRACE(when);
         RecordingList redrawn;
-        t.game.history.setListView(&redrawn);
+        redrawn.follow(t.game.history);
         t.game.history.DrawMoveList();
-        t.game.history.setListView(&list);
+        list.follow(t.game.history);
         EXPECT_EQ(list.lines, redrawn.lines);
         EXPECT_EQ(t.game.history.lines(), redrawn.lines);
         for (std::size_t row = 0; row < redrawn.lines.size(); ++row) {
@@ -434,16 +415,22 @@ TEST(DrawMoveList, AMoveOrATakeBackChangesOnlyTheLastLine) {
     EXPECT_EQ(list.redraws, redrawsAfterReplay);
 }
 
-// A line the list refused is left out, and the lines after it still follow the moves.
-TEST(DrawMoveList, ALineLeftOutKeepsTheOthersRight) {
+// A line the list refused leaves the history whole: the mail's move list has every move, and a
+// list told anew shows them all.
+TEST(DrawMoveList, ARefusedLineLeavesTheHistoryWhole) {
     TestGame t;
     t.list.refuse = " 1. e2-e4, \t";
     t.playAll({{"e2", "e4"}, {"e7", "e5"}, {"d2", "d4"}});
-    EXPECT_EQ(t.game.history.lines(), t.list.lines);
-    EXPECT_EQ(t.game.history.lineCount(), static_cast<int>(t.list.lines.size()));
-    for (std::size_t row = 0; row < t.list.lines.size(); ++row) {
-        EXPECT_EQ(t.game.history.line(static_cast<int>(row)), t.list.lines[row]);
+    const std::vector<std::string> all = {" 1. e2-e4, \te7-e5", " 2. d2-d4, \t"};
+    EXPECT_EQ(t.game.history.lines(), all);
+    EXPECT_EQ(t.game.history.lineCount(), 2);
+    for (std::size_t row = 0; row < all.size(); ++row) {
+        EXPECT_EQ(t.game.history.line(static_cast<int>(row)), all[row]);
     }
+    RecordingList fresh;
+    fresh.follow(t.game.history);
+    t.game.history.DrawMoveList();
+    EXPECT_EQ(fresh.lines, all);
 }
 
 }  // namespace

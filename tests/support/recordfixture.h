@@ -37,7 +37,7 @@ struct TestGame {
     // The main window's opening runs New.
     TestGame() {
         game.board.setView(&board);
-        game.history.setListView(&list);
+        list.follow(game.history);
         commands.New();
     }
 

@@ -35,24 +35,42 @@ void dropAsking(GameBoard& board, int target, RecordingBoardView& chooser) {
     glbDragDrop(board, target, promotion);
 }
 
-void RecordingList::appendLine(const std::string& line) {
+void RecordingList::follow(MoveHistory& history) {
+    m_history = &history;
+    history.setListView(this);
+}
+
+std::string RecordingList::shown(int row) const {
+    if (m_history == nullptr) {
+        throw std::logic_error("The list follows no history");
+    }
+    std::string line = m_history->line(row);
     if (!refuse.empty() && line == refuse) {
         throw std::runtime_error("The list refused a line");
     }
-    lines.push_back(line);
+    return line;
 }
 
-void RecordingList::replaceLastLine(const std::string& line) {
+void RecordingList::linesReset() {
+    lines.clear();
+    const int count = m_history != nullptr ? m_history->lineCount() : 0;
+    for (int row = 0; row < count; ++row) {
+        lines.push_back(shown(row));
+    }
+}
+
+void RecordingList::lineAppended() {
+    lines.push_back(shown(static_cast<int>(lines.size())));
+}
+
+void RecordingList::lastLineChanged() {
     if (lines.empty()) {
-        throw std::logic_error("No last line to replace");
+        throw std::logic_error("No last line to change");
     }
-    if (!refuse.empty() && line == refuse) {
-        throw std::runtime_error("The list refused a line");
-    }
-    lines.back() = line;
+    lines.back() = shown(static_cast<int>(lines.size()) - 1);
 }
 
-void RecordingList::removeLastLine() {
+void RecordingList::lastLineRemoved() {
     if (lines.empty()) {
         throw std::logic_error("No last line to remove");
     }

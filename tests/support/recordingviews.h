@@ -11,6 +11,7 @@
 #include "core/errorlog.h"
 #include "core/gameboard.h"
 #include "core/moverecorder.h"
+#include "record/movehistory.h"
 #include "record/movelistview.h"
 
 namespace varnel::testing {
@@ -46,17 +47,28 @@ class RecordingBoardView : public BoardView {
 // the drop would promote a pawn, chooser is asked first, and the drop takes its answer.
 void dropAsking(GameBoard& board, int target, RecordingBoardView& chooser);
 
-// The move list box: the lines as the history drew them.
+// The move list box: the lines it shows, read from the history it follows whenever the history
+// tells it what changed, as the list widget reads them.
 class RecordingList : public MoveListView {
   public:
     std::vector<std::string> lines;
-    // A line whose text equals this is refused with an exception, as a failing window would.
+    // A line whose text equals this is refused with an exception when the list would show it,
+    // as a failing window would; the lines after it are not shown then.
     std::string refuse;
 
-    void clearLines() override { lines.clear(); }
-    void appendLine(const std::string& line) override;
-    void replaceLastLine(const std::string& line) override;
-    void removeLastLine() override;
+    // Follows history (which tells it from now on); the lines shown stay until it tells.
+    void follow(MoveHistory& history);
+
+    void linesReset() override;
+    void lineAppended() override;
+    void lastLineChanged() override;
+    void lastLineRemoved() override;
+
+  private:
+    // The history's line `row`, refused as the list refuses it.
+    std::string shown(int row) const;
+
+    const MoveHistory* m_history = nullptr;
 };
 
 // Stands where the move history stands: keeps what the board handed it.

@@ -29,22 +29,25 @@ class MoveHistory : public MoveRecorder {
     // Record 0 alone. Failures are reported to errors.
     explicit MoveHistory(ErrorSink& errors);
 
-    // The list box drawn into; without one the history is only kept.
+    // The view told when the lines change; without one nobody is told. The view must outlive
+    // its use.
     void setListView(MoveListView* list) { m_list = list; }
 
-    // Record 0 alone, and an empty list.
+    // Record 0 alone; the list is told.
     void reset();
     // N, the upper index.
     int lastIndex() const { return static_cast<int>(m_records.size()) - 1; }
     const std::vector<MoveRecord>& records() const { return m_records; }
-    // Replaces the whole array (record 0 included); an empty one becomes record 0 alone.
+    // Replaces the whole array (record 0 included); an empty one becomes record 0 alone. The
+    // list is not told: whoever replaces the records tells it (DrawMoveList) once the board
+    // shows them too.
     void replace(std::vector<MoveRecord> records);
-    // Hands the whole array over and keeps record 0 alone; the list is not redrawn.
+    // Hands the whole array over and keeps record 0 alone; the list is not told.
     std::vector<MoveRecord> takeRecords();
 
     // Take back's two cuts: the last record goes (White made the last half-move), or Black's
-    // half of it is blanked, keeping its other fields (Promotion included). Each changes the
-    // list by its last line.
+    // half of it is blanked, keeping its other fields (Promotion included). Each tells the
+    // list of its last line.
     void removeLastRecord();
     void blankLastBlackHalf();
 
@@ -64,30 +67,27 @@ class MoveHistory : public MoveRecorder {
     void addmove(const RecordedMove& move) override;
     void storePromotion(Side pawn, const Piece& promoted) override;
 
-    // Rebuilds the list box: one line per record 1 to N. A line the list fails to take is
-    // reported under "DrawMoveList" and left out; the later ones are still listed. A live move
-    // and a take back change only the last line, and redraw all only when that fails.
+    // Tells the list that every line may read otherwise. A live move and a take back tell it
+    // of their last line only. A failure of the list is reported under "DrawMoveList" and
+    // changes nothing here: the history is whole whatever the list did.
     void DrawMoveList();
-    // The lines the list box shows, first to last: the mail's move list. A line the list failed
-    // to take at its last redraw is not among them.
+    // The lines of the move list, first to last, one per record 1 to N: the mail's move list.
     std::vector<std::string> lines() const;
-    // How many lines the list box shows, and line `row` of them (0 the first), made when asked:
+    // How many lines there are, and line `row` of them (0 the first), made when asked:
     // lines()[row], without making the others.
-    int lineCount() const { return lastIndex() - static_cast<int>(m_unlisted.size()); }
+    int lineCount() const { return lastIndex(); }
     std::string line(int row) const;
 
   private:
     // Record n (and all after it) changed.
     void changed(int n);
-    // The last line reads anew or goes, as record N now is; a full redraw when that fails.
-    void showLastLine(bool removed);
-    bool lastRecordListed() const;
+    // Tells the list through tell; a failure is reported.
+    template <typename Tell>
+    void tellList(Tell tell);
 
     ErrorSink& m_errors;
     MoveListView* m_list = nullptr;
     std::vector<MoveRecord> m_records;
-    // The record numbers whose line the list failed to take at its last redraw.
-    std::vector<int> m_unlisted;
     std::string m_begunOn;
 
     // The last changes: the revision each made and the first record it changed.

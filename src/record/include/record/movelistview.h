@@ -1,24 +1,23 @@
-// The move list box, as the history draws into it: anew, or by the one line a move or a take
-// back changes. The shell's list widget implements it.
+// A view of the move list, as the history tells it what changed: which of its lines read
+// otherwise. Line k (0 the first) is the line of record k + 1; the view reads the lines from the
+// history (MoveHistory::line) when it shows them and keeps no text of its own. The shell's list
+// widget implements it.
 #pragma once
-
-#include <string>
 
 namespace varnel {
 
 class MoveListView {
   public:
     virtual ~MoveListView() = default;
-    virtual void clearLines() = 0;
-    // Appends one line below the others; the list never sorts.
-    virtual void appendLine(const std::string& line) = 0;
-    // The list reads its lines from the history when it shows them: the lines it is handed
-    // then need not be made, and are handed empty.
-    virtual bool readsHistoryLines() const { return false; }
-    // The last line reads `line` now (Black's half of the last move came or went).
-    virtual void replaceLastLine(const std::string& line) = 0;
-    // The last line goes (the take back of a move that White began).
-    virtual void removeLastLine() = 0;
+    // Every line may read otherwise, and there are as many as the history has records of moves
+    // (a new game, a replay, a received mail).
+    virtual void linesReset() = 0;
+    // One more line at the end: White's half of a new move.
+    virtual void lineAppended() = 0;
+    // The last line reads anew: Black's half of the last move came or went.
+    virtual void lastLineChanged() = 0;
+    // The last line went: the take back of a move that White began.
+    virtual void lastLineRemoved() = 0;
 };
 
 }  // namespace varnel

@@ -24,9 +24,8 @@ class MoveListModel : public QAbstractListModel {
   public:
     explicit MoveListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
-    // Where the lines come from; without a history the model keeps the texts it is handed.
+    // Where the lines come from (it must outlive its use); without a history there are none.
     void setHistory(const MoveHistory* history);
-    bool readsHistory() const { return m_history != nullptr; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // As the base class's, without asking rowCount and columnCount again: the list's layout
@@ -35,19 +34,20 @@ class MoveListModel : public QAbstractListModel {
                       const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    void clearLines();
-    void appendLine(const std::string& line);
-    void replaceLastLine(const std::string& line);
-    void removeLastLine();
+    // What the history told: every line anew, rows added at the end, the last line read anew
+    // or gone.
+    void linesReset();
+    void appendRows(int rows);
+    void lastLineChanged();
+    void lastLineRemoved();
     // The lines appended since the last turn of the event loop reach the views now.
     void flush();
     QString lineText(int row) const;
 
   private:
     const MoveHistory* m_history = nullptr;
-    std::vector<std::string> m_ownLines;  // only without a history
-    int m_rows = 0;                       // rows the views have been told of
-    int m_pendingRows = 0;                // appended, not told yet
+    int m_rows = 0;         // rows the views have been told of
+    int m_pendingRows = 0;  // appended, not told yet
     bool m_flushQueued = false;
 };
 
@@ -56,8 +56,7 @@ class MoveListWidget : public QAbstractItemView, public MoveListView {
   public:
     explicit MoveListWidget(QWidget* parent = nullptr);
 
-    // The history whose lines the list shows (it must outlive its use); without one the list
-    // shows the lines it is handed.
+    // The history whose lines the list shows (it must outlive its use).
     void setHistory(const MoveHistory* history) { m_model->setHistory(history); }
 
     // The tab stops in quarters of the average character width of the list's font; with one
@@ -67,11 +66,11 @@ class MoveListWidget : public QAbstractItemView, public MoveListView {
     // The distance between two tab stops in pixels for the current font; 0 while none are set.
     qreal tabStopDistance() const;
 
-    void clearLines() override;
-    void appendLine(const std::string& line) override;
-    void replaceLastLine(const std::string& line) override;
-    void removeLastLine() override;
-    bool readsHistoryLines() const override { return m_model->readsHistory(); }
+    // MoveListView
+    void linesReset() override;
+    void lineAppended() override;
+    void lastLineChanged() override;
+    void lastLineRemoved() override;
     // The lines as shown, first to last, and how many there are.
     std::vector<std::string> lines() const;
     int count() const;
