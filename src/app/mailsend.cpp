@@ -58,7 +58,7 @@ std::string mailBody(Game& game, const std::string& note, const GameBlockSender&
         body += OutputMoveList(game.history.lines());
     }
     if (game.MailOptions.IncludeBoard) {
-        body += OutputBoard(game.board);
+        body += OutputBoard(game.board.position());
     }
     if (game.MailOptions.IncludeData) {
         // Only what the other copy needs to go on: the recipient, the output file and the

@@ -195,7 +195,8 @@ int runShow(const Arguments& args, std::ostream& out, std::ostream& err) {
         return BadInput;
     }
     Game& game = session.game();
-    const std::string text = OutputMoveList(game.history.lines()) + OutputBoard(game.board);
+    const std::string text =
+        OutputMoveList(game.history.lines()) + OutputBoard(game.board.position());
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     return Accepted;

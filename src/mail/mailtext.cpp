@@ -1,8 +1,7 @@
 #include "mail/mailtext.h"
 
+#include <array>
 #include <string_view>
-
-#include "core/orientation.h"
 
 namespace varnel {
 
@@ -25,7 +24,7 @@ std::string squareText(const Piece& piece, int i) {
     return (i / 8 + i % 8) % 2 == 0 ? LightSquare : DarkSquare;
 }
 
-std::string picture(const Position& position) {
+std::string picture(const std::array<Piece, SquareCount>& squares) {
     std::string text = std::string(FileLetterLine) + LineBreak;
     text += std::string(FrameLine) + LineBreak;
     for (int rank = 8; rank >= 1; --rank) {
@@ -33,7 +32,7 @@ std::string picture(const Position& position) {
         const std::string label = {' ', static_cast<char>('0' + rank)};
         text += label + LeftBorder;
         for (int i = firstSquare; i < firstSquare + 8; ++i) {
-            text += squareText(position.squares[static_cast<std::size_t>(i)], i);
+            text += squareText(squares[static_cast<std::size_t>(i)], i);
         }
         text += RightBorder + label + LineBreak;
     }
@@ -60,17 +59,10 @@ std::string OutputMoveList(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::string OutputBoard(GameBoard& board) {
-    if (!board.position().orientation.isFlipped()) {
-        return picture(board.position());
-    }
-    // The picture is drawn on the board turned to the normal orientation, and the board is
-    // turned back afterwards; the window sees one change.
-    const GameBoard::ChangeGroup oneChange(board, "OutputBoard");
-    SwitchSides(board);
-    std::string text = picture(board.position());
-    SwitchSides(board);
-    return text;
+std::string OutputBoard(const Position& position) {
+    // The squares of a flipped game lie turned: drawn as the board turned back would show them.
+    return picture(position.orientation.isFlipped() ? turnedSquares(position.squares)
+                                                    : position.squares);
 }
 
 }  // namespace varnel

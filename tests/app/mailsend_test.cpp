@@ -390,6 +390,30 @@ TEST(MailSend, EmptyNoteNoPartsToTheClipboardIsOneLineBreak) {
     EXPECT_FALSE(g.game.board.dirty());
 }
 
+// Drawing the board picture changes nothing: a flipped game just opened, or saved, asks nobody
+// to save it after its mail is sent, and its board, hand and window stay as they were.
+TEST(MailSend, TheMailOfAFlippedGameLeavesTheGameUnchanged) {
+    MailGame g;
+    TestGame flipped;
+    flipped.turn();
+    flipped.playAll({{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}});
+    flipped.game.board.setDirty(false);
+    MailContext context{flipped.game, g.account, g.settings, g.MailNote};
+    flipped.game.MailOptions = clipboardOptions();
+    flipped.game.MailOptions.IncludeBoard = true;
+    flipped.game.MailOptionsSet = true;
+    const BoardSnapshot before = flipped.game.board.snapshot();
+    flipped.board.changes.clear();
+    ScriptedMailUi ui;
+
+    EXPECT_EQ(MailSend(context, ui), MailOutcome::Delivered);
+
+    EXPECT_NE(ui.clipboard.find(" 1 | R N B Q K B = R | 1"), std::string::npos) << ui.clipboard;
+    EXPECT_FALSE(flipped.game.board.dirty());
+    EXPECT_EQ(flipped.game.board.snapshot(), before);
+    EXPECT_TRUE(flipped.board.changes.empty());
+}
+
 TEST(MailSend, AClipboardThatRefusesIsTold) {
     MailGame g;
     g.setOwnOptions(clipboardOptions());

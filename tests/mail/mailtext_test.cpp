@@ -131,7 +131,7 @@ TEST(OutputBoard, DrawsThePositionFromWhitesSide) {
         const Position before = b.position();
         b.view.changes.clear();
 
-        const std::string text = OutputBoard(b.board);
+        const std::string text = OutputBoard(b.board.position());
 
         EXPECT_EQ(text, crlfLines(row.picture));
         EXPECT_EQ(b.position(), before);
@@ -142,7 +142,7 @@ TEST(OutputBoard, DrawsThePositionFromWhitesSide) {
     }
 }
 
-TEST(OutputBoard, FlippedBoardGivesTheSamePictureAndIsMarkedChanged) {
+TEST(OutputBoard, FlippedBoardGivesTheSamePictureAndChangesNothing) {
     for (const auto& row : PictureCases) {
         SCOPED_TRACE(row.name);
         CoreBoard b(true);
@@ -154,42 +154,44 @@ TEST(OutputBoard, FlippedBoardGivesTheSamePictureAndIsMarkedChanged) {
         const bool switchBefore = b.board.switchOffered();
         b.view.changes.clear();
 
-        const std::string text = OutputBoard(b.board);
+        const std::string text = OutputBoard(b.board.position());
 
         EXPECT_EQ(text, crlfLines(row.picture));
-        // Turned for the picture and back: the board is as it was, labels and all, but the game
-        // counts as changed, as after any turn.
+        // The picture is drawn from the position as it stands: the board is as it was, labels
+        // and all, the game still unchanged, and the window told nothing.
         EXPECT_EQ(b.position(), before);
         EXPECT_TRUE(b.position().orientation.isFlipped());
         EXPECT_TRUE(b.position().turned);
         EXPECT_EQ(picturesOf(b.board), picturesBefore);
         EXPECT_EQ(b.board.switchOffered(), switchBefore);
-        EXPECT_TRUE(b.board.dirty());
-        EXPECT_EQ(b.view.changes.size(), 1u);
+        EXPECT_FALSE(b.board.dirty());
+        EXPECT_TRUE(b.view.changes.empty());
         EXPECT_TRUE(b.errors.reports.empty());
     }
 }
 
-TEST(OutputBoard, APieceInTheHandOfAFlippedBoardGoesBack) {
+TEST(OutputBoard, APieceInTheHandOfAFlippedBoardStaysInTheHand) {
     CoreBoard b(true);
     // Lifted and released off the board: the king's pawn is in the hand.
     glbMouseDown(b.board, b.cell("e2").index());
     ASSERT_TRUE(b.board.hold());
     b.view.changes.clear();
+    std::vector<std::string> picture = InitialPicture;
+    picture[8] = " 2 | P P P P - P P P | 2";  // as in the normal orientation: its square empty
 
-    EXPECT_EQ(OutputBoard(b.board), crlfLines(InitialPicture));
+    EXPECT_EQ(OutputBoard(b.board.position()), crlfLines(picture));
 
-    EXPECT_FALSE(b.board.hold());
-    EXPECT_EQ(b.at("e2"), Piece::fromText("P"));
-    EXPECT_EQ(b.board.picture(b.cell("e2")), Piece::fromText("P"));
+    ASSERT_TRUE(b.board.hold());
+    EXPECT_EQ(b.board.hold()->from, b.cell("e2"));
+    EXPECT_TRUE(b.at("e2").isEmpty());
     EXPECT_EQ(b.position().sideToMove, Side::White);
-    EXPECT_EQ(b.view.changes.size(), 1u);
+    EXPECT_TRUE(b.view.changes.empty());
     EXPECT_TRUE(b.errors.reports.empty());
 }
 
 TEST(OutputBoard, PictureHasTwelveLinesInFixedColumns) {
     CoreBoard b;
-    const auto lines = splitCrlf(OutputBoard(b.board));
+    const auto lines = splitCrlf(OutputBoard(b.board.position()));
     ASSERT_EQ(lines.size(), 12U);
     EXPECT_EQ(lines.front().size(), 20U);
     EXPECT_EQ(lines[1].size(), 22U);
@@ -243,7 +245,7 @@ TEST(OutputBoard, EmptySquareGlyphDependsOnTheCellAlone) {
         for (const auto& [cell, letter] : row.pieces) {
             b.put(Cell::square(cell), letter);
         }
-        const auto lines = splitCrlf(OutputBoard(b.board));
+        const auto lines = splitCrlf(OutputBoard(b.board.position()));
         ASSERT_EQ(lines.size(), 12U);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 10), row.rankLines);
     }
@@ -272,7 +274,7 @@ TEST(OutputBoard, TheHandAndTheSpareCellNeverAppear) {
         }
         const Position before = b.position();
 
-        const auto lines = splitCrlf(OutputBoard(b.board));
+        const auto lines = splitCrlf(OutputBoard(b.board.position()));
 
         ASSERT_EQ(lines.size(), 12U);
         EXPECT_EQ(lines[9], row.rankOne);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/gameboard.h"
+#include "core/position.h"
 
 namespace varnel {
 
@@ -16,10 +16,10 @@ inline constexpr const char* LineBreak = "\r\n";
 // and a blank line: n lines give n + 2 line breaks, no lines give two.
 std::string OutputMoveList(const std::vector<std::string>& lines);
 
-// The 12-line picture of the 64 squares, always drawn from White's side (rank 8 on top, the
-// a-file on the left), every line ending with LineBreak. A flipped board is turned for the
-// picture and back again, as a turn of the board would be: the position and orientation end as
-// they were, but a piece in the hand goes back to its origin and the game counts as changed.
-std::string OutputBoard(GameBoard& board);
+// The 12-line picture of the 64 squares of position, always drawn from White's side (rank 8 on
+// top, the a-file on the left), every line ending with LineBreak: the squares of a flipped game
+// are drawn turned. Only the squares appear: neither the hand (whose origin shows empty) nor the
+// SpareCell. Drawing changes nothing.
+std::string OutputBoard(const Position& position);
 
 }  // namespace varnel
