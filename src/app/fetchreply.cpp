@@ -11,6 +11,7 @@
 #include "mail/mailaddress.h"
 #include "mail/mailerrors.h"
 #include "mail/receivedmail.h"
+#include "mail/secrets.h"
 #include "mail/smtpclient.h"
 
 namespace varnel {
@@ -22,13 +23,8 @@ namespace {
 constexpr std::size_t FetchMailsAtOnce = 25;
 constexpr std::size_t MaxFetchRounds = 40;
 
-// Overwrites a secret before its memory is given back.
 void wipe(std::string& secret) {
-    volatile char* p = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i) {
-        p[i] = '\0';
-    }
-    secret.clear();
+    wipeSecret(secret);
 }
 
 char lowerAscii(char c) {

@@ -104,9 +104,7 @@ int runFetch(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!login.available) {
         return BadInput;
     }
-    std::optional<std::string> password = std::move(login.password);
-
-    HeadlessFetchUi ui(err, std::move(password));
+    HeadlessFetchUi ui(err, login.password);
     bool saved = false;
     FetchContext context{
         session.game(), session.fileView(), settings, account, from, title, {}, {}};

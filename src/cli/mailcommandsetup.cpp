@@ -1,5 +1,6 @@
 #include "mailcommandsetup.h"
 
+#include "mail/secrets.h"
 #include "passwordinput.h"
 
 namespace varnel::cli {
@@ -24,7 +25,20 @@ LoginPassword loginPassword(CliSession& session, const std::string& path, const 
         result.available = false;
         return result;
     }
-    result.password = passwordFromStdin();
+    // Before the password is in memory: a crash from here on writes no core file with it.
+    keepSecretsOutOfCoreFiles();
+    PasswordLine line = passwordFromStdin();
+    if (line.tooLong) {
+        session.tell(path, "the line on standard input is longer than " +
+                               std::to_string(MaxPasswordBytes) +
+                               " bytes, which no password is; nothing was " + notDone);
+        result.available = false;
+        return result;
+    }
+    result.password = std::move(line.password);
+    if (line.password) {
+        wipeSecret(*line.password);
+    }
     if (!result.password) {
         session.tell(path, "no password arrived on standard input; nothing was " + notDone);
         result.available = false;

@@ -12,6 +12,7 @@
 #include "clisession.h"
 #include "interruptcancel.h"
 #include "mail/mailaccount.h"
+#include "mail/secrets.h"
 #include "mail/smtpresult.h"
 
 namespace varnel::cli {
@@ -41,8 +42,20 @@ LoginPassword loginPassword(CliSession& session, const std::string& path, const 
 template <typename Ui>
 class HeadlessSessionUi : public Ui {
   public:
-    HeadlessSessionUi(std::ostream& err, std::optional<std::string> password)
-        : m_err(err), m_password(std::move(password)) {}
+    // Takes the password over; what `password` kept of it is wiped.
+    HeadlessSessionUi(std::ostream& err, std::optional<std::string>& password)
+        : m_err(err), m_password(std::move(password)) {
+        if (password) {
+            wipeSecret(*password);
+        }
+    }
+    ~HeadlessSessionUi() override {
+        if (m_password) {
+            wipeSecret(*m_password);
+        }
+    }
+    HeadlessSessionUi(const HeadlessSessionUi&) = delete;
+    HeadlessSessionUi& operator=(const HeadlessSessionUi&) = delete;
 
     void setBusyPointer(bool) override {}
     std::optional<std::string> password(const MailAccount&) override { return m_password; }

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "commands.h"
+#include "mail/secrets.h"
 
 int main(int argc, char* argv[]) {
     try {
+        if (varnel::dropTlsKeyLogFile()) {
+            std::cerr << "varnel-cli: SSLKEYLOGFILE is ignored: the keys of the mail sessions' "
+                         "encryption are written to no file.\n";
+        }
         const std::vector<std::string> args(argv + 1, argv + argc);
         return varnel::cli::runCommandLine(args, std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -1,17 +1,49 @@
 #include "passwordinput.h"
 
-#include <iostream>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace varnel::cli {
 
-std::optional<std::string> passwordFromStdin() {
-    std::string line;
-    if (!std::getline(std::cin, line) && line.empty()) {
-        return std::nullopt;
+PasswordLine passwordFromStdin() {
+    PasswordLine line;
+    std::array<char, MaxPasswordBytes + 2> buffer{};
+    std::size_t size = 0;
+    bool ended = false;
+    bool any = false;
+    while (size < buffer.size()) {
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        any = true;
+        if (c == '\n') {
+            ended = true;
+            break;
+        }
+        buffer[size++] = c;
+        c = '\0';
     }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
+    if (!ended && size == buffer.size()) {
+        line.tooLong = true;
+    } else {
+        if (size > 0 && buffer[size - 1] == '\r') {
+            --size;
+        }
+        if (size > MaxPasswordBytes) {
+            line.tooLong = true;
+        } else if (any) {
+            line.password.emplace(buffer.data(), size);
+        }
     }
+    ::explicit_bzero(buffer.data(), buffer.size());
     return line;
 }
 

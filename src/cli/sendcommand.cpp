@@ -14,6 +14,7 @@
 #include "clisession.h"
 #include "commands.h"
 #include "mail/mailaddress.h"
+#include "mail/secrets.h"
 #include "mail/sendinternetmail.h"
 #include "mail/smtpui.h"
 #include "mailcommandsetup.h"
@@ -36,8 +37,8 @@ constexpr const char* SendUsage = "FILE [--note TEXT] [--password-stdin]";
 class HeadlessMailSendUi : public HeadlessSessionUi<MailSendUi> {
   public:
     HeadlessMailSendUi(std::ostream& out, std::ostream& err, std::string note,
-                       std::optional<std::string> password)
-        : HeadlessSessionUi(err, std::move(password)), m_out(out), m_note(std::move(note)) {}
+                       std::optional<std::string>& password)
+        : HeadlessSessionUi(err, password), m_out(out), m_note(std::move(note)) {}
 
     void showInformation(const std::string& text) override {
         m_out << text << '\n';
@@ -138,9 +139,12 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
             return BadInput;
         }
         password = std::move(login.password);
+        if (login.password) {
+            wipeSecret(*login.password);
+        }
     }
 
-    HeadlessMailSendUi ui(out, err, note, std::move(password));
+    HeadlessMailSendUi ui(out, err, note, password);
     MailContext context{game, account, session.session().settings(), session.session().MailNote,
                         /*launchPrograms=*/false};
     return MailSend(context, ui) == MailOutcome::Delivered ? Accepted : Refused;

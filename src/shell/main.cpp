@@ -19,6 +19,7 @@
 #include "app/supportcontacts.h"
 #include "app/version.h"
 #include "core/errorlog.h"
+#include "mail/secrets.h"
 #include "shell/application.h"
 #include "shell/mailcommands.h"
 #include "shell/mainwindow.h"
@@ -93,6 +94,13 @@ std::optional<int> answerCommandLine(QString& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any TLS library could read it: the keys of the mail sessions go into no file.
+    if (varnel::dropTlsKeyLogFile()) {
+        std::fputs(
+            "varnel: SSLKEYLOGFILE is ignored: the keys of the mail sessions' encryption "
+            "are written to no file.\n",
+            stderr);
+    }
     // `varnel FILE`, the way a file manager starts it: the game is read on threads of its own
     // while Qt starts and the window is made, which takes about as long.
     std::unique_ptr<varnel::GameReadAhead> ahead;

@@ -1,4 +1,5 @@
 #include "shell/passwordstore.h"
+#include "mail/secrets.h"
 
 #include "mail/modulelibrary.h"
 #include "shell/keyringmodule.h"
@@ -48,6 +49,9 @@ std::optional<QString> PasswordStore::find(const MailAccount& account) {
     if (account.Login.empty()) {
         return std::nullopt;
     }
+    // A password is about to be in memory, from the keyring or, failing that, the prompt: no
+    // crash from here on writes it into a core file.
+    keepSecretsOutOfCoreFiles();
     const QString key = keyFor(account);
     if (const auto it = m_memory.find(key); it != m_memory.end()) {
         return it->second;
@@ -77,6 +81,7 @@ bool PasswordStore::store(const MailAccount& account, const QString& password) {
     if (account.Login.empty()) {
         return false;
     }
+    keepSecretsOutOfCoreFiles();
     const QString key = keyFor(account);
     m_memory[key] = password;
     if (m_keyringHangs) {
@@ -90,6 +95,7 @@ bool PasswordStore::store(const MailAccount& account, const QString& password) {
 
 void PasswordStore::remember(const MailAccount& account, const QString& password) {
     if (!account.Login.empty()) {
+        keepSecretsOutOfCoreFiles();
         m_memory[keyFor(account)] = password;
     }
 }

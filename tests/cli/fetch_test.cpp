@@ -66,6 +66,17 @@ class Home {
         putBytes(inputFile, input);
         return runTool({work(), m_root / "config", m_root / "home", inputFile, 0}, args);
     }
+    // With more entries of the environment.
+    RunResult runWith(const std::vector<std::string>& environment,
+                      const std::vector<std::string>& args, const std::string& input) const {
+        const fs::path inputFile = m_root / "stdin.txt";
+        putBytes(inputFile, input);
+        varnel::clitesting::ToolRunExtras extras;
+        extras.environment = environment;
+        return varnel::clitesting::runProgram(
+            {work(), m_root / "config", m_root / "home", inputFile, 0}, extras, VARNEL_CLI_PATH,
+            args);
+    }
     RunResult withPassword(const std::vector<std::string>& args) const {
         std::vector<std::string> words = args;
         words.push_back("--password-stdin");
@@ -242,6 +253,22 @@ TEST_F(FetchCommandTest, AReplyTakenBackIsNotAppliedTwice) {
     EXPECT_EQ(fileBytes(anna.work() / "club.vrn"), before);
 }
 
+TEST_F(FetchCommandTest, TheSessionKeysAreWrittenToNoFile) {
+    REQUIRE_IMAP();
+    start();
+    const fs::path keys = m_folder.path() / "keys.log";
+    std::vector<std::string> args = {"fetch", "club.vrn", "--from", Anna.address,
+                                     "--password-stdin"};
+    const RunResult r =
+        m_bob->runWith({"SSLKEYLOGFILE=" + keys.string()}, args, Bob.password + "\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "No reply yet.\n");
+    EXPECT_EQ(r.err,
+              "varnel-cli: SSLKEYLOGFILE is ignored: the keys of the mail sessions' encryption "
+              "are written to no file.\n");
+    EXPECT_FALSE(fs::exists(keys));
+}
+
 TEST_F(FetchCommandTest, BadInputIsToldBeforeAnythingIsFetched) {
     varnel::testing::ScratchFolder folder;
     const Home home(folder.path() / "home", Anna);
@@ -270,6 +297,11 @@ TEST_F(FetchCommandTest, BadInputIsToldBeforeAnythingIsFetched) {
         {"a title with a line break", {"fetch", "game.vrn", "--title", "a\nb"}, "", ""},
         {"a login without --password-stdin", {"fetch", "game.vrn"}, "", ""},
         {"no password on standard input", {"fetch", "game.vrn", "--password-stdin"}, "", ""},
+        {"a line longer than any password",
+         {"fetch", "game.vrn", "--password-stdin"},
+         std::string(100'000, 'x'),
+         "varnel-cli: game.vrn: the line on standard input is longer than 4096 bytes, which no "
+         "password is; nothing was fetched\n"},
         {"no file", {"fetch"}, "", ""},
     };
     for (const Row& row : rows) {

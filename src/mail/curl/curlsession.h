@@ -11,7 +11,9 @@
 
 namespace varnel {
 
-// curl_global_init, once a run, from any thread.
+// curl_global_init, once a run, from any thread, with an allocator that overwrites every block
+// before it gives it back: libcurl keeps its own copies of the login's password (the option,
+// the command that carries it), and none of them may linger in freed memory.
 void initialiseCurl();
 
 struct CurlEasyDeleter {
