@@ -147,6 +147,25 @@ TEST(HostileImap, RefusalsAreToldAtOnce) {
          MailSecurity::None,
          "58 - The connection has been shutdown.",
          true},
+        {"the mail refused", oneMail("{tag} NO [SERVERBUG] Cannot read the message\r\n"),
+         MailSecurity::None,
+         "The inbox could not be read: the server could not give the mail. The server's reply: "
+         "NO [SERVERBUG] Cannot read the message",
+         true},
+        {"a FETCH of sizes without UIDs",
+         {{"search", "* SEARCH 5\r\n{tag} OK Search done\r\n"},
+          {"items", "* 1 FETCH (FLAGS () RFC822.SIZE 100)\r\n{tag} OK Fetch done\r\n"}},
+         MailSecurity::None,
+         "The inbox could not be read: the server's answer about the mails' sizes and flags "
+         "could not be read (a FETCH response without the mail's UID).",
+         true},
+        {"a FETCH of sizes that does not read",
+         {{"search", "* SEARCH 5\r\n{tag} OK Search done\r\n"},
+          {"items", "* 1 FETCH (UID five FLAGS ()\r\n{tag} OK Fetch done\r\n"}},
+         MailSecurity::None,
+         "The inbox could not be read: the server's answer about the mails' sizes and flags "
+         "could not be read (a FETCH response without the mail's UID).",
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -433,6 +433,12 @@ InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
         if (!succeeded(end, session)) {
             return fail(end);
         }
+        if (session.unreadItems() > 0) {
+            // A mail whose size and flags cannot be read is not left out as if it were gone.
+            return refuse(
+                "The inbox could not be read: the server's answer about the mails' sizes and "
+                "flags could not be read (a FETCH response without the mail's UID).");
+        }
         items.insert(session.items().begin(), session.items().end());
     }
 
@@ -463,7 +469,9 @@ InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
             ++reading.tooLarge;
             continue;
         }
-        if (end.finished && end.code == CURLE_REMOTE_FILE_NOT_FOUND) {
+        if (end.finished && end.code == CURLE_REMOTE_FILE_NOT_FOUND && !session.transferRefused()) {
+            // Gone meanwhile: the server had nothing to give. A refusal is told instead, so
+            // that a reply is never taken for missing while the server fails.
             continue;
         }
         if (!succeeded(end, session)) {

@@ -42,10 +42,12 @@ void ImapSession::beginTransfer(ImapTransfer transfer, std::string* body) {
     }
     m_transfer = transfer;
     m_body = body;
+    m_transferRefused = false;
     if (transfer == ImapTransfer::Search) {
         m_search.clear();
     } else if (transfer == ImapTransfer::Items) {
         m_items.clear();
+        m_unreadItems = 0;
     } else if (transfer == ImapTransfer::Body) {
         m_bodySeen = false;
     }
@@ -170,7 +172,9 @@ bool ImapSession::takeLine(std::string_view text) {
                 m_search.insert(m_search.end(), numbers.begin(), numbers.end());
             } else if (asciiUpper(line.keyword) == "FETCH" && m_phase == ImapPhase::Command) {
                 const ImapFetchItems items = readFetchItems(line.text);
-                if (m_transfer == ImapTransfer::Items && items.uid && m_items.size() < MaxItems) {
+                if (m_transfer == ImapTransfer::Items && !items.uid) {
+                    ++m_unreadItems;
+                } else if (m_transfer == ImapTransfer::Items && m_items.size() < MaxItems) {
                     m_items[*items.uid] = items;
                 } else if (m_transfer == ImapTransfer::Body && items.seen) {
                     m_bodySeen = true;
@@ -179,6 +183,7 @@ bool ImapSession::takeLine(std::string_view text) {
             return true;
         case ImapLineKind::Tagged:
             if (line.status == ImapStatus::No || line.status == ImapStatus::Bad) {
+                m_transferRefused = true;
                 m_refusal.phase = m_phase;
                 m_refusal.transfer = m_transfer;
                 m_refusal.status = line.status;

@@ -92,6 +92,10 @@ class ImapSession {
     const std::map<std::uint32_t, ImapFetchItems>& items() const { return m_items; }
     // The last Body transfer's FETCH response flagged the mail \Seen.
     bool bodyFlaggedSeen() const { return m_bodySeen; }
+    // The transfer under way (or the last) was answered NO or BAD.
+    bool transferRefused() const { return m_transferRefused; }
+    // FETCH responses of the last Items transfer whose items could not be read (no UID).
+    std::size_t unreadItems() const { return m_unreadItems; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -134,6 +138,8 @@ class ImapSession {
     std::vector<std::uint32_t> m_search;
     std::map<std::uint32_t, ImapFetchItems> m_items;
     bool m_bodySeen = false;
+    bool m_transferRefused = false;
+    std::size_t m_unreadItems = 0;
 };
 
 }  // namespace varnel
