@@ -240,6 +240,136 @@ std::string fetchLoginInClearQuestion(const MailAccount& incoming) {
            " Fetch the reply this way all the same?";
 }
 
+namespace {
+
+// The password of the incoming login, asked for once the plan stands, into plan.request; the
+// refusal when the login is not to cross the network in the clear or no password was given.
+std::optional<FetchResult> withPassword(FetchPlan& plan, FetchReplyUi& ui) {
+    const MailAccount& incoming = plan.incoming;
+    if (incoming.Login.empty()) {
+        return std::nullopt;
+    }
+    if (incoming.Security == MailSecurity::None && !ui.allowLoginInClear(incoming)) {
+        const std::string text =
+            "Nothing was fetched, since the password of the login would have crossed the network "
+            "unencrypted.";
+        ui.showInformation(text);
+        return told(FetchOutcome::NotReady, text);
+    }
+    std::optional<std::string> password = ui.password(incoming);
+    if (!password) {
+        const std::string text = "No password was given for the login \"" + incoming.Login +
+                                 "\", so nothing was fetched.";
+        ui.showWarning(text);
+        return told(FetchOutcome::NotReady, text);
+    }
+    plan.request.password = *password;
+    wipe(*password);
+    return std::nullopt;
+}
+
+// What a fetch that found no reply says: how many of the opponent's mails about the game were
+// looked at, whether older ones were left, and how many were too large to read.
+std::string noReplyText(std::size_t lookedAt, bool leftOver, std::size_t tooLarge) {
+    std::string text = NoReplyText;
+    if (lookedAt > 0) {
+        text += " " + std::to_string(lookedAt) +
+                (lookedAt == 1 ? " mail of the opponent about this game was"
+                               : " mails of the opponent about this game were") +
+                " looked at, and " +
+                (lookedAt == 1 ? "it does not continue it." : "none of them continues it.");
+    }
+    if (leftOver) {
+        text += " Older mails than these were not looked at.";
+    }
+    if (tooLarge > 0) {
+        text += " (" + std::to_string(tooLarge) + (tooLarge == 1 ? " mail" : " mails") +
+                " of the opponent about this game " + (tooLarge == 1 ? "is" : "are") +
+                " larger than 10 MB and " + (tooLarge == 1 ? "was" : "were") + " not read.)";
+    }
+    return text;
+}
+
+// The applied mail flagged \Seen in a session of its own, the server named in a failure.
+SmtpResult markSeen(const FetchPlan& plan, std::uint32_t uidValidity, std::uint32_t uid,
+                    FetchReplyUi& ui) {
+    SmtpResult marked;
+    ui.runWithProgress([&](SmtpProgress& progress) {
+        ImapRequest request = plan.request;
+        std::optional<SmtpResult> failure;
+        if (request.address.empty()) {
+            failure = lookUpImapServer(request, progress);
+        }
+        if (failure) {
+            marked = *failure;
+        } else {
+            marked = markMailSeen(request, uidValidity, uid, progress);
+        }
+        wipe(request.password);
+        if (marked.errorNumber != 0 && !marked.cancelled) {
+            marked.message = withMailServer(marked.message, MailServerUse::MarkingRead,
+                                            request.server, request.port);
+        }
+        return marked;
+    });
+    return marked;
+}
+
+// The added reply remembered as handled and the game kept, in the order that lets neither
+// happen without the other, then the mail flagged \Seen; what went wrong is told and set in
+// `result`.
+void keepReply(FetchContext& context, const FetchPlan& plan, std::uint32_t uidValidity,
+               const ReplyChoice& choice, FetchReplyUi& ui, FetchResult& result) {
+    result.outcome = FetchOutcome::Applied;
+    // The game has the reply's moves now: no later take back may bring them in a
+    // second time, nor a reopening of the file that holds them. So the reply is
+    // remembered before the game is kept, and forgotten again when it is not.
+    if (context.unsaved != nullptr) {
+        if (context.keep && !context.keep()) {
+            return;
+        }
+        context.unsaved->add(plan.inboxKey, uidValidity, choice.uid, choice.id);
+    } else {
+        const HandledMails before = loadHandledMails(context.settings, plan.inboxKey);
+        if (const std::string failure = rememberHandledMail(context.settings, plan.inboxKey,
+                                                            uidValidity, choice.uid, choice.id);
+            !failure.empty()) {
+            result.outcome = FetchOutcome::NotKept;
+            result.message =
+                "The reply was not added: it could not be remembered as fetched in "
+                "the settings (" +
+                failure +
+                "), and without that a take back would let it be added a second "
+                "time. Nothing was changed.";
+            ui.showWarning(result.message);
+            return;
+        }
+        if (context.keep && !context.keep()) {
+            restoreHandledMails(context.settings, plan.inboxKey, before);
+            return;
+        }
+    }
+    const SmtpResult marked = markSeen(plan, uidValidity, choice.uid, ui);
+    if (marked.errorNumber != 0 || marked.cancelled) {
+        // The own texts of a failure say what failed; a number of the table does
+        // not.
+        const std::string text =
+            marked.cancelled || marked.errorNumber < 0
+                ? "The reply was added to the game. " + marked.message
+                : "The reply was added to the game, but it could not be marked as "
+                  "read in the inbox: " +
+                      marked.message;
+        if (marked.cancelled) {
+            ui.showInformation(text);
+        } else {
+            ui.showWarning(text);
+        }
+        result.message = text;
+    }
+}
+
+}  // namespace
+
 FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
     try {
         const BusyPointer busy(ui);
@@ -249,25 +379,8 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
             return told(FetchOutcome::NotReady, *warning);
         }
         FetchPlan& plan = std::get<FetchPlan>(planned);
-        const MailAccount& incoming = plan.incoming;
-
-        if (!incoming.Login.empty()) {
-            if (incoming.Security == MailSecurity::None && !ui.allowLoginInClear(incoming)) {
-                const std::string text =
-                    "Nothing was fetched, since the password of the login would have crossed "
-                    "the network unencrypted.";
-                ui.showInformation(text);
-                return told(FetchOutcome::NotReady, text);
-            }
-            std::optional<std::string> password = ui.password(incoming);
-            if (!password) {
-                const std::string text = "No password was given for the login \"" + incoming.Login +
-                                         "\", so nothing was fetched.";
-                ui.showWarning(text);
-                return told(FetchOutcome::NotReady, text);
-            }
-            plan.request.password = *password;
-            wipe(*password);
+        if (std::optional<FetchResult> refused = withPassword(plan, ui)) {
+            return *refused;
         }
 
         // The newest unhandled mails first, then further back a reading at a time, until one
@@ -324,23 +437,7 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
         }
         if (!choice) {
             wipe(plan.request.password);
-            std::string text = NoReplyText;
-            if (lookedAt > 0) {
-                text += " " + std::to_string(lookedAt) +
-                        (lookedAt == 1 ? " mail of the opponent about this game was"
-                                       : " mails of the opponent about this game were") +
-                        " looked at, and " +
-                        (lookedAt == 1 ? "it does not continue it." : "none of them continues it.");
-            }
-            if (leftOver) {
-                text += " Older mails than these were not looked at.";
-            }
-            if (tooLarge > 0) {
-                text += " (" + std::to_string(tooLarge) + (tooLarge == 1 ? " mail" : " mails") +
-                        " of the opponent about this game " + (tooLarge == 1 ? "is" : "are") +
-                        " larger than 10 MB and " + (tooLarge == 1 ? "was" : "were") +
-                        " not read.)";
-            }
+            const std::string text = noReplyText(lookedAt, leftOver, tooLarge);
             ui.showInformation(text);
             return told(FetchOutcome::NoReply, text);
         }
@@ -357,75 +454,9 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
             case ReceiveOutcome::Declined:
                 result.outcome = FetchOutcome::Declined;
                 break;
-            case ReceiveOutcome::Added: {
-                result.outcome = FetchOutcome::Applied;
-                // The game has the reply's moves now: no later take back may bring them in a
-                // second time, nor a reopening of the file that holds them. So the reply is
-                // remembered before the game is kept, and forgotten again when it is not.
-                if (context.unsaved != nullptr) {
-                    if (context.keep && !context.keep()) {
-                        break;
-                    }
-                    context.unsaved->add(plan.inboxKey, reading.uidValidity, choice->uid,
-                                         choice->id);
-                } else {
-                    const HandledMails before = loadHandledMails(context.settings, plan.inboxKey);
-                    if (const std::string failure =
-                            rememberHandledMail(context.settings, plan.inboxKey,
-                                                reading.uidValidity, choice->uid, choice->id);
-                        !failure.empty()) {
-                        result.outcome = FetchOutcome::NotKept;
-                        result.message =
-                            "The reply was not added: it could not be remembered as fetched in "
-                            "the settings (" +
-                            failure +
-                            "), and without that a take back would let it be added a second "
-                            "time. Nothing was changed.";
-                        ui.showWarning(result.message);
-                        break;
-                    }
-                    if (context.keep && !context.keep()) {
-                        restoreHandledMails(context.settings, plan.inboxKey, before);
-                        break;
-                    }
-                }
-                SmtpResult marked;
-                ui.runWithProgress([&](SmtpProgress& progress) {
-                    ImapRequest request = plan.request;
-                    std::optional<SmtpResult> failure;
-                    if (request.address.empty()) {
-                        failure = lookUpImapServer(request, progress);
-                    }
-                    if (failure) {
-                        marked = *failure;
-                    } else {
-                        marked = markMailSeen(request, reading.uidValidity, choice->uid, progress);
-                    }
-                    wipe(request.password);
-                    if (marked.errorNumber != 0 && !marked.cancelled) {
-                        marked.message = withMailServer(marked.message, MailServerUse::MarkingRead,
-                                                        request.server, request.port);
-                    }
-                    return marked;
-                });
-                if (marked.errorNumber != 0 || marked.cancelled) {
-                    // The own texts of a failure say what failed; a number of the table does
-                    // not.
-                    const std::string text =
-                        marked.cancelled || marked.errorNumber < 0
-                            ? "The reply was added to the game. " + marked.message
-                            : "The reply was added to the game, but it could not be marked as "
-                              "read in the inbox: " +
-                                  marked.message;
-                    if (marked.cancelled) {
-                        ui.showInformation(text);
-                    } else {
-                        ui.showWarning(text);
-                    }
-                    result.message = text;
-                }
+            case ReceiveOutcome::Added:
+                keepReply(context, plan, reading.uidValidity, *choice, ui, result);
                 break;
-            }
         }
         wipe(plan.request.password);
         return result;

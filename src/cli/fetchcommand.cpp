@@ -48,6 +48,49 @@ class HeadlessFetchUi : public HeadlessSessionUi<FetchReplyUi> {
     bool confirm(const std::string&) override { return true; }
 };
 
+// What the command prints of a fetch, and its exit status: the moves a reply added, a refusal,
+// no reply, or why nothing was fetched. A reply applied but not saved is bad input.
+int toldOutcome(const FetchResult& result, bool saved, std::ostream& out, std::ostream& err) {
+    switch (result.outcome) {
+        case FetchOutcome::Applied:
+            if (!saved) {
+                return BadInput;
+            }
+            for (const std::string& text : result.received.added) {
+                out << "received: " << text << '\n';
+            }
+            out.flush();
+            for (const std::string& note : result.received.notes) {
+                complain(err, note);
+            }
+            if (result.message != result.received.message) {
+                // The reply is in the game; only its flag in the inbox could not be set.
+                complain(err, result.message);
+            }
+            return Accepted;
+        case FetchOutcome::NoReply:
+            out << result.message << '\n';
+            out.flush();
+            return Refused;
+        case FetchOutcome::Refused:
+            out << "refused: " << result.message << '\n';
+            out.flush();
+            return Refused;
+        case FetchOutcome::Declined:
+            return Refused;
+        case FetchOutcome::NotReady:
+        case FetchOutcome::NotKept:
+            complain(err, result.message);
+            return BadInput;
+        case FetchOutcome::NotFetched:
+            (result.cancelled ? out : err) << result.message << '\n';
+            out.flush();
+            err.flush();
+            return Refused;
+    }
+    return Refused;
+}
+
 }  // namespace
 
 int runFetch(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -114,44 +157,7 @@ int runFetch(const Arguments& args, std::ostream& out, std::ostream& err) {
         return saved;
     };
     const FetchResult result = FetchReply(context, ui);
-    switch (result.outcome) {
-        case FetchOutcome::Applied:
-            if (!saved) {
-                return BadInput;
-            }
-            for (const std::string& text : result.received.added) {
-                out << "received: " << text << '\n';
-            }
-            out.flush();
-            for (const std::string& note : result.received.notes) {
-                complain(err, note);
-            }
-            if (result.message != result.received.message) {
-                // The reply is in the game; only its flag in the inbox could not be set.
-                complain(err, result.message);
-            }
-            return Accepted;
-        case FetchOutcome::NoReply:
-            out << result.message << '\n';
-            out.flush();
-            return Refused;
-        case FetchOutcome::Refused:
-            out << "refused: " << result.message << '\n';
-            out.flush();
-            return Refused;
-        case FetchOutcome::Declined:
-            return Refused;
-        case FetchOutcome::NotReady:
-        case FetchOutcome::NotKept:
-            complain(err, result.message);
-            return BadInput;
-        case FetchOutcome::NotFetched:
-            (result.cancelled ? out : err) << result.message << '\n';
-            out.flush();
-            err.flush();
-            return Refused;
-    }
-    return Refused;
+    return toldOutcome(result, saved, out, err);
 }
 
 }  // namespace varnel::cli
