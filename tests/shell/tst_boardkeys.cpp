@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 
 #include <optional>
@@ -348,6 +349,20 @@ class BoardKeysTest : public QObject {
                      QStringLiteral("White played d1-h5. Black to move: check."));
         // The line itself keeps its words.
         QCOMPARE(status->text(), QStringLiteral("Black to move: check."));
+    }
+
+    void aRefusedTypedMoveIsAnnouncedWithItsReason() {
+        QStatusBar* bar = window().statusBar();
+        QAccessibleInterface* iface = &sure(QAccessible::queryAccessibleInterface(bar));
+        window().moveBox()->setFocus();
+        QTest::keyClicks(window().moveBox(), QStringLiteral("e2e5"));
+        QTest::keyClick(window().moveBox(), Qt::Key_Return);
+        QVERIFY(!bar->currentMessage().isEmpty());
+        QCOMPARE(iface->text(QAccessible::Name), bar->currentMessage());
+        // Typing again takes the message away, and the bar its name.
+        QTest::keyClick(window().moveBox(), Qt::Key_Backspace);
+        QTRY_VERIFY(bar->currentMessage().isEmpty());
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Status bar"));
     }
 
     void theMoveListIsReadLineByLine() {
