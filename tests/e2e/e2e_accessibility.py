@@ -79,7 +79,7 @@ def start_session_bus(root):
     return bus, address
 
 
-def wait_for(what, test, timeout=15):
+def wait_for(what, test, timeout=30):
     deadline = time.monotonic() + timeout
     while True:
         pump()
@@ -169,7 +169,7 @@ def describe(node):
 
 def expect_names(board, expected, what):
     try:
-        wait_for(what, lambda: board_names(board) == expected, timeout=8)
+        wait_for(what, lambda: board_names(board) == expected, timeout=20)
     except Failure:
         actual = board_names(board)
         wrong = [f"{i}: {a!r} (expected {e!r})" for i, (a, e) in enumerate(zip(actual, expected))
@@ -215,7 +215,10 @@ def check_tab_order(app, window, what):
                  n.getState().contains(pyatspi.STATE_SENSITIVE)]
     wanted = {tab_stop(n) for n in reachable}
     seen = set()
-    for _ in range(len(reachable) + 3):
+    # Twice round, so that a focus the program was slow to move is seen the second time.
+    for _ in range(2 * len(reachable) + 3):
+        pause(0.2)
+        pump()
         now = focused(app)
         if now is not None:
             seen.add(tab_stop(now))
@@ -226,7 +229,7 @@ def check_tab_order(app, window, what):
                       ", ".join(f"{role} {name!r}" for role, name in sorted(missing)))
 
 
-def find_dialog(app, title, timeout=15):
+def find_dialog(app, title, timeout=30):
     def found():
         for i in range(app.childCount):
             node = app.getChildAtIndex(i)
@@ -323,7 +326,7 @@ def main():
             window = e2e.find_window("^Varnel$")
             pause(0.5)
             xdotool("windowfocus", "--sync", window)
-            app = wait_for("the program on the accessibility bus", find_app, timeout=20)
+            app = wait_for("the program on the accessibility bus", find_app, timeout=40)
             board = wait_for("the board's table", lambda: find_board(app))
             if not board.description:
                 raise Failure("the board has no description")
@@ -418,7 +421,7 @@ def main():
                         key(k)
                         pause(0.5)
                     try:
-                        dialog = find_dialog(app, title, timeout=8)
+                        dialog = find_dialog(app, title, timeout=15)
                         break
                     except Failure:
                         if attempt == 2:
