@@ -104,8 +104,9 @@ void FileCommands::Open() {
     if (!chosen) {
         return;
     }
-    m_view.gameReplaced();
+    // A file that cannot be opened, or is no game file, replaces nothing.
     if (LoadGame(m_game, m_view, *chosen)) {
+        m_view.gameReplaced();
         m_view.gameFileUsed(m_game.GamePath);
     }
 }

@@ -19,7 +19,6 @@ constexpr const char* TextsCutMessage =
     "A text in this game file is longer than a game keeps (64 KiB for the title and each mail "
     "option, 256 bytes for each text of a move) and was cut. Saving the game keeps the cut "
     "text.";
-constexpr const char* NoFile = "Varnel";
 constexpr const char* SaveName = "SaveGame";
 constexpr const char* LoadName = "LoadGame";
 
@@ -38,12 +37,6 @@ class BusyWhile {
   private:
     GameFileView& m_view;
 };
-
-void leaveWithoutFile(Game& game, GameFileView& view) {
-    view.setCaption(NoFile);
-    game.setPath({});
-    view.setSaveEnabled(false);
-}
 
 void warn(GameFileView& view, GameFileOutcome& outcome, const std::string& text) {
     outcome.warnings.push_back(text);
@@ -105,19 +98,19 @@ GameFileOutcome loadOpenGame(Game& game, GameFileView& view, const std::string& 
                              ByteSource& source, RecordStream* stream) {
     ErrorSink& errors = game.board.errors();
     GameFileOutcome outcome;
-    takePath(game, view, path);
 
     // Nothing reaches the game before the file has been judged, so a file that is not valid
-    // leaves the title, orientation, history and mail options exactly as they were.
+    // leaves the title, orientation, history, mail options, the game's file and its Save
+    // exactly as they were: the open game is still the one on the board.
     GameFileReading reading = readGameFile(source, game.MailOptions, stream);
     if (!source.error().empty()) {
         errors.ReportError(source.error(), LoadName);
     }
     if (!reading.valid) {
         warn(view, outcome, NotValidMessage);
-        leaveWithoutFile(game, view);
         return outcome;
     }
+    takePath(game, view, path);
 
     if (reading.title) {
         game.title = std::move(*reading.title);
@@ -158,8 +151,8 @@ GameFileOutcome LoadGame(Game& game, GameFileView& view, const std::string& path
     const BusyWhile busy(view);
     FileByteSource source(path);
     if (!source.ok()) {
+        // The open game stays, with its file.
         game.board.errors().ReportError(source.error(), LoadName);
-        leaveWithoutFile(game, view);
         return {};
     }
     return loadOpenGame(game, view, path, source, nullptr);

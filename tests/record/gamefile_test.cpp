@@ -727,14 +727,18 @@ TEST(LoadGame, AFileThatIsNotValidLeavesTheGame) {
         TestGame before;
         makeGameInProgress(before);
         t.board.changes.clear();
+        // The view shows the open game's file, as it does once the game has one.
+        t.files.caption = gameFileCaption(t.game.GamePath);
+        t.files.saveEnabled = true;
 
         EXPECT_FALSE(LoadGame(t.game, t.files, "bad.vrn"));
 
         EXPECT_EQ(t.files.warnings, std::vector<std::string>{"Data file is not valid."});
         EXPECT_TRUE(t.errors.reports.empty());
-        EXPECT_EQ(t.files.caption, "Varnel");
-        EXPECT_EQ(t.game.GamePath, "");
-        EXPECT_FALSE(t.files.saveEnabled);
+        // The open game keeps its file, its caption and its Save: the bad file is not it.
+        EXPECT_EQ(t.files.caption, "Varnel (mine.vrn)");
+        EXPECT_EQ(t.game.GamePath, "mine.vrn");
+        EXPECT_TRUE(t.files.saveEnabled);
         EXPECT_FALSE(t.files.busy);
         // The title, orientation, record, list, mail options and board are as they were.
         expectSameGame(t, before);
@@ -777,15 +781,17 @@ TEST(LoadGame, AFileThatCannotBeReadIsReportedOnce) {
         TestGame before;
         makeGameInProgress(before);
         BusyRecordingFiles files;
+        files.caption = gameFileCaption(t.game.GamePath);
+        files.saveEnabled = true;
 
         EXPECT_FALSE(LoadGame(t.game, files, path));
 
         ASSERT_EQ(t.errors.reports.size(), 1u);
         EXPECT_TRUE(t.errors.reports[0].ends_with("/LoadGame")) << t.errors.reports[0];
         EXPECT_TRUE(files.warnings.empty());
-        EXPECT_EQ(files.caption, "Varnel");
-        EXPECT_EQ(t.game.GamePath, "");
-        EXPECT_FALSE(files.saveEnabled);
+        EXPECT_EQ(files.caption, "Varnel (mine.vrn)");
+        EXPECT_EQ(t.game.GamePath, "mine.vrn");
+        EXPECT_TRUE(files.saveEnabled);
         EXPECT_EQ(files.busyChanges, OnThenOff);
         EXPECT_EQ(t.game.title, "Mine");
         expectSameBoard(t.game.board, before.game.board);

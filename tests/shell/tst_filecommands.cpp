@@ -320,6 +320,63 @@ class FileCommandsTest : public QObject {
         QCOMPARE(paintedLetter(window().board(), 36), QStringLiteral("P"));
     }
 
+    // A game opened from its file, then File > Open of a file that fails: the open game keeps
+    // its file name in the caption, its Save and its board, also while the warning shows.
+    void aFailedOpenLeavesTheOpenGameWithItsFile_data() {
+        QTest::addColumn<QByteArray>("bytes");  // empty: no such file
+        QTest::addColumn<QString>("warning");   // the class or message the failure shows
+        QTest::newRow("random bytes")
+            << QByteArray("\x8f\x13\xfe\x00\x9a\x01garbage\xff\x10", 16)
+            << QStringLiteral("message warning [Varnel]: Data file is not valid.");
+        QTest::newRow("the start marker alone")
+            << ClubGame.left(28)
+            << QStringLiteral("message warning [Varnel]: Data file is not valid.");
+    }
+    void aFailedOpenLeavesTheOpenGameWithItsFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, warning);
+        const QString path = QDir(m_work).filePath(QStringLiteral("club.vrn"));
+        writeFile(path, ClubGame);
+        const QString bad = QDir(m_work).filePath(QStringLiteral("bad.vrn"));
+        if (!bytes.isEmpty()) {
+            writeFile(bad, bytes);
+        }
+        window().fileCommands().openPath(path.toStdString());
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel (club.vrn)"));
+        ModalAnswerer answerer;
+        answerer.answerFileDialog(bad);
+        QString captionDuringWarning;
+        answerer.then([&](QWidget* w) {
+            captionDuringWarning = window().windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                box->button(QMessageBox::Ok)->click();
+            } else {
+                w->close();
+            }
+        });
+        action("menu_fo")->trigger();
+        QTRY_VERIFY(answerer.allAnswered() || warning.isEmpty());
+        QCOMPARE(answerer.seen.value(0), OpenDialog);
+        if (!warning.isEmpty()) {
+            QCOMPARE(answerer.seen.value(1), warning);
+            QCOMPARE(captionDuringWarning, QStringLiteral("Varnel (club.vrn)"));
+        }
+        QCOMPARE(window().windowTitle(), QStringLiteral("Varnel (club.vrn)"));
+        QVERIFY(action("menu_fs")->isEnabled());
+        QCOMPARE(window().moveList()->count(), 2);
+        QCOMPARE(shown(window(), 45), QStringLiteral("N"));
+        QCOMPARE(QString::fromStdString(game().GamePath), QFileInfo(path).absoluteFilePath());
+        // Save still writes the open game to its own file, not to the one that failed.
+        glbMouseDown(game().board, 12);
+        glbDragDrop(game().board, 28, std::nullopt);
+        action("menu_fs")->trigger();
+        QVERIFY(fileBytes(path).contains("e7-e5"));
+        QCOMPARE(QFile::exists(bad), !bytes.isEmpty());
+        if (!bytes.isEmpty()) {
+            QCOMPARE(fileBytes(bad), bytes);
+        }
+    }
+
     void theCloseAsksBeforeExiting_data() {
         QTest::addColumn<QString>("via");
         QTest::addColumn<bool>("changed");
