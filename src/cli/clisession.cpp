@@ -64,9 +64,14 @@ bool CliSession::open(const std::string& path) {
 }
 
 bool CliSession::save(const std::string& path) {
+    const std::size_t told = m_fileView.warnings().size();
     if (SaveGame(game(), m_fileView, path)) {
         keepOnDesk(game(), game().title, path, m_err);
         return true;
+    }
+    // What the save itself said (a full disk), then that nothing was written.
+    for (std::size_t i = told; i < m_fileView.warnings().size(); ++i) {
+        m_err << "varnel-cli: " << m_fileView.warnings()[i] << '\n';
     }
     tell(path, "not saved; the file is as it was");
     return false;

@@ -167,6 +167,9 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::fail(int err, const std::string& what) {
+    if (m_error.empty()) {
+        m_errno = err;
+    }
     fail(std::string(std::strerror(err)), what);
 }
 

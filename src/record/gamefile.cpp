@@ -82,7 +82,13 @@ GameFileOutcome SaveGame(Game& game, GameFileView& view, const std::string& path
     AtomicFile file(game.GamePath);
     file.write(gameFileText(gameFileContent(game)));
     if (!file.commit()) {
-        errors.ReportError(file.error(), SaveName);
+        if (file.diskFull()) {
+            // No fault of the program's: the player can mend it.
+            view.showWarning("The game was not saved, since the disk is full (" + file.error() +
+                             "). Make room on it and save again; the file is as it was.");
+        } else {
+            errors.ReportError(file.error(), SaveName);
+        }
         return outcome;
     }
     game.setChanged(false);

@@ -104,6 +104,11 @@ class CliTest : public ::testing::Test {
     RunResult run(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) {
         return runTool({work(), m_root / "config", m_root / "home", {}, fileSizeLimit}, args);
     }
+    // Another program run the same way.
+    RunResult runOther(const fs::path& program, const std::vector<std::string>& args) {
+        return varnel::clitesting::runProgram({work(), m_root / "config", m_root / "home", {}, 0},
+                                              program, args);
+    }
 
   private:
     fs::path m_root;
@@ -476,6 +481,34 @@ TEST_F(CliTest, UnreadableFileIsBadInputAndStaysAsItWas) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(bytesOf("locked.vrn"), original);
+}
+
+TEST_F(CliTest, AFullDiskIsToldAsSuchAndLeavesTheFileAsItWas) {
+    if (geteuid() != 0 || !fs::exists("/usr/bin/unshare")) {
+        GTEST_SKIP() << "a full disk of the test's own is a small tmpfs in a mount namespace, "
+                        "which only the superuser may make";
+    }
+    copyFixture("cli-club-game.vrn", "original.vrn");
+    fs::create_directories(work() / "disk");
+    // A disk of 32 KiB, filled up but for the game file, in a mount namespace of the tool's own:
+    // the disk goes with it. What became of the file is told after the tool's output.
+    const std::string script =
+        "mount -t tmpfs -o size=32k none disk || exit 99; cp original.vrn disk/game.vrn; "
+        "head -c 65536 /dev/zero > disk/fill 2>/dev/null; \"$0\" move disk/game.vrn b8 c6; "
+        "status=$?; if cmp -s original.vrn disk/game.vrn; then echo as it was; else echo "
+        "changed; fi; exit $status";
+    const RunResult r =
+        runOther("/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, VARNEL_CLI_PATH});
+    ASSERT_NE(r.status, 99) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "as it was\n");
+    EXPECT_EQ(r.err.rfind("varnel-cli: The game was not saved, since the disk is full (", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find("No space left on device). Make room on it and save again; the file is "
+                         "as it was.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("tech support"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, FailedSaveLeavesTheFileAsItWas) {

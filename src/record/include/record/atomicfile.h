@@ -3,6 +3,7 @@
 // through it.
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ class AtomicFile {
     const std::string& error() const { return m_error; }
     // The same failure's reason alone, as the system words it ("No space left on device").
     const std::string& reason() const { return m_reason; }
+    // No room was left for it: the disk (or the user's quota on it) is full.
+    bool diskFull() const { return m_errno == ENOSPC || m_errno == EDQUOT; }
     // The path that is replaced (the file a symbolic link names).
     const std::string& target() const { return m_target; }
 
@@ -64,6 +67,8 @@ class AtomicFile {
     bool m_committed = false;
     std::string m_error;
     std::string m_reason;
+    // The system's number of the first failure; 0 for one of this class's own.
+    int m_errno = 0;
 };
 
 // Removes the named temporary files of earlier saves of target that no process holds any

@@ -30,7 +30,8 @@ std::string gameFileCaption(const std::string& path);
 // Writes the game, its title included, to path and makes that the game's file (caption, Save
 // enabled). The file is written beside the target and renamed over it only when every write
 // succeeded, so a failed save never harms an existing file; the game counts as unchanged only
-// after a save that succeeded. Failures are reported under "SaveGame".
+// after a save that succeeded. Failures are reported under "SaveGame", but for a full disk,
+// which is no fault of the program: that is told on the view's warning.
 GameFileOutcome SaveGame(Game& game, GameFileView& view, const std::string& path);
 
 // Reads the game file at path, makes it the current game (the title told to the view) and
