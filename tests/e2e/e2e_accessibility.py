@@ -377,11 +377,23 @@ def main():
             clipboard = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet", "-i",
                                           os.path.join(ann, "mail.txt")], env=e2e.ENV,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            pause(0.3)
-            key("alt+e")
-            pause(0.3)
-            key("p")
-            pause(1.0)
+            # The message box of what was added is titled as the main window; it is awaited,
+            # not assumed after a pause, and the menu is opened again should a loaded machine
+            # have shown it too late for its key.
+            boxes = []
+            for _ in range(3):
+                key("alt+e")
+                pause(0.5)
+                key("p")
+                try:
+                    boxes = wait_for("the message box of the paste", lambda: [
+                        w for w in e2e.visible_windows("^Varnel$") if w != window], timeout=20)
+                    break
+                except Failure:
+                    key("Escape")
+            if not boxes:
+                raise Failure("Edit > Paste Mail showed no message box")
+            xdotool("windowfocus", "--sync", boxes[0])
             key("Return")
             wait_for("the announcement of the reply",
                      lambda: "Black played e7-e5. White to move." in announced)
