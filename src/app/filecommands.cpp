@@ -86,6 +86,9 @@ void FileCommands::New() {
     m_view.gameReplaced();
     GameBoard& board = m_game.board;
     startReplay(board, Orientation::normal());
+    // No option of the game before stays behind unseen: Mail Options shows the defaults for a
+    // game without options, and the export and the file take the game's own.
+    m_game.MailOptions = MailOptions{};
     m_game.MailOptionsSet = false;
     m_game.setPath({});
     m_game.title.clear();

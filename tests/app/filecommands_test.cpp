@@ -301,7 +301,8 @@ TEST(FileCommands, AtStartUpNewLeavesTheStateWithoutAFile) {
     EXPECT_TRUE(t.game.board.switchOffered());
 }
 
-TEST(FileCommands, NewStartsAFreshGameButKeepsTheMailOptionValues) {
+// Nothing of the game before stays behind unseen, its mail options neither.
+TEST(FileCommands, NewStartsAFreshGameWithoutTheOldMailOptions) {
     ScratchFolder folder;
     TestGame t;
     t.turn();
@@ -336,7 +337,8 @@ TEST(FileCommands, NewStartsAFreshGameButKeepsTheMailOptionValues) {
     EXPECT_EQ(t.game.GamePath, "");
     EXPECT_FALSE(t.files.saveEnabled);
     EXPECT_FALSE(t.game.MailOptionsSet);
-    EXPECT_EQ(t.game.MailOptions, mail);
+    EXPECT_NE(mail, MailOptions{});
+    EXPECT_EQ(t.game.MailOptions, MailOptions{});
 }
 
 TEST(FileCommands, NewEndsAHoldSoTheTimeOutCannotDisturbTheNewBoard) {

@@ -165,6 +165,28 @@ class PgnStatusTest : public QObject {
         QCOMPARE(window().centralWidget()->width(), layout::toPixels(layout::ClientWidth, 96.0));
     }
 
+    // File > New leaves no mail option of the game before behind: neither the export's tags nor
+    // the next save take the earlier game's recipient.
+    void newKeepsNoOptionOfTheGameBefore() {
+        Game& game = window().game();
+        game.MailOptions.Recipient = "bob@example.org";
+        game.MailOptions.SendMethod = MailMethod::Clipboard;
+        game.MailOptionsSet = true;
+        play({{"e2", "e4"}});
+        QVERIFY(window().pgnCommands().pgn().find("bob@example.org") != std::string::npos);
+        ModalAnswerer answerer;
+        answerer.answerMessage(QMessageBox::No);
+        window().newGame();
+        QTRY_VERIFY(answerer.allAnswered());
+        play({{"d2", "d4"}, {"d7", "d5"}});
+        QVERIFY(!game.MailOptionsSet);
+        QCOMPARE(game.MailOptions, MailOptions{});
+        const std::string pgn = window().pgnCommands().pgn();
+        QVERIFY2(pgn.find("bob@example.org") == std::string::npos, pgn.c_str());
+        QVERIFY(SaveGame(game, window(), "after-new.vrn"));
+        QVERIFY(!fileBytes(QStringLiteral("after-new.vrn")).contains("bob@example.org"));
+    }
+
     void theLineFollowsTakeBackNewAndOpen() {
         play(ScholarsMate);
         QTRY_COMPARE(status(), QStringLiteral("Checkmate: White wins."));
