@@ -53,6 +53,11 @@ constexpr Subcommand Table[] = {
      "list the games on the desk, the most urgent first (--all with the finished and archived "
      "ones), or put a game file on it or take one off it (the file stays)",
      runDesk},
+    {"analyse",
+     "FILE [--depth N | --movetime MS] [--lines K] [--at HALFMOVE] [--engine PATH] [--json]",
+     "print a UCI engine's best lines for the game's position (--at: after that many "
+     "half-moves); the engine is the settings' [engine] Path, else Debian's stockfish",
+     runAnalyse},
 };
 
 const Subcommand& subcommandNamed(std::string_view name) {
@@ -97,7 +102,8 @@ std::string usageText() {
     text += "  varnel-cli --help\n      print this text\n";
     text += "  varnel-cli --version\n      print the name and version of the tool\n";
     text +=
-        "exit status: 0 done, 1 refused, 2 bad input or a file that cannot be read or written\n";
+        "exit status: 0 done, 1 refused, 2 bad input or a file that cannot be read or written "
+        "(analyse: 1 when the engine could not be run or failed)\n";
     return text;
 }
 

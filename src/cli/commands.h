@@ -14,9 +14,10 @@
 namespace varnel::cli {
 
 enum ExitStatus : int {
-    Accepted = 0,  // done: the move was recorded, the file written, the game shown
-    Refused = 1,   // the game is fine but the rules or the game refused: nothing written
-    BadInput = 2,  // wrong arguments, a file that cannot be read or written, not a game file
+    Accepted = 0,      // done: the move was recorded, the file written, the game shown
+    Refused = 1,       // the game is fine but the rules or the game refused: nothing written
+    EngineFailed = 1,  // analyse: the engine could not be started or failed in its search
+    BadInput = 2,      // wrong arguments, a file that cannot be read or written, not a game file
 };
 
 using Arguments = std::vector<std::string>;
@@ -59,6 +60,10 @@ int runImport(const Arguments& args, std::ostream& out, std::ostream& err);
 // desk [--json] [--all] | desk add FILE | desk remove FILE: the games on the user's desk,
 // sorted by urgency; a game file put on it or taken off it (the file stays).
 int runDesk(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// analyse FILE [--depth N | --movetime MS] [--lines K] [--at HALFMOVE] [--engine PATH] [--json]:
+// the best lines of a UCI engine for the game's position (or the position at a half-move).
+int runAnalyse(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The full usage text, one line per subcommand.
 std::string usageText();

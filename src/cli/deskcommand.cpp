@@ -9,11 +9,11 @@
 #include "arguments.h"
 #include "commands.h"
 #include "core/clock.h"
-#include "core/textencoding.h"
 #include "desk/desk.h"
 #include "desk/desklisting.h"
 #include "desk/deskpath.h"
 #include "desk/gamesummary.h"
+#include "jsontext.h"
 
 namespace varnel::cli {
 
@@ -22,41 +22,6 @@ namespace {
 void complain(std::ostream& err, const std::string& text) {
     err << "varnel-cli desk: " << text << '\n';
     err.flush();
-}
-
-// A JSON string: quotes, backslashes and control characters escaped; bytes that are not UTF-8
-// (a file name may hold any) become U+FFFD, so that the output is always valid JSON.
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    std::size_t k = 0;
-    while (k < text.size()) {
-        const auto c = static_cast<unsigned char>(text[k]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            static constexpr char Hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += Hex[c >> 4];
-            out += Hex[c & 0xf];
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-            length = std::min(length, text.size() - k);
-            const std::string_view sequence = text.substr(k, length);
-            if (length > 1 && isValidUtf8(sequence)) {
-                out += sequence;
-            } else {
-                out += "\\ufffd";
-                length = 1;
-            }
-            k += length;
-            continue;
-        }
-        ++k;
-    }
-    return out + "\"";
 }
 
 std::string jsonOrNull(std::string_view text) {

@@ -1,0 +1,3 @@
+#!/bin/sh
+# An engine that ends before it says anything.
+exit 3
