@@ -216,9 +216,9 @@ std::string UciEngine::start(const std::string& path, const EngineOptions& optio
     if (std::string problem = m_process.start(path); !problem.empty()) {
         return problem;
     }
-    if (!m_process.writeLine("uci")) {
-        return fail("the engine " + path + " ended at once");
-    }
+    // An engine that has ended already fails this write; the reading below then tells it in
+    // the same words as one that ends a moment later, having read the line.
+    m_process.writeLine("uci");
     const std::string name = m_name;
     m_name.clear();
     if (std::string problem = waitFor("uciok", m_limits.handshake, m_limits.handshakeLines, true);
