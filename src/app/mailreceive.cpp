@@ -97,11 +97,21 @@ std::string damageOf(const DamagedGameBlock& block) {
         case GameBlockState::Read:
             break;
     }
-    return block.damage == GameBlockDamage::Checksum
-               ? "is damaged: its checksum does not match what it holds, so it was changed on its "
-                 "way"
-               : "is damaged: its letters and digits do not make Varnel's game data, so it was "
-                 "changed on its way";
+    switch (block.damage) {
+        case GameBlockDamage::Checksum:
+            return "is damaged: its checksum does not match what it holds, so it was changed on "
+                   "its way";
+        case GameBlockDamage::CapitalHex:
+            return "is damaged: its hexadecimal digits are written in capitals, which Varnel "
+                   "never writes, so a program on its way changed them";
+        case GameBlockDamage::OddHex:
+            return "is damaged: its title or address has an odd number of hexadecimal digits, so "
+                   "a digit was lost on its way";
+        case GameBlockDamage::Unreadable:
+            break;
+    }
+    return "is damaged: its letters and digits do not make Varnel's game data, so it was "
+           "changed on its way";
 }
 
 std::string damagedText(const ReceivedGame& game) {

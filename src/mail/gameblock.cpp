@@ -179,13 +179,13 @@ class ContentReader {
             const char tag = m_s[m_i++];
             switch (tag) {
                 case 'T':
-                    if (seenTitle || !hexValue(content.title)) {
+                    if (seenTitle || !hexValue(content.title, true)) {
                         return std::nullopt;
                     }
                     seenTitle = true;
                     break;
                 case 'A':
-                    if (seenAddress || !hexValue(content.answerTo)) {
+                    if (seenAddress || !hexValue(content.answerTo, false)) {
                         return std::nullopt;
                     }
                     seenAddress = true;
@@ -220,20 +220,34 @@ class ContentReader {
         return content;
     }
 
+    // Why fields() found no fields, where it can tell more than that they do not read.
+    GameBlockDamage damage() const { return m_damage; }
+
   private:
     static int hexDigit(char c) {
         const std::size_t k = Hex.find(c);
         return k == std::string_view::npos ? -1 : static_cast<int>(k);
     }
 
-    bool hexValue(std::string& out) {
+    // addressMayFollow: an A after the digits may be the address field that a copy writes
+    // next, so an odd title is told as such rather than as capitals.
+    bool hexValue(std::string& out, bool addressMayFollow) {
         while (m_i < m_s.size() && !isTag(m_s[m_i])) {
             if (m_i + 1 >= m_s.size()) {
+                m_damage = GameBlockDamage::OddHex;
                 return false;
             }
             const int high = hexDigit(m_s[m_i]);
             const int low = hexDigit(m_s[m_i + 1]);
             if (high < 0 || low < 0) {
+                // A capital A to F where a digit belongs reads as the next tag; say which of the
+                // two faults it most likely is rather than only that the block does not read.
+                const char next = m_s[m_i + 1];
+                if (high >= 0 && next >= 'A' && next <= 'F' && !(addressMayFollow && next == 'A')) {
+                    m_damage = GameBlockDamage::CapitalHex;
+                } else if (high >= 0 && isTag(next)) {
+                    m_damage = GameBlockDamage::OddHex;
+                }
                 return false;
             }
             out += static_cast<char>(high * 16 + low);
@@ -276,6 +290,7 @@ class ContentReader {
 
     std::string_view m_s;
     std::size_t m_i = 0;
+    GameBlockDamage m_damage = GameBlockDamage::Unreadable;
 };
 
 // The half-moves of the M field of a block that does not read, as far as they read: the first
@@ -322,6 +337,12 @@ std::vector<MailMove> legibleMoves(std::string_view content) {
     return moves;
 }
 
+bool sameLettersIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 GameBlockReading readContent(std::string_view content) {
     GameBlockReading reading;
     reading.state = GameBlockState::Damaged;
@@ -354,13 +375,17 @@ GameBlockReading readContent(std::string_view content) {
     if (reading.version != GameBlockVersion || sumTag < i || content[sumTag] != 'S') {
         return reading;
     }
-    if (sha256Prefix(content.substr(0, sumTag)) != content.substr(sumTag + 1)) {
-        reading.damage = GameBlockDamage::Checksum;
+    const std::string sum = sha256Prefix(content.substr(0, sumTag));
+    const std::string_view written = content.substr(sumTag + 1);
+    if (sum != written) {
+        reading.damage = sameLettersIgnoringCase(sum, written) ? GameBlockDamage::CapitalHex
+                                                               : GameBlockDamage::Checksum;
         return reading;
     }
     ContentReader fields(content.substr(i, sumTag - i));
     std::optional<GameBlockContent> read = fields.fields();
     if (!read) {
+        reading.damage = fields.damage();
         return reading;
     }
     reading.state = GameBlockState::Read;

@@ -1,6 +1,7 @@
 // Open Mail and Paste Mail below the windows: a mail made by Mail Send's own body, read back by
 // another game, and everything that must refuse it without changing the game.
 #include "app/mailreceive.h"
+#include <cctype>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,17 @@ TEST_F(MailReceiveTest, TheMessageNamesTheDamagedBlockAndHow) {
         {"in an attached mail", withAttached("See the attached mail.", damaged),
          "The game data in the mail (in an attached mail) is damaged: its checksum does not match "
          "what it holds"},
+        {"capitals where Varnel writes small letters",
+         block.substr(0, block.find("\r\nS") + 3) +
+             [&] {
+                 std::string rest = block.substr(block.find("\r\nS") + 3);
+                 for (std::size_t k = 0; k < 16; ++k) {
+                     rest[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[k])));
+                 }
+                 return rest;
+             }(),
+         "The game data in the mail is damaged: its hexadecimal digits are written in capitals, "
+         "which Varnel never writes, so a program on its way changed them."},
         {"unreadable letters",
          block.substr(0, block.find("V1")) + block.substr(block.find("V1") + 2),
          "The game data in the mail is damaged: its letters and digits do not make Varnel's game "

@@ -1,6 +1,7 @@
 // The game block: its written form, the mail programs' handling it survives, and the damage it
 // tells apart from a good block.
 #include "mail/gameblock.h"
+#include <cctype>
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -323,6 +324,46 @@ TEST(GameBlock, TellsADamagedOrCutBlock) {
         const GameBlockReading reading = onlyBlock(row.text);
         EXPECT_EQ(reading.state, row.state);
         EXPECT_TRUE(reading.content.moves.empty());
+    }
+}
+
+TEST(GameBlock, ADamagedBlockSaysWhatIsWrongWithIt) {
+    // Blocks whose checksum was summed over what they hold, so that only the fault named is
+    // wrong with them; and one whose sum matches only in another case.
+    const std::string content = "V1T436c75A41Me2e4";
+    struct Row {
+        const char* name;
+        std::string text;
+        GameBlockDamage damage;
+    };
+    const std::vector<Row> rows = {
+        {"capitals in the title", handMadeBlock("V1T436C75A41Me2e4"), GameBlockDamage::CapitalHex},
+        {"capitals in the checksum",
+         std::string(GameBlockBegin) + "\r\n" + content + "\r\nS" +
+             [&] {
+                 std::string sum = sha256Prefix(content);
+                 for (char& c : sum) {
+                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                 }
+                 return sum;
+             }() +
+             "\r\n" + GameBlockEnd + "\r\n",
+         GameBlockDamage::CapitalHex},
+        {"an odd title before the address", handMadeBlock("V1T436A41Me2e4"),
+         GameBlockDamage::OddHex},
+        {"an odd title before the moves", handMadeBlock("V1T436Me2e4"), GameBlockDamage::OddHex},
+        {"an odd address", handMadeBlock("V1T41A616Me2e4"), GameBlockDamage::OddHex},
+        {"a changed move",
+         handMadeBlock("V1T41A41Me2e4")
+             .replace(handMadeBlock("V1T41A41Me2e4").find("e2e4"), 4, "e2e5"),
+         GameBlockDamage::Checksum},
+        {"letters that make no field", handMadeBlock("V1T41A41Me2"), GameBlockDamage::Unreadable},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const GameBlockReading reading = onlyBlock(row.text);
+        EXPECT_EQ(reading.state, GameBlockState::Damaged);
+        EXPECT_EQ(reading.damage, row.damage);
     }
 }
 

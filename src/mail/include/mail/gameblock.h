@@ -61,6 +61,10 @@ enum class GameBlockState {
 enum class GameBlockDamage {
     Unreadable,  // its characters do not make the fields of a block
     Checksum,    // it reads, but its checksum does not match what it holds
+    // Hexadecimal in capitals, which no copy writes: a program on the way changed the case.
+    CapitalHex,
+    // A title or address with an odd number of hexadecimal digits: a digit was lost.
+    OddHex,
 };
 
 struct GameBlockReading {
