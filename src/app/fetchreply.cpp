@@ -53,7 +53,7 @@ bool subjectNames(const std::string& subject, const std::string& title) {
 // Sets the busy pointer for the length of the command, whatever way it ends.
 class BusyPointer {
   public:
-    explicit BusyPointer(SmtpUi& ui) : m_ui(ui) { m_ui.setBusyPointer(true); }
+    explicit BusyPointer(MailSessionUi& ui) : m_ui(ui) { m_ui.setBusyPointer(true); }
     ~BusyPointer() {
         try {
             m_ui.setBusyPointer(false);
@@ -65,7 +65,7 @@ class BusyPointer {
     BusyPointer& operator=(const BusyPointer&) = delete;
 
   private:
-    SmtpUi& m_ui;
+    MailSessionUi& m_ui;
 };
 
 FetchResult told(FetchOutcome outcome, const std::string& message, bool cancelled = false) {
@@ -134,10 +134,10 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context) {
     return plan;
 }
 
-InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress) {
+InboxReading runFetch(const FetchPlan& plan, MailProgress& progress) {
     ImapRequest request = plan.request;
     InboxReading reading;
-    std::optional<SmtpResult> failure;
+    std::optional<MailResult> failure;
     if (request.address.empty()) {
         failure = lookUpImapServer(request, progress);
     }
@@ -291,12 +291,12 @@ std::string noReplyText(std::size_t lookedAt, bool leftOver, std::size_t tooLarg
 }
 
 // The applied mail flagged \Seen in a session of its own, the server named in a failure.
-SmtpResult markSeen(const FetchPlan& plan, std::uint32_t uidValidity, std::uint32_t uid,
+MailResult markSeen(const FetchPlan& plan, std::uint32_t uidValidity, std::uint32_t uid,
                     FetchReplyUi& ui) {
-    SmtpResult marked;
-    ui.runWithProgress([&](SmtpProgress& progress) {
+    MailResult marked;
+    ui.runWithProgress([&](MailProgress& progress) {
         ImapRequest request = plan.request;
-        std::optional<SmtpResult> failure;
+        std::optional<MailResult> failure;
         if (request.address.empty()) {
             failure = lookUpImapServer(request, progress);
         }
@@ -349,7 +349,7 @@ void keepReply(FetchContext& context, const FetchPlan& plan, std::uint32_t uidVa
             return;
         }
     }
-    const SmtpResult marked = markSeen(plan, uidValidity, choice.uid, ui);
+    const MailResult marked = markSeen(plan, uidValidity, choice.uid, ui);
     if (marked.errorNumber != 0 || marked.cancelled) {
         // The own texts of a failure say what failed; a number of the table does
         // not.
@@ -391,10 +391,10 @@ FetchResult FetchReply(FetchContext& context, FetchReplyUi& ui) {
         std::size_t tooLarge = 0;
         bool leftOver = false;
         for (std::size_t round = 0;; ++round) {
-            ui.runWithProgress([&plan, &reading](SmtpProgress& progress) {
+            ui.runWithProgress([&plan, &reading](MailProgress& progress) {
                 // Looked up once: every later session of this fetch goes to the same address.
                 if (plan.request.address.empty()) {
-                    if (std::optional<SmtpResult> failure =
+                    if (std::optional<MailResult> failure =
                             lookUpImapServer(plan.request, progress)) {
                         reading = InboxReading();
                         reading.result = *failure;

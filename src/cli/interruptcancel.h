@@ -2,7 +2,7 @@
 // InterruptCancel lives, SIGINT only sets a flag that the session polls.
 #pragma once
 
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel::cli {
 
@@ -18,9 +18,9 @@ class InterruptCancel {
 };
 
 // The progress channel of a session run by the tool: no steps to show, Cancel on Ctrl+C.
-class InterruptProgress : public SmtpProgress {
+class InterruptProgress : public MailProgress {
   public:
-    void step(SmtpStep) override {}
+    void step(MailStep) override {}
     bool cancelled() const override;
 };
 

@@ -12,8 +12,8 @@
 #include "clisession.h"
 #include "interruptcancel.h"
 #include "mail/mailaccount.h"
+#include "mail/mailresult.h"
 #include "mail/secrets.h"
-#include "mail/smtpresult.h"
 
 namespace varnel::cli {
 
@@ -66,7 +66,7 @@ class HeadlessSessionUi : public Ui {
         }
         return true;
     }
-    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
+    MailResult runWithProgress(const std::function<MailResult(MailProgress&)>& task) override {
         InterruptCancel cancelOnCtrlC;
         InterruptProgress progress;
         return task(progress);

@@ -14,9 +14,9 @@
 #include "clisession.h"
 #include "commands.h"
 #include "mail/mailaddress.h"
+#include "mail/mailsessionui.h"
 #include "mail/secrets.h"
 #include "mail/sendinternetmail.h"
-#include "mail/smtpui.h"
 #include "mailcommandsetup.h"
 
 namespace varnel::cli {
@@ -127,7 +127,7 @@ int runSend(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> password;
     if (options.SendMethod == MailMethod::Smtp) {
         // An address that is none is bad input, told before anything else is asked.
-        if (const std::optional<SmtpResult> problem =
+        if (const std::optional<MailResult> problem =
                 envelopeProblem(account.UserAddress, options.Recipient)) {
             err << problem->message << '\n';
             err.flush();

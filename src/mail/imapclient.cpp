@@ -29,38 +29,38 @@ std::string imapModuleError() {
     return imapLibrary().error();
 }
 
-std::optional<SmtpResult> lookUpImapServer(ImapRequest& request, SmtpProgress& progress) {
+std::optional<MailResult> lookUpImapServer(ImapRequest& request, MailProgress& progress) {
     try {
-        std::variant<std::string, SmtpResult> found = lookUpMailServer(
+        std::variant<std::string, MailResult> found = lookUpMailServer(
             request.server, request.connectTimeoutSeconds, progress, FetchCancelledText);
-        if (const SmtpResult* failure = std::get_if<SmtpResult>(&found)) {
+        if (const MailResult* failure = std::get_if<MailResult>(&found)) {
             return *failure;
         }
         request.address = std::get<std::string>(std::move(found));
         return std::nullopt;
     } catch (...) {
-        return SmtpResult{
+        return MailResult{
             -1, "The inbox could not be read: " + describe(std::current_exception()) + ".", false};
     }
 }
 
 InboxReading readInbox(const ImapRequest& request, const ImapSearch& search,
-                       SmtpProgress& progress) {
+                       MailProgress& progress) {
     const ImapModule* module = imapModule();
     if (module == nullptr) {
         InboxReading reading;
         reading.result =
-            SmtpResult{-1, "The inbox could not be read: " + imapModuleError() + ".", false};
+            MailResult{-1, "The inbox could not be read: " + imapModuleError() + ".", false};
         return reading;
     }
     return module->readInbox(request, search, progress);
 }
 
-SmtpResult markMailSeen(const ImapRequest& request, std::uint32_t uidValidity, std::uint32_t uid,
-                        SmtpProgress& progress) {
+MailResult markMailSeen(const ImapRequest& request, std::uint32_t uidValidity, std::uint32_t uid,
+                        MailProgress& progress) {
     const ImapModule* module = imapModule();
     if (module == nullptr) {
-        return SmtpResult{-1, "The mail could not be marked as read: " + imapModuleError() + ".",
+        return MailResult{-1, "The mail could not be marked as read: " + imapModuleError() + ".",
                           false};
     }
     return module->markMailSeen(request, uidValidity, uid, progress);

@@ -148,7 +148,7 @@ MailAddressReading readMailAddress(std::string_view text) {
     return MailAddressReading{address, std::string()};
 }
 
-std::optional<SmtpResult> envelopeProblem(const std::string& sender, const std::string& recipient) {
+std::optional<MailResult> envelopeProblem(const std::string& sender, const std::string& recipient) {
     struct Side {
         const std::string& text;
         int number;
@@ -172,7 +172,7 @@ std::optional<SmtpResult> envelopeProblem(const std::string& sender, const std::
             why.replace(why.find('%'), 1, quotableText(side.text, 100));
             why += " is not one mail address: " + reading.problem + ".";
         }
-        return SmtpResult{side.number, mailErrorMessage(side.number) + " " + why, false};
+        return MailResult{side.number, mailErrorMessage(side.number) + " " + why, false};
     }
     return std::nullopt;
 }

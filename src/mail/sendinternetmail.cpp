@@ -30,17 +30,17 @@ void wipe(std::string& secret) {
 
 // The look-up and the session, run off the window thread: they touch only `request` and the
 // progress channel.
-SmtpResult lookUpAndSend(SmtpRequest& request, SmtpProgress& progress) {
+MailResult lookUpAndSend(SmtpRequest& request, MailProgress& progress) {
     try {
-        std::variant<std::string, SmtpResult> found = lookUpMailServer(
+        std::variant<std::string, MailResult> found = lookUpMailServer(
             request.server, request.connectTimeoutSeconds, progress, CancelledText);
-        if (const SmtpResult* failure = std::get_if<SmtpResult>(&found)) {
+        if (const MailResult* failure = std::get_if<MailResult>(&found)) {
             return *failure;
         }
         request.address = std::get<std::string>(std::move(found));
         return sendSmtp(request, progress);
     } catch (...) {
-        return SmtpResult{-1,
+        return MailResult{-1,
                           "The mail could not be sent: " +
                               describe(std::current_exception(), "An unexpected error occurred."),
                           false};
@@ -50,13 +50,13 @@ SmtpResult lookUpAndSend(SmtpRequest& request, SmtpProgress& progress) {
 // The busy pointer while the command runs, put back however it ends.
 class BusyPointer {
   public:
-    explicit BusyPointer(SmtpUi& ui) : m_ui(ui) { m_ui.setBusyPointer(true); }
+    explicit BusyPointer(MailSessionUi& ui) : m_ui(ui) { m_ui.setBusyPointer(true); }
     ~BusyPointer() { m_ui.setBusyPointer(false); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 
   private:
-    SmtpUi& m_ui;
+    MailSessionUi& m_ui;
 };
 
 // The password of a request, overwritten once the command is over, however it ends.
@@ -89,7 +89,7 @@ std::variant<SmtpRequest, std::string> requestFor(const MailAccount& account,
                "\" of the mail setup is not a number of seconds from 1 to 86400, so the mail was "
                "not sent.";
     }
-    if (std::optional<SmtpResult> problem = envelopeProblem(account.UserAddress, recipient)) {
+    if (std::optional<MailResult> problem = envelopeProblem(account.UserAddress, recipient)) {
         return problem->message;
     }
     SmtpRequest request;
@@ -124,7 +124,7 @@ std::string messageFor(const SmtpRequest& request, const MailAccount& account,
 
 // The command under the busy pointer: true when the mail went out. Each outcome is told here.
 bool sendMail(const std::string& body, const MailAccount& account, const std::string& recipient,
-              const std::string& subject, SmtpUi& ui) {
+              const std::string& subject, MailSessionUi& ui) {
     std::variant<SmtpRequest, std::string> prepared = requestFor(account, recipient);
     if (const std::string* warning = std::get_if<std::string>(&prepared)) {
         ui.showWarning(*warning);
@@ -151,8 +151,8 @@ bool sendMail(const std::string& body, const MailAccount& account, const std::st
     }
     request.message = messageFor(request, account, subject, body);
 
-    SmtpResult result = ui.runWithProgress(
-        [&request](SmtpProgress& progress) { return lookUpAndSend(request, progress); });
+    MailResult result = ui.runWithProgress(
+        [&request](MailProgress& progress) { return lookUpAndSend(request, progress); });
     wipe(request.password);
     if (result.errorNumber != 0 && !result.cancelled) {
         result.message =
@@ -173,7 +173,7 @@ bool sendMail(const std::string& body, const MailAccount& account, const std::st
 }  // namespace
 
 bool SendInternetMail(const std::string& body, const MailAccount& account,
-                      const std::string& recipient, const std::string& subject, SmtpUi& ui,
+                      const std::string& recipient, const std::string& subject, MailSessionUi& ui,
                       ErrorSink* errors) {
     const BusyPointer busy(ui);
     try {

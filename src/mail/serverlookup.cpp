@@ -8,11 +8,11 @@
 
 namespace varnel {
 
-std::variant<std::string, SmtpResult> lookUpMailServer(const std::string& server,
+std::variant<std::string, MailResult> lookUpMailServer(const std::string& server,
                                                        int connectTimeoutSeconds,
-                                                       SmtpProgress& progress,
+                                                       MailProgress& progress,
                                                        const std::string& cancelledText) {
-    progress.step(SmtpStep::LookingUp);
+    progress.step(MailStep::LookingUp);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeoutSeconds);
     const std::optional<HostAddress> found = GetHostAddressUnless(server, [&] {
@@ -20,15 +20,15 @@ std::variant<std::string, SmtpResult> lookUpMailServer(const std::string& server
     });
     if (!found) {
         if (progress.cancelled()) {
-            return SmtpResult{-1, cancelledText, true};
+            return MailResult{-1, cancelledText, true};
         }
-        return SmtpResult{MailTimedOut, mailErrorMessage(MailTimedOut), false};
+        return MailResult{MailTimedOut, mailErrorMessage(MailTimedOut), false};
     }
     if (found->ErrorNumber != 0) {
-        return SmtpResult{found->ErrorNumber, mailErrorMessage(found->ErrorNumber), false};
+        return MailResult{found->ErrorNumber, mailErrorMessage(found->ErrorNumber), false};
     }
     if (progress.cancelled()) {
-        return SmtpResult{-1, cancelledText, true};
+        return MailResult{-1, cancelledText, true};
     }
     return found->address;
 }

@@ -38,10 +38,10 @@ std::optional<int> smtpPort(const MailAccount& account) {
     return port ? std::optional<int>(static_cast<int>(*port)) : std::nullopt;
 }
 
-SmtpResult sendSmtp(const SmtpRequest& request, SmtpProgress& progress) {
+MailResult sendSmtp(const SmtpRequest& request, MailProgress& progress) {
     const SmtpModule* module = smtpModule();
     if (module == nullptr) {
-        return SmtpResult{-1, "The mail could not be sent: " + smtpModuleError() + ".", false};
+        return MailResult{-1, "The mail could not be sent: " + smtpModuleError() + ".", false};
     }
     return module->send(request, progress);
 }

@@ -57,8 +57,8 @@ bool ShellFetchReplyUi::allowLoginInClear(const MailAccount& account) {
     return yes;
 }
 
-SmtpResult ShellFetchReplyUi::runWithProgress(
-    const std::function<SmtpResult(SmtpProgress&)>& task) {
+MailResult ShellFetchReplyUi::runWithProgress(
+    const std::function<MailResult(MailProgress&)>& task) {
     MailProgressWindow window(m_parent);
     window.setWindowTitle(QStringLiteral("Fetching Reply"));
     return window.run(task);

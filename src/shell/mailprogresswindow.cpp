@@ -14,11 +14,11 @@ namespace varnel {
 
 // What the sending thread holds of the window: steps are posted to the window thread, the cancel
 // request is read from the atomic flag. The window outlives the thread (run joins it).
-class MailProgressWindow::Channel : public SmtpProgress {
+class MailProgressWindow::Channel : public MailProgress {
   public:
     explicit Channel(MailProgressWindow& window) : m_window(window) {}
 
-    void step(SmtpStep step) override {
+    void step(MailStep step) override {
         MailProgressWindow* window = &m_window;
         QMetaObject::invokeMethod(
             window, [window, step] { window->showStep(step); }, Qt::QueuedConnection);
@@ -38,7 +38,7 @@ MailProgressWindow::MailProgressWindow(QWidget* parent) : QDialog(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
-    m_step = new QLabel(stepText(SmtpStep::LookingUp), this);
+    m_step = new QLabel(stepText(MailStep::LookingUp), this);
     m_step->setObjectName(QStringLiteral("lblStep"));
     m_step->setMinimumWidth(m_step->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
 
@@ -58,39 +58,39 @@ MailProgressWindow::MailProgressWindow(QWidget* parent) : QDialog(parent) {
 
 MailProgressWindow::~MailProgressWindow() = default;
 
-QString MailProgressWindow::stepText(SmtpStep step) {
+QString MailProgressWindow::stepText(MailStep step) {
     switch (step) {
-        case SmtpStep::LookingUp:
+        case MailStep::LookingUp:
             return QStringLiteral("Looking up the mail server...");
-        case SmtpStep::Connecting:
+        case MailStep::Connecting:
             return QStringLiteral("Connecting to the mail server...");
-        case SmtpStep::Sending:
+        case MailStep::Sending:
             return QStringLiteral("Sending the mail...");
-        case SmtpStep::Checking:
+        case MailStep::Checking:
             return QStringLiteral("Looking for the reply in the inbox...");
-        case SmtpStep::Fetching:
+        case MailStep::Fetching:
             return QStringLiteral("Fetching the mail...");
-        case SmtpStep::Marking:
+        case MailStep::Marking:
             return QStringLiteral("Marking the reply as read...");
     }
     return QString();
 }
 
-SmtpResult MailProgressWindow::run(const std::function<SmtpResult(SmtpProgress&)>& task) {
+MailResult MailProgressWindow::run(const std::function<MailResult(MailProgress&)>& task) {
     m_cancelled = false;
     m_taskEnded = false;
     m_cancel->setEnabled(true);
-    m_step->setText(stepText(SmtpStep::LookingUp));
+    m_step->setText(stepText(MailStep::LookingUp));
 
     Channel channel(*this);
-    SmtpResult result;
+    MailResult result;
     std::thread worker([&] {
         try {
             result = task(channel);
         } catch (const std::exception& e) {
-            result = SmtpResult{-1, std::string("The mail could not be sent: ") + e.what(), false};
+            result = MailResult{-1, std::string("The mail could not be sent: ") + e.what(), false};
         } catch (...) {
-            result = SmtpResult{-1, "The mail could not be sent.", false};
+            result = MailResult{-1, "The mail could not be sent.", false};
         }
         QMetaObject::invokeMethod(
             this, [this] { taskEnded(); }, Qt::QueuedConnection);
@@ -104,7 +104,7 @@ SmtpResult MailProgressWindow::run(const std::function<SmtpResult(SmtpProgress&)
     return result;
 }
 
-void MailProgressWindow::showStep(SmtpStep step) {
+void MailProgressWindow::showStep(MailStep step) {
     if (!m_cancelled) {
         m_step->setText(stepText(step));
     }

@@ -106,7 +106,7 @@ bool ShellMailSendUi::allowLoginInClear(const MailAccount& account) {
     return yes;
 }
 
-SmtpResult ShellMailSendUi::runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) {
+MailResult ShellMailSendUi::runWithProgress(const std::function<MailResult(MailProgress&)>& task) {
     MailProgressWindow window(m_parent);
     return window.run(task);
 }

@@ -18,10 +18,10 @@ namespace {
 constexpr int TellRetryMilliseconds = 1000;
 
 // The channel of a check nobody watches: no steps to show, Cancel when the watch ends.
-class QuietProgress : public SmtpProgress {
+class QuietProgress : public MailProgress {
   public:
     explicit QuietProgress(const std::atomic<bool>& stop) : m_stop(stop) {}
-    void step(SmtpStep) override {}
+    void step(MailStep) override {}
     bool cancelled() const override { return m_stop.load(); }
 
   private:

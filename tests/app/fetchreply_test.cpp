@@ -68,13 +68,13 @@ class ScriptedFetchUi : public FetchReplyUi {
         record("login in clear for " + account.Login);
         return loginInClearAnswer;
     }
-    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
+    MailResult runWithProgress(const std::function<MailResult(MailProgress&)>& task) override {
         record("progress window");
-        struct Quiet : SmtpProgress {
-            void step(SmtpStep) override {}
+        struct Quiet : MailProgress {
+            void step(MailStep) override {}
             bool cancelled() const override { return false; }
         } progress;
-        SmtpResult result;
+        MailResult result;
         std::thread worker([&] { result = task(progress); });
         worker.join();
         return result;

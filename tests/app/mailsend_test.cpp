@@ -81,9 +81,9 @@ class ScriptedMailUi : public MailSendUi {
         calls.push_back("password");
         return std::nullopt;
     }
-    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
-        struct Progress : SmtpProgress {
-            void step(SmtpStep) override {}
+    MailResult runWithProgress(const std::function<MailResult(MailProgress&)>& task) override {
+        struct Progress : MailProgress {
+            void step(MailStep) override {}
             bool cancelled() const override { return false; }
         } progress;
         return task(progress);

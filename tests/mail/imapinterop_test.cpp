@@ -198,14 +198,14 @@ TEST_F(ImapInteropTest, MarksTheAppliedMailSeenAndNothingElse) {
     ASSERT_EQ(reading.found.size(), 2u);
 
     RecordingProgress marking;
-    const SmtpResult stale =
+    const MailResult stale =
         markMailSeen(request(), reading.uidValidity + 1, reading.found[0], marking);
     EXPECT_EQ(stale.message,
               "The mail could not be marked as read: the inbox was renumbered since the mail was "
               "fetched (its UIDVALIDITY changed), so the mail could not be found in it again.");
     EXPECT_EQ(seenCount(), 0u);
 
-    const SmtpResult marked =
+    const MailResult marked =
         markMailSeen(request(true), reading.uidValidity, reading.found[0], marking);
     EXPECT_EQ(marked.errorNumber, 0) << marked.message;
     EXPECT_EQ(seenCount(), 1u);

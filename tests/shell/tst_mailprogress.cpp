@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 #include "shell/mailprogresswindow.h"
 #include "tst_mailsupport.h"
 
@@ -29,7 +29,7 @@ bool waitFor(const std::atomic<bool>& flag) {
     return flag.load();
 }
 
-bool waitForCancel(const SmtpProgress& progress) {
+bool waitForCancel(const MailProgress& progress) {
     for (int i = 0; i < 3000 && !progress.cancelled(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -48,16 +48,16 @@ class MailProgressTest : public QObject {
         QVERIFY(window.isModal());
         QCOMPARE(child<QPushButton>(&window, "cmdCancel")->text(), QStringLiteral("&Cancel"));
         QCOMPARE(child<QLabel>(&window, "lblStep")->text(),
-                 MailProgressWindow::stepText(SmtpStep::LookingUp));
+                 MailProgressWindow::stepText(MailStep::LookingUp));
     }
 
     void stepShown_data() {
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("text");
-        QTest::newRow("looking up") << int(SmtpStep::LookingUp) << "Looking up the mail server...";
+        QTest::newRow("looking up") << int(MailStep::LookingUp) << "Looking up the mail server...";
         QTest::newRow("connecting")
-            << int(SmtpStep::Connecting) << "Connecting to the mail server...";
-        QTest::newRow("sending") << int(SmtpStep::Sending) << "Sending the mail...";
+            << int(MailStep::Connecting) << "Connecting to the mail server...";
+        QTest::newRow("sending") << int(MailStep::Sending) << "Sending the mail...";
     }
     void stepShown() {
         QFETCH(int, step);
@@ -74,11 +74,11 @@ class MailProgressTest : public QObject {
                           .manhattanLength() <= 2;
             QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
         });
-        const SmtpResult result = window.run([&](SmtpProgress& progress) {
-            progress.step(SmtpStep::Connecting);
-            progress.step(static_cast<SmtpStep>(step));
+        const MailResult result = window.run([&](MailProgress& progress) {
+            progress.step(MailStep::Connecting);
+            progress.step(static_cast<MailStep>(step));
             const bool sawCancel = waitForCancel(progress);
-            return SmtpResult{0, sawCancel ? "stopped" : "never cancelled", sawCancel};
+            return MailResult{0, sawCancel ? "stopped" : "never cancelled", sawCancel};
         });
         QVERIFY(driver.allAnswered());
         QCOMPARE(shown, text);
@@ -123,11 +123,11 @@ class MailProgressTest : public QObject {
         });
         const std::thread::id windowThread = std::this_thread::get_id();
         std::thread::id taskThread;
-        const SmtpResult result = window.run([&](SmtpProgress& progress) {
+        const MailResult result = window.run([&](MailProgress& progress) {
             taskThread = std::this_thread::get_id();
             sawCancel = waitForCancel(progress);
             waitFor(release);
-            return SmtpResult{-1, "Sending was cancelled.", true};
+            return MailResult{-1, "Sending was cancelled.", true};
         });
         QVERIFY(driver.allAnswered());
         QVERIFY(sawCancel.load());
@@ -156,12 +156,12 @@ class MailProgressTest : public QObject {
         QFETCH(int, number);
         QFETCH(QString, message);
         MailProgressWindow window;
-        const SmtpResult result = window.run([&](SmtpProgress& progress) -> SmtpResult {
-            progress.step(SmtpStep::Sending);
+        const MailResult result = window.run([&](MailProgress& progress) -> MailResult {
+            progress.step(MailStep::Sending);
             if (throws) {
                 throw std::runtime_error("socket went away");
             }
-            return SmtpResult{number, message.toStdString(), false};
+            return MailResult{number, message.toStdString(), false};
         });
         QCOMPARE(result.errorNumber, number);
         QCOMPARE(QString::fromStdString(result.message), message);
@@ -183,9 +183,9 @@ class MailProgressTest : public QObject {
         });
         ticker.start(10);
         bool released = false;
-        window.run([&](SmtpProgress&) {
+        window.run([&](MailProgress&) {
             released = waitFor(release);
-            return SmtpResult{};
+            return MailResult{};
         });
         QVERIFY(released);
         QVERIFY(ticks >= 5);

@@ -210,8 +210,8 @@ class PostfixTestServer {
     std::optional<std::string> submit(const MailUser& from, const std::string& to,
                                       const std::string& message,
                                       const TestCertificate& certificate) const {
-        struct Quiet : SmtpProgress {
-            void step(SmtpStep) override {}
+        struct Quiet : MailProgress {
+            void step(MailStep) override {}
             bool cancelled() const override { return false; }
         } progress;
         SmtpRequest request;
@@ -229,7 +229,7 @@ class PostfixTestServer {
         // The servers share the machine with every other test: a failed submission (a
         // connection Postfix dropped, seen once in hundreds of runs under full load) is tried
         // once more. A mail delivered twice would show in the callers' count of mails.
-        SmtpResult result = sendSmtp(request, progress);
+        MailResult result = sendSmtp(request, progress);
         if (result.errorNumber != 0) {
             result = sendSmtp(request, progress);
         }

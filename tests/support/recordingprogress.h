@@ -8,16 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel::testing {
 
-class RecordingProgress : public SmtpProgress {
+class RecordingProgress : public MailProgress {
   public:
     // Polled as the Cancel button, from the session's thread.
     std::function<bool()> cancelWhen;
 
-    void step(SmtpStep step) override {
+    void step(MailStep step) override {
         static const char* const names[] = {"looking up", "connecting", "sending",
                                             "checking",   "fetching",   "marking"};
         std::lock_guard lock(m_mutex);

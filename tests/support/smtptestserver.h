@@ -1,6 +1,7 @@
 // The real SMTP server of the mail tests (smtpserver.py under Debian's Python with aiosmtpd),
 // started on 127.0.0.1 at the port it binds itself, and what it recorded; a certificate for it
-// made with the openssl command; and a SmtpUi that records what the send asked of the windows.
+// made with the openssl command; and a MailSessionUi that records what the send asked of the
+// windows.
 #pragma once
 
 #include <fcntl.h>
@@ -22,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "mail/smtpresult.h"
-#include "mail/smtpui.h"
+#include "mail/mailresult.h"
+#include "mail/mailsessionui.h"
 #include "serverprocess.h"
 
 extern char** environ;
@@ -245,7 +246,7 @@ class SmtpTestServer {
 
 // Records, in order, every call a send makes of the windows, and runs the task on a thread of
 // its own as the progress window does.
-class RecordingSmtpUi : public SmtpUi {
+class RecordingSmtpUi : public MailSessionUi {
   public:
     // What password() answers; nullopt stands for a user who declined.
     std::optional<std::string> passwordAnswer;
@@ -268,13 +269,13 @@ class RecordingSmtpUi : public SmtpUi {
         return loginInClearAnswer;
     }
 
-    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override {
+    MailResult runWithProgress(const std::function<MailResult(MailProgress&)>& task) override {
         record("progress window");
         if (failToRun) {
             throw std::runtime_error("The progress window could not be opened.");
         }
         Progress progress(*this);
-        SmtpResult result;
+        MailResult result;
         std::thread worker([&] { result = task(progress); });
         worker.join();
         return result;
@@ -291,10 +292,10 @@ class RecordingSmtpUi : public SmtpUi {
     }
 
   private:
-    class Progress : public SmtpProgress {
+    class Progress : public MailProgress {
       public:
         explicit Progress(RecordingSmtpUi& ui) : m_ui(ui) {}
-        void step(SmtpStep step) override {
+        void step(MailStep step) override {
             static const char* const names[] = {"step: looking up", "step: connecting",
                                                 "step: sending",    "step: checking",
                                                 "step: fetching",   "step: marking"};

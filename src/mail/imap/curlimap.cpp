@@ -243,12 +243,12 @@ bool succeeded(const ImapEnd& end, const ImapSession& session) {
            (session.stop() == ImapStop::None || session.stop() == ImapStop::LogoutUnanswered);
 }
 
-std::optional<SmtpResult> requestProblem(const ImapRequest& request) {
+std::optional<MailResult> requestProblem(const ImapRequest& request) {
     if (!plausibleHostName(request.server)) {
-        return SmtpResult{HostNotFound, mailErrorMessage(HostNotFound), false};
+        return MailResult{HostNotFound, mailErrorMessage(HostNotFound), false};
     }
     if (request.port < 1 || request.port > 65535) {
-        return SmtpResult{-1,
+        return MailResult{-1,
                           "The inbox could not be read: the port " + std::to_string(request.port) +
                               " is not a number from 1 to 65535.",
                           false};
@@ -256,8 +256,8 @@ std::optional<SmtpResult> requestProblem(const ImapRequest& request) {
     return std::nullopt;
 }
 
-SmtpResult noLibrary() {
-    return SmtpResult{-1, "The inbox could not be read: the IMAP library could not start.", false};
+MailResult noLibrary() {
+    return MailResult{-1, "The inbox could not be read: the IMAP library could not start.", false};
 }
 
 // Reading the inbox, transfer by transfer, on one connection. `inParts`: the search goes a
@@ -265,7 +265,7 @@ SmtpResult noLibrary() {
 // is set when that happened to this reading's own search.
 InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
                          const ImapRequest& request, const ImapSearch& search,
-                         SmtpProgress& progress, bool inParts, bool& tooLong) {
+                         MailProgress& progress, bool inParts, bool& tooLong) {
     InboxReading reading;
     const auto fail = [&](const ImapEnd& end) {
         reading.result = imapFailure(request, session, end, ImapPurpose::ReadInbox);
@@ -277,7 +277,7 @@ InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
     // still open and is ended with LOGOUT.
     const auto refuse = [&](const char* text) {
         connection.run(ImapTransfer::Close, "/", "NOOP", true);
-        reading.result = SmtpResult{-1, text, false};
+        reading.result = MailResult{-1, text, false};
         reading.found.clear();
         reading.mails.clear();
         return reading;
@@ -458,7 +458,7 @@ InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
         }
         if (!fetching) {
             fetching = true;
-            progress.step(SmtpStep::Fetching);
+            progress.step(MailStep::Fetching);
         }
         InboxMail mail;
         mail.uid = uid;
@@ -496,20 +496,20 @@ InboxReading readInboxOn(ImapConnection& connection, ImapSession& session,
 }  // namespace
 
 InboxReading readInboxWithCurl(const ImapRequest& request, const ImapSearch& search,
-                               SmtpProgress& progress) {
+                               MailProgress& progress) {
     InboxReading reading;
-    if (std::optional<SmtpResult> problem = requestProblem(request)) {
+    if (std::optional<MailResult> problem = requestProblem(request)) {
         reading.result = *problem;
         return reading;
     }
     try {
-        progress.step(SmtpStep::Connecting);
+        progress.step(MailStep::Connecting);
         initialiseCurl();
         // Declared before the connection: libcurl may still call back into the session while
         // the handles are cleaned up.
         bool tooLong = false;
         {
-            ImapSession session(request, progress, SmtpStep::Checking);
+            ImapSession session(request, progress, MailStep::Checking);
             ImapConnection connection(request, session);
             if (!connection.ready()) {
                 reading.result = noLibrary();
@@ -521,7 +521,7 @@ InboxReading readInboxWithCurl(const ImapRequest& request, const ImapSearch& sea
             return reading;
         }
         // libcurl has given the connection up: a new one searches the inbox in parts.
-        ImapSession session(request, progress, SmtpStep::Checking);
+        ImapSession session(request, progress, MailStep::Checking);
         ImapConnection connection(request, session);
         if (!connection.ready()) {
             reading.result = noLibrary();
@@ -530,21 +530,21 @@ InboxReading readInboxWithCurl(const ImapRequest& request, const ImapSearch& sea
         return readInboxOn(connection, session, request, search, progress, true, tooLong);
     } catch (...) {
         reading = InboxReading();
-        reading.result = SmtpResult{
+        reading.result = MailResult{
             -1, "The inbox could not be read: " + describe(std::current_exception()) + ".", false};
         return reading;
     }
 }
 
-SmtpResult markMailSeenWithCurl(const ImapRequest& request, std::uint32_t uidValidity,
-                                std::uint32_t uid, SmtpProgress& progress) {
-    if (std::optional<SmtpResult> problem = requestProblem(request)) {
+MailResult markMailSeenWithCurl(const ImapRequest& request, std::uint32_t uidValidity,
+                                std::uint32_t uid, MailProgress& progress) {
+    if (std::optional<MailResult> problem = requestProblem(request)) {
         return *problem;
     }
     try {
-        progress.step(SmtpStep::Connecting);
+        progress.step(MailStep::Connecting);
         initialiseCurl();
-        ImapSession session(request, progress, SmtpStep::Marking);
+        ImapSession session(request, progress, MailStep::Marking);
         ImapConnection connection(request, session);
         if (!connection.ready()) {
             return noLibrary();
@@ -556,9 +556,9 @@ SmtpResult markMailSeenWithCurl(const ImapRequest& request, std::uint32_t uidVal
         if (!succeeded(end, session) && session.stop() != ImapStop::LogoutUnanswered) {
             return imapFailure(request, session, end, ImapPurpose::MarkSeen);
         }
-        return SmtpResult{0, std::string(), false};
+        return MailResult{0, std::string(), false};
     } catch (...) {
-        return SmtpResult{
+        return MailResult{
             -1, "The mail could not be marked as read: " + describe(std::current_exception()) + ".",
             false};
     }

@@ -8,8 +8,8 @@
 namespace varnel {
 
 InboxReading readInboxWithCurl(const ImapRequest& request, const ImapSearch& search,
-                               SmtpProgress& progress);
-SmtpResult markMailSeenWithCurl(const ImapRequest& request, std::uint32_t uidValidity,
-                                std::uint32_t uid, SmtpProgress& progress);
+                               MailProgress& progress);
+MailResult markMailSeenWithCurl(const ImapRequest& request, std::uint32_t uidValidity,
+                                std::uint32_t uid, MailProgress& progress);
 
 }  // namespace varnel

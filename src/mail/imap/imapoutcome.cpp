@@ -19,13 +19,13 @@ std::string opening(ImapPurpose purpose) {
                                              : "The mail could not be marked as read: ";
 }
 
-SmtpResult tableError(int number, const std::string& more = std::string()) {
-    return SmtpResult{number, mailErrorMessage(number) + more, false};
+MailResult tableError(int number, const std::string& more = std::string()) {
+    return MailResult{number, mailErrorMessage(number) + more, false};
 }
 
-SmtpResult ownError(ImapPurpose purpose, const std::string& text,
+MailResult ownError(ImapPurpose purpose, const std::string& text,
                     const std::string& reply = std::string()) {
-    return SmtpResult{
+    return MailResult{
         -1, opening(purpose) + text + (reply.empty() ? "" : " The server's reply: " + reply),
         false};
 }
@@ -71,7 +71,7 @@ std::string commandName(ImapTransfer transfer) {
     return "carry out a command";
 }
 
-SmtpResult loginFailure(const ImapRequest& request, const ImapSession& session, ImapPurpose p) {
+MailResult loginFailure(const ImapRequest& request, const ImapSession& session, ImapPurpose p) {
     const ImapReply& refusal = session.refusal();
     if (refusal.status != ImapStatus::None && refusal.phase == ImapPhase::Select) {
         return ownError(p,
@@ -106,11 +106,11 @@ namespace {
 
 // A session the program's side stopped: by Cancel, the time limit, a server that speaks no IMAP,
 // a line too long for libcurl; nullopt for any other end.
-std::optional<SmtpResult> stopFailure(const ImapRequest& request, const ImapSession& session,
+std::optional<MailResult> stopFailure(const ImapRequest& request, const ImapSession& session,
                                       ImapPurpose purpose) {
     switch (session.stop()) {
         case ImapStop::Cancelled:
-            return SmtpResult{-1,
+            return MailResult{-1,
                               purpose == ImapPurpose::ReadInbox
                                   ? FetchCancelledText
                                   : "Marking the mail as read was cancelled.",
@@ -141,7 +141,7 @@ std::optional<SmtpResult> stopFailure(const ImapRequest& request, const ImapSess
 }
 
 // A failure to set up the encrypted connection libcurl told; nullopt for any other code.
-std::optional<SmtpResult> encryptionFailure(const ImapRequest& request, const ImapSession& session,
+std::optional<MailResult> encryptionFailure(const ImapRequest& request, const ImapSession& session,
                                             const ImapEnd& end, ImapPurpose purpose) {
     const ImapReply& refusal = session.refusal();
     switch (end.code) {
@@ -184,7 +184,7 @@ std::optional<SmtpResult> encryptionFailure(const ImapRequest& request, const Im
 }
 
 // The failure of a session that libcurl ended, told by its code and what the server said.
-SmtpResult transferFailure(const ImapRequest& request, const ImapSession& session,
+MailResult transferFailure(const ImapRequest& request, const ImapSession& session,
                            const ImapEnd& end, ImapPurpose purpose) {
     const ImapReply& refusal = session.refusal();
     switch (end.code) {
@@ -231,9 +231,9 @@ SmtpResult transferFailure(const ImapRequest& request, const ImapSession& sessio
 
 }  // namespace
 
-SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
+MailResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
                        ImapPurpose purpose) {
-    if (std::optional<SmtpResult> stopped = stopFailure(request, session, purpose)) {
+    if (std::optional<MailResult> stopped = stopFailure(request, session, purpose)) {
         return *stopped;
     }
     if (!end.finished) {
@@ -246,7 +246,7 @@ SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, c
                                      "of lines in answer to one command (" +
                                      detail(end.errorText, end.code) + ").");
     }
-    if (std::optional<SmtpResult> encryption = encryptionFailure(request, session, end, purpose)) {
+    if (std::optional<MailResult> encryption = encryptionFailure(request, session, end, purpose)) {
         return *encryption;
     }
     return transferFailure(request, session, end, purpose);

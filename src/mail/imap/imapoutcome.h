@@ -8,7 +8,7 @@
 
 #include "imap/imapsession.h"
 #include "mail/imapclient.h"
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel {
 
@@ -29,7 +29,7 @@ bool answerTooLongForCurl(const ImapEnd& end);
 enum class ImapPurpose { ReadInbox, MarkSeen };
 
 // The failure of a transfer that did not end with CURLE_OK, as one message.
-SmtpResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
+MailResult imapFailure(const ImapRequest& request, const ImapSession& session, const ImapEnd& end,
                        ImapPurpose purpose);
 
 }  // namespace varnel

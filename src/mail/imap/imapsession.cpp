@@ -24,7 +24,7 @@ constexpr std::size_t VerbLimit = 12;
 
 }  // namespace
 
-ImapSession::ImapSession(const ImapRequest& request, SmtpProgress& progress, SmtpStep afterLogin)
+ImapSession::ImapSession(const ImapRequest& request, MailProgress& progress, MailStep afterLogin)
     : m_request(request),
       m_progress(progress),
       m_afterLogin(afterLogin),

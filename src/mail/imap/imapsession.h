@@ -50,7 +50,7 @@ class ImapSession {
     static constexpr std::chrono::seconds LogoutWait{2};
 
     // `afterLogin`: the step reported once the server is past the login (Checking, Marking).
-    ImapSession(const ImapRequest& request, SmtpProgress& progress, SmtpStep afterLogin);
+    ImapSession(const ImapRequest& request, MailProgress& progress, MailStep afterLogin);
 
     void attach(CURL* easy) { m_easy = easy; }
 
@@ -106,8 +106,8 @@ class ImapSession {
     void enterPhase(ImapPhase phase);
 
     const ImapRequest& m_request;
-    SmtpProgress& m_progress;
-    const SmtpStep m_afterLogin;
+    MailProgress& m_progress;
+    const MailStep m_afterLogin;
     CURL* m_easy = nullptr;
     Clock::time_point m_deadline;
     Clock::time_point m_logoutSentAt{};

@@ -60,8 +60,8 @@ std::string percentEncoded(const std::string& text) {
     return out;
 }
 
-SmtpResult tableError(int number) {
-    return SmtpResult{number, mailErrorMessage(number), false};
+MailResult tableError(int number) {
+    return MailResult{number, mailErrorMessage(number), false};
 }
 
 // The settings both connections to the server share: pinned to the address already found,
@@ -120,18 +120,18 @@ class TlsProbe {
 };
 
 // Why the request cannot be sent as it stands, before any connection; nullopt when it can.
-std::optional<SmtpResult> requestProblem(const SmtpRequest& request) {
+std::optional<MailResult> requestProblem(const SmtpRequest& request) {
     if (!plausibleHostName(request.server)) {
         return tableError(HostNotFound);
     }
-    if (std::optional<SmtpResult> problem = envelopeProblem(request.sender, request.recipient)) {
+    if (std::optional<MailResult> problem = envelopeProblem(request.sender, request.recipient)) {
         return problem;
     }
     if (!usableDomain(request.domain)) {
         return tableError(DomainRefused);
     }
     if (request.port < 1 || request.port > 65535) {
-        return SmtpResult{-1,
+        return MailResult{-1,
                           "The port " + std::to_string(request.port) +
                               " is not a number from 1 to 65535, so the mail was not sent.",
                           false};
@@ -139,8 +139,8 @@ std::optional<SmtpResult> requestProblem(const SmtpRequest& request) {
     return std::nullopt;
 }
 
-SmtpResult libraryFailure() {
-    return SmtpResult{-1, "The mail could not be sent: the SMTP library could not start.", false};
+MailResult libraryFailure() {
+    return MailResult{-1, "The mail could not be sent: the SMTP library could not start.", false};
 }
 
 // What the sending handle needs besides its connection: the session's callbacks, the security
@@ -216,8 +216,8 @@ void runTransfer(CURLM* multi, CURL* h, SmtpSession& session, SmtpEnd& end,
 
 }  // namespace
 
-SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) {
-    if (std::optional<SmtpResult> problem = requestProblem(request)) {
+MailResult sendSmtpWithCurl(const SmtpRequest& request, MailProgress& progress) {
+    if (std::optional<MailResult> problem = requestProblem(request)) {
         return *problem;
     }
     // The addresses as the envelope carries them: a non-ASCII domain in its IDNA form.
@@ -225,7 +225,7 @@ SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress) 
     const MailAddress recipient = *readMailAddress(request.recipient).address;
     const bool needsSmtpUtf8 = !sender.asciiLocalPart() || !recipient.asciiLocalPart();
 
-    progress.step(SmtpStep::Connecting);
+    progress.step(MailStep::Connecting);
     initialiseCurl();
 
     const std::string port = std::to_string(request.port);

@@ -7,7 +7,7 @@
 
 namespace varnel {
 
-SmtpResult sendSmtpWithCurl(const SmtpRequest& request, SmtpProgress& progress);
+MailResult sendSmtpWithCurl(const SmtpRequest& request, MailProgress& progress);
 std::string curlVersionText();
 
 }  // namespace varnel

@@ -42,12 +42,12 @@ std::string replySentence(const SmtpReply& reply) {
     return " The server's reply: " + reply.text;
 }
 
-SmtpResult tableError(int number, const std::string& more = std::string()) {
-    return SmtpResult{number, mailErrorMessage(number) + more, false};
+MailResult tableError(int number, const std::string& more = std::string()) {
+    return MailResult{number, mailErrorMessage(number) + more, false};
 }
 
-SmtpResult ownError(const std::string& text, const SmtpReply& reply = {}) {
-    return SmtpResult{-1, text + replySentence(reply), false};
+MailResult ownError(const std::string& text, const SmtpReply& reply = {}) {
+    return MailResult{-1, text + replySentence(reply), false};
 }
 
 std::string detail(const char* errorText, CURLcode code) {
@@ -76,7 +76,7 @@ std::string securityName(MailSecurity security) {
     return security == MailSecurity::StartTls ? "STARTTLS" : "no encryption";
 }
 
-SmtpResult loginOrEncryptionFirst(const SmtpRequest& request, const SmtpSession& session,
+MailResult loginOrEncryptionFirst(const SmtpRequest& request, const SmtpSession& session,
                                   const SmtpReply& reply) {
     if (request.security == MailSecurity::None && session.starttlsOffered()) {
         return ownError(
@@ -93,7 +93,7 @@ SmtpResult loginOrEncryptionFirst(const SmtpRequest& request, const SmtpSession&
 // A refusal of the recipient says by its enhanced status code whether the address is at fault:
 // X.1.X is about the address, X.7.X is the server's policy (a sender the login may not use,
 // relaying), anything else is about the mail or the server.
-SmtpResult recipientRefusal(const SmtpRequest& request, const SmtpSession& session) {
+MailResult recipientRefusal(const SmtpRequest& request, const SmtpSession& session) {
     const SmtpReply& reply = session.rcptReply();
     if (wantsLoginOrEncryption(reply)) {
         return loginOrEncryptionFirst(request, session, reply);
@@ -127,7 +127,7 @@ std::string addressNeedingSmtpUtf8(const SmtpRequest& request) {
 
 // The failure libcurl gave, told from the reply that came in place of the one it needed where
 // there is one.
-SmtpResult failure(const SmtpRequest& request, const SmtpSession& session, const SmtpEnd& end) {
+MailResult failure(const SmtpRequest& request, const SmtpSession& session, const SmtpEnd& end) {
     const CURLcode code = end.code;
     if (refused(session.greeting())) {
         return ownError("The mail was not sent: the server refused the session.",
@@ -162,7 +162,7 @@ SmtpResult failure(const SmtpRequest& request, const SmtpSession& session, const
                     "which the mail setup asks for.",
                     session.starttlsReply());
             }
-            return SmtpResult{-1,
+            return MailResult{-1,
                               "The mail was not sent: the server does not offer encryption "
                               "(STARTTLS), and the mail setup asks for it.",
                               false};
@@ -220,10 +220,10 @@ SmtpResult failure(const SmtpRequest& request, const SmtpSession& session, const
 
 }  // namespace
 
-SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, const SmtpEnd& end) {
+MailResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, const SmtpEnd& end) {
     if ((end.finished && end.code == CURLE_OK) || session.accepted()) {
         // The server took the mail; whatever went wrong while leaving does not undo that.
-        return SmtpResult{0, MailSentText, false};
+        return MailResult{0, MailSentText, false};
     }
     switch (session.stop()) {
         case SmtpStop::Garbage: {
@@ -244,7 +244,7 @@ SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, c
                     "in Mail Setup, so that the login \"" +
                     request.login + "\" can be used.");
             }
-            return SmtpResult{-1,
+            return MailResult{-1,
                               "The mail was not sent: the server offers no login (AUTH), so the "
                               "login \"" +
                                   request.login + "\" could not be used. The server's reply: " +
@@ -266,7 +266,7 @@ SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, c
     }
     if (session.awaitingEndOfDataReply()) {
         if (session.stop() == SmtpStop::Cancelled) {
-            return SmtpResult{-1,
+            return MailResult{-1,
                               "Sending was cancelled after the whole mail had been sent, before "
                               "the server confirmed it: it may have arrived all the same, so ask "
                               "the recipient before sending it again.",
@@ -289,13 +289,13 @@ SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, c
         return failure(request, session, end);
     }
     if (session.stop() == SmtpStop::Cancelled) {
-        return SmtpResult{-1, CancelledText, true};
+        return MailResult{-1, CancelledText, true};
     }
     if (session.stop() == SmtpStop::TimedOut) {
         return tableError(MailTimedOut);
     }
     if (!end.finished) {
-        return SmtpResult{-1, "The mail could not be sent: the SMTP library stopped.", false};
+        return MailResult{-1, "The mail could not be sent: the SMTP library stopped.", false};
     }
     return failure(request, session, end);
 }

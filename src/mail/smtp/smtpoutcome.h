@@ -4,8 +4,8 @@
 
 #include <curl/curl.h>
 
+#include "mail/mailresult.h"
 #include "mail/smtpclient.h"
-#include "mail/smtpresult.h"
 #include "smtp/smtpsession.h"
 
 namespace varnel {
@@ -19,6 +19,6 @@ struct SmtpEnd {
     const char* errorText = "";
 };
 
-SmtpResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, const SmtpEnd& end);
+MailResult smtpOutcome(const SmtpRequest& request, const SmtpSession& session, const SmtpEnd& end);
 
 }  // namespace varnel

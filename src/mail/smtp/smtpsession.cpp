@@ -21,7 +21,7 @@ constexpr std::size_t KeptReplyLines = 256;
 
 }  // namespace
 
-SmtpSession::SmtpSession(const SmtpRequest& request, SmtpProgress& progress, bool needsSmtpUtf8)
+SmtpSession::SmtpSession(const SmtpRequest& request, MailProgress& progress, bool needsSmtpUtf8)
     : m_request(request),
       m_progress(progress),
       m_needsSmtpUtf8(needsSmtpUtf8),
@@ -277,7 +277,7 @@ void SmtpSession::takeCommand() {
             m_phase = SmtpPhase::Mail;
             if (!m_sendingReported) {
                 m_sendingReported = true;
-                m_progress.step(SmtpStep::Sending);
+                m_progress.step(MailStep::Sending);
             }
         } else if (verb == "RCPT") {
             m_phase = SmtpPhase::Rcpt;

@@ -46,7 +46,7 @@ class SmtpSession {
     static constexpr std::chrono::milliseconds GreetingPatience{1000};
 
     // `needsSmtpUtf8`: an address of the envelope has a non-ASCII local part.
-    SmtpSession(const SmtpRequest& request, SmtpProgress& progress, bool needsSmtpUtf8);
+    SmtpSession(const SmtpRequest& request, MailProgress& progress, bool needsSmtpUtf8);
 
     // The handle whose replies this session reads; set before the transfer starts.
     void attach(CURL* easy) { m_easy = easy; }
@@ -110,7 +110,7 @@ class SmtpSession {
     void startEnvelope();
 
     const SmtpRequest& m_request;
-    SmtpProgress& m_progress;
+    MailProgress& m_progress;
     const bool m_needsSmtpUtf8;
     CURL* m_easy = nullptr;
     Clock::time_point m_deadline;

@@ -18,7 +18,7 @@
 #include "app/unsavedreplies.h"
 #include "mail/imapclient.h"
 #include "mail/mailaccount.h"
-#include "mail/smtpui.h"
+#include "mail/mailsessionui.h"
 #include "record/game.h"
 #include "record/gamefileview.h"
 
@@ -27,7 +27,7 @@ namespace varnel {
 // What fetching needs of the windows: what sending needs (messages, busy pointer, password, the
 // question about a login without encryption, the progress window with Cancel) and what receiving
 // a mail needs (the question before several half-moves, what was added, why it was refused).
-class FetchReplyUi : public SmtpUi, public MailReceiveUi {
+class FetchReplyUi : public MailSessionUi, public MailReceiveUi {
   public:
     // One box for both: an information box and a warning box titled "Varnel".
     void showInformation(const std::string& text) override = 0;
@@ -75,7 +75,7 @@ std::variant<FetchPlan, std::string> planFetch(const FetchContext& context);
 
 // Looks up the server (unless plan.request names its address already) and reads the inbox:
 // the task that runs off the window thread.
-InboxReading runFetch(const FetchPlan& plan, SmtpProgress& progress);
+InboxReading runFetch(const FetchPlan& plan, MailProgress& progress);
 
 // The reply to apply among the mails read: of those from the opponent (their From is the
 // address searched for) whose Subject is the title once the marks of replies and forwards are

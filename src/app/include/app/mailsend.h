@@ -7,12 +7,12 @@
 
 #include "app/settingsfile.h"
 #include "mail/mailaccount.h"
-#include "mail/smtpui.h"
+#include "mail/mailsessionui.h"
 #include "record/game.h"
 
 namespace varnel {
 
-class MailSendUi : public SmtpUi {
+class MailSendUi : public MailSessionUi {
   public:
     // Opens the Mail Options window modally; true when it was closed with OK.
     virtual bool openMailOptions() = 0;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mail/mailaccount.h"
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel {
 
@@ -62,7 +62,7 @@ struct InboxMail {
 struct InboxReading {
     // errorNumber 0 when the inbox was read; else the failure as a send tells one, with the
     // server's reply where it gave one, or `cancelled`.
-    SmtpResult result;
+    MailResult result;
     std::uint32_t uidValidity = 0;
     // The UIDs the search found that were not handled, newest arrival first, at most maxMails.
     std::vector<std::uint32_t> found;
@@ -77,12 +77,12 @@ struct InboxReading {
 };
 
 // Looks up request.server and sets request.address, polling progress.cancelled() and the
-// connection time limit; reports SmtpStep::LookingUp. The failure (a table error such as
+// connection time limit; reports MailStep::LookingUp. The failure (a table error such as
 // "1001 - Host not found.", a time-out, a cancel), or nullopt when the address is set.
-std::optional<SmtpResult> lookUpImapServer(ImapRequest& request, SmtpProgress& progress);
+std::optional<MailResult> lookUpImapServer(ImapRequest& request, MailProgress& progress);
 
 // Searches INBOX for undeleted mails from search.from whose subject holds search.subject, and
-// fetches the newest ones not handled. Reports SmtpStep::Connecting, Checking and Fetching.
+// fetches the newest ones not handled. Reports MailStep::Connecting, Checking and Fetching.
 // The search asks first for the UIDs after the highest handled one, where a reply usually
 // stands, then for the older ones as far as needed; an answer longer than the IMAP library
 // takes is asked for again in parts of a few thousand mails each (by message number), so that
@@ -93,12 +93,12 @@ std::optional<SmtpResult> lookUpImapServer(ImapRequest& request, SmtpProgress& p
 // connection only when security is None. It stops soon after progress.cancelled() turns true,
 // and at the time limits.
 InboxReading readInbox(const ImapRequest& request, const ImapSearch& search,
-                       SmtpProgress& progress);
+                       MailProgress& progress);
 
 // Flags the mail `uid` of INBOX \Seen, provided the inbox still has `uidValidity`. Reports
-// SmtpStep::Connecting and Marking. errorNumber 0 when done.
-SmtpResult markMailSeen(const ImapRequest& request, std::uint32_t uidValidity, std::uint32_t uid,
-                        SmtpProgress& progress);
+// MailStep::Connecting and Marking. errorNumber 0 when done.
+MailResult markMailSeen(const ImapRequest& request, std::uint32_t uidValidity, std::uint32_t uid,
+                        MailProgress& progress);
 
 // The incoming side of an account as a MailAccount of its own: ImapServer (or Server when empty)
 // as its Server, ImapPort as its Port, ImapSecurity as its Security and ImapLogin (or Login when

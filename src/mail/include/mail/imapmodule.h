@@ -16,9 +16,9 @@ inline constexpr const char* ImapModuleEntry = "varnel_imap_module";
 struct ImapModule {
     // readInbox and markMailSeen, run by libcurl.
     InboxReading (*readInbox)(const ImapRequest& request, const ImapSearch& search,
-                              SmtpProgress& progress);
-    SmtpResult (*markMailSeen)(const ImapRequest& request, std::uint32_t uidValidity,
-                               std::uint32_t uid, SmtpProgress& progress);
+                              MailProgress& progress);
+    MailResult (*markMailSeen)(const ImapRequest& request, std::uint32_t uidValidity,
+                               std::uint32_t uid, MailProgress& progress);
 };
 
 // The table, the library loaded on the first call; nullptr when it cannot be loaded, and then

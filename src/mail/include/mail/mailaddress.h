@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel {
 
@@ -36,6 +36,6 @@ MailAddressReading readMailAddress(std::string_view text);
 // one mail address: 211 or 212 with the table's message and the reason, such as "211 -
 // Originating e-mail address is invalid. The sender address "anna@" of the mail setup is not
 // one mail address: nothing follows the @." nullopt when both are mail addresses.
-std::optional<SmtpResult> envelopeProblem(const std::string& sender, const std::string& recipient);
+std::optional<MailResult> envelopeProblem(const std::string& sender, const std::string& recipient);
 
 }  // namespace varnel

@@ -4,7 +4,7 @@
 
 #include "core/errorlog.h"
 #include "mail/mailaccount.h"
-#include "mail/smtpui.h"
+#include "mail/mailsessionui.h"
 
 namespace varnel {
 
@@ -22,7 +22,7 @@ inline constexpr const char* LoginInClearRefusedText =
 // nothing sent otherwise), asks ui.allowLoginInClear() when the account logs in without
 // encryption and ui.password() when it names a login (a refusal of either sends nothing), then
 // runs the look-up of Server and the SMTP session through ui.runWithProgress, reporting
-// SmtpStep::LookingUp, Connecting and Sending. The outcome is one message:
+// MailStep::LookingUp, Connecting and Sending. The outcome is one message:
 // showInformation("Mail Sent Successfully"), showInformation of a cancel text, or
 // showWarning("1001 - Host not found.") and the like; an account whose Port or time limits are
 // not numbers gets a warning naming the field, and nothing is sent. A non-ASCII domain goes into
@@ -32,7 +32,7 @@ inline constexpr const char* LoginInClearRefusedText =
 // "SendInternetMail" (to ui.showWarning when no sink is given), and nothing is thrown to the
 // caller.
 bool SendInternetMail(const std::string& body, const MailAccount& account,
-                      const std::string& recipient, const std::string& subject, SmtpUi& ui,
+                      const std::string& recipient, const std::string& subject, MailSessionUi& ui,
                       ErrorSink* errors = nullptr);
 
 }  // namespace varnel

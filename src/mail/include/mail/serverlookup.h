@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel {
 
@@ -13,9 +13,9 @@ namespace varnel {
 // connection's time limit, giving up at Cancel. The dotted address; or the failure as the
 // session tells it: the table's message of a resolver failure or of the time-out, or
 // `cancelledText` (cancelled set) when the user cancelled.
-std::variant<std::string, SmtpResult> lookUpMailServer(const std::string& server,
+std::variant<std::string, MailResult> lookUpMailServer(const std::string& server,
                                                        int connectTimeoutSeconds,
-                                                       SmtpProgress& progress,
+                                                       MailProgress& progress,
                                                        const std::string& cancelledText);
 
 }  // namespace varnel

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "mail/mailaccount.h"
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel {
 
@@ -35,7 +35,7 @@ struct SmtpRequest {
 };
 
 // Runs the session on the calling thread (any thread; it touches no window). Reports
-// SmtpStep::Connecting when it starts and SmtpStep::Sending when the envelope begins (the
+// MailStep::Connecting when it starts and MailStep::Sending when the envelope begins (the
 // greeting, encryption and login done). Whether the mail went out is libcurl's verdict on the
 // server's final reply; the session's own reading of the replies (by the same rule: a line ends
 // a reply only when its fourth character is a blank, or it is three digits alone) only explains
@@ -52,7 +52,7 @@ struct SmtpRequest {
 // arrived. A login is sent only over an encrypted connection unless security is None, and only
 // when the server offers one: a server that offers no AUTH (or no SMTPUTF8 for an address that
 // needs it) is left before the mail is sent.
-SmtpResult sendSmtp(const SmtpRequest& request, SmtpProgress& progress);
+MailResult sendSmtp(const SmtpRequest& request, MailProgress& progress);
 
 // The port of the account: its Port, or for an empty Port the usual one of its security (587
 // STARTTLS, 465 SSL/TLS, 25 none). nullopt when Port holds no number from 1 to 65535.

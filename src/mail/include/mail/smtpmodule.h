@@ -21,7 +21,7 @@ struct IdnaDomain {
 
 struct SmtpModule {
     // sendSmtp, run by libcurl.
-    SmtpResult (*send)(const SmtpRequest& request, SmtpProgress& progress);
+    MailResult (*send)(const SmtpRequest& request, MailProgress& progress);
     // libcurl's version, "7.88.1".
     std::string (*curlVersion)();
     // The IDNA form of a UTF-8 domain ("bücher.example" gives "xn--bcher-kva.example").

@@ -32,7 +32,7 @@ class ShellFetchReplyUi : public FetchReplyUi {
     // unencrypted; the answer is the one sending keeps for the same login and server.
     bool allowLoginInClear(const MailAccount& account) override;
     // The progress window of sending, titled "Fetching Reply".
-    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override;
+    MailResult runWithProgress(const std::function<MailResult(MailProgress&)>& task) override;
     // Yes and No, Yes the default: the reply was asked for.
     bool confirm(const std::string& question) override;
 

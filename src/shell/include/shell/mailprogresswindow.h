@@ -8,7 +8,7 @@
 #include <atomic>
 #include <functional>
 
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 class QLabel;
 class QPushButton;
@@ -22,11 +22,11 @@ class MailProgressWindow : public QDialog {
     ~MailProgressWindow() override;
 
     // Runs `task` on a thread of its own, shows the window modally until the task returns, and
-    // returns its result. The task reaches the window only through the SmtpProgress it is given.
-    SmtpResult run(const std::function<SmtpResult(SmtpProgress&)>& task);
+    // returns its result. The task reaches the window only through the MailProgress it is given.
+    MailResult run(const std::function<MailResult(MailProgress&)>& task);
 
     // The text shown for each step.
-    static QString stepText(SmtpStep step);
+    static QString stepText(MailStep step);
 
     // True once Cancel (the button, Escape or the close box) was used.
     bool cancelRequested() const { return m_cancelled.load(); }
@@ -39,7 +39,7 @@ class MailProgressWindow : public QDialog {
   private:
     class Channel;
 
-    void showStep(SmtpStep step);
+    void showStep(MailStep step);
     void taskEnded();
 
     QLabel* m_step;

@@ -37,7 +37,7 @@ class ShellMailSendUi : public MailSendUi {
     // Asks a Yes/No question (No the default) the first time in a run that a login would cross
     // the network unencrypted; a Yes is remembered for the run.
     bool allowLoginInClear(const MailAccount& account) override;
-    SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) override;
+    MailResult runWithProgress(const std::function<MailResult(MailProgress&)>& task) override;
 
     bool openMailOptions() override;
     std::optional<std::string> openNote() override;

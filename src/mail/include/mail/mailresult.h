@@ -1,3 +1,5 @@
+// What a mail session (sending over SMTP, reading the inbox over IMAP) reports while it runs
+// and what it ends with.
 #pragma once
 
 #include <atomic>
@@ -8,19 +10,19 @@ namespace varnel {
 // The steps a progress window shows. Reading the inbox (IMAP) uses the same channel and window:
 // it looks up and connects as a send does, then checks the inbox, fetches mails and marks the
 // one applied as read.
-enum class SmtpStep { LookingUp, Connecting, Sending, Checking, Fetching, Marking };
+enum class MailStep { LookingUp, Connecting, Sending, Checking, Fetching, Marking };
 
 // The two-way channel between a send running off the window thread and its progress window.
-class SmtpProgress {
+class MailProgress {
   public:
-    virtual ~SmtpProgress() = default;
+    virtual ~MailProgress() = default;
     // Called from the sending thread.
-    virtual void step(SmtpStep step) = 0;
+    virtual void step(MailStep step) = 0;
     // True once the user pressed Cancel; polled by the sending thread.
     virtual bool cancelled() const = 0;
 };
 
-struct SmtpResult {
+struct MailResult {
     // 0 the mail went out; a number of the error table; or -1 for a failure no row fits, whose
     // own text is in `message`.
     int errorNumber = 0;

@@ -1,4 +1,5 @@
-// What SMTP sending needs of the windows. The shell implements it; tests fake it.
+// What a mail session (sending over SMTP, reading the inbox over IMAP) needs of the windows. The
+// shell implements it; tests fake it.
 #pragma once
 
 #include <functional>
@@ -6,13 +7,13 @@
 #include <string>
 
 #include "mail/mailaccount.h"
-#include "mail/smtpresult.h"
+#include "mail/mailresult.h"
 
 namespace varnel {
 
-class SmtpUi {
+class MailSessionUi {
   public:
-    virtual ~SmtpUi() = default;
+    virtual ~MailSessionUi() = default;
     // A message box titled "Varnel": information icon and OK / exclamation icon and OK.
     virtual void showInformation(const std::string& text) = 0;
     virtual void showWarning(const std::string& text) = 0;
@@ -30,7 +31,7 @@ class SmtpUi {
     }
     // Runs `task` off the window thread while a modal progress window shows its steps and a
     // Cancel button, and returns its result. The task must not touch any window.
-    virtual SmtpResult runWithProgress(const std::function<SmtpResult(SmtpProgress&)>& task) = 0;
+    virtual MailResult runWithProgress(const std::function<MailResult(MailProgress&)>& task) = 0;
 };
 
 }  // namespace varnel
