@@ -17,6 +17,7 @@
 #include "core/moveinput.h"
 #include "core/orientation.h"
 #include "mail/mailtext.h"
+#include "record/chessreading.h"
 #include "record/play.h"
 #include "record/replay.h"
 
@@ -28,8 +29,10 @@ namespace {
 constexpr Subcommand Table[] = {
     {"new", "FILE [--title TEXT] [--flipped]",
      "write a new game file (--flipped: the board turned before the first move)", runNew},
-    {"move", "FILE FROM TO [--promote Q|R|B|N]",
-     "play one drag from FROM to TO (cells 0-63, 65, or squares such as e2) and save", runMove},
+    {"move", "FILE FROM TO [--promote Q|R|B|N] [--any]",
+     "play one drag from FROM to TO (cells 0-63, 65, or squares such as e2) and save; a move "
+     "chess does not allow is refused unless --any leaves it to the move rules",
+     runMove},
     {"show", "FILE", "print the move list and the board picture as a mail carries them", runShow},
     {"takeback", "FILE", "take back the last half-move and save", runTakeBack},
     {"send", "FILE [--note TEXT] [--password-stdin]",
@@ -137,7 +140,7 @@ int runNew(const Arguments& args, std::ostream&, std::ostream& err) {
 }
 
 int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
-    constexpr std::array<KnownOption, 1> options{{{"--promote", true}}};
+    constexpr std::array<KnownOption, 2> options{{{"--promote", true}, {"--any", false}}};
     const auto parsed = argumentsFor("move", args, options, 3, err);
     if (!parsed) {
         return BadInput;
@@ -172,9 +175,16 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
     const Cell from = *parseCell(fromText, orientation);
     const Cell to = *parseCell(toText, orientation);
 
-    const MoveOutcome played = play(game, from, to, promotion);
+    // Held to chess unless --any: the history is read as chess once, for this one move.
+    ChessReader chess;
+    const MoveOutcome played =
+        play(game, from, to, promotion, parsed->has("--any") ? nullptr : &chess);
     if (played.verdict == MoveVerdict::NothingToPickUp) {
         out << "refused: nothing on " << fromText << " that the side to move can pick up\n";
+        return Refused;
+    }
+    if (played.verdict == MoveVerdict::NotChess) {
+        out << "refused: " << played.chessProblem << " (--any plays it as the move rules allow)\n";
         return Refused;
     }
     // What changed the history is kept, also the promotion of a pawn that landed on a last row

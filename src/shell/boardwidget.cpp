@@ -15,6 +15,7 @@
 #include "app/typedmove.h"
 #include "core/moveinput.h"
 #include "core/moverules.h"
+#include "record/chessrefusal.h"
 #include "record/play.h"
 #include "shell/boardaccessible.h"
 #include "shell/pieceimage.h"
@@ -265,9 +266,13 @@ void BoardWidget::refreshHints() {
     if (m_hintsShown && hold && !hold->from.isSpare() && m_past == nullptr) {
         // The board's position while the piece is held is the one the drop is judged in.
         const Position& position = m_board.position();
+        const ChessReading* chess =
+            m_chess != nullptr ? &m_chess->read(m_game.history, position.orientation) : nullptr;
         for (int i = 0; i < CellIndexCount; ++i) {
             const std::optional<Cell> target = Cell::fromIndex(i);
-            if (target && *target != hold->from && judgeDrop(position, *hold, *target).accepted) {
+            if (target && *target != hold->from && judgeDrop(position, *hold, *target).accepted &&
+                (chess == nullptr ||
+                 chessRefusal(*chess, position, *hold, *target, std::nullopt).empty())) {
                 hints.set(static_cast<std::size_t>(i));
             }
         }
@@ -309,14 +314,19 @@ void BoardWidget::showPast(const GameBoard* past, int lastFrom, int lastTo) {
     speakChanges();
 }
 
-void BoardWidget::playMove(Cell from, Cell to, std::optional<PieceKind> promotion) {
+void BoardWidget::setChessCheck(ChessReader* chess) {
+    m_chess = chess;
+    refreshHints();
+}
+
+MoveOutcome BoardWidget::playMove(Cell from, Cell to, std::optional<PieceKind> promotion) {
     putBack();
     if (!promotion) {
         if (const std::optional<Side> pieces = promotionQuestion(m_board, from, to)) {
             promotion = askPromotion(*pieces);
         }
     }
-    play(m_game, from, to, promotion);
+    return play(m_game, from, to, promotion, m_chess);
 }
 
 std::optional<PieceKind> BoardWidget::askPromotion(Side pieces) {
@@ -343,8 +353,15 @@ void BoardWidget::dropOn(int target) {
     const std::string refused = refusedDropText(m_board, target);
     // Closed without a choice, the promotion takes the queen. Should anything have ended the
     // hold while the question was open, the drop finds nothing to drop.
-    glbDragDrop(m_board, target, promotion);
-    if (!refused.empty()) {
+    if (!cell) {
+        glbDragDrop(m_board, target, promotion);  // reported as the index it is
+        return;
+    }
+    // Held to chess, a drop chess refuses never reaches the move rules: chess says why.
+    const MoveOutcome outcome = dropHeld(m_game, *cell, promotion, m_chess);
+    if (outcome.verdict == MoveVerdict::NotChess) {
+        Q_EMIT dropRefused(QString::fromStdString(outcome.chessProblem));
+    } else if (!refused.empty()) {
         Q_EMIT dropRefused(QString::fromStdString(refused));
     }
 }

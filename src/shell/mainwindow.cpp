@@ -67,6 +67,7 @@ constexpr const char* HeightKey = "ClientHeight";
 constexpr const char* ViewSection = "view";
 constexpr const char* HintsKey = "MoveHints";
 constexpr const char* ColoursKey = "BoardColours";
+constexpr const char* LegalChessKey = "LegalMovesOnly";
 
 // The characters a typed move can begin with: a file letter, a SAN piece letter, a castling.
 bool startsAMove(const QString& text) {
@@ -135,10 +136,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     });
     connect(m_board, &BoardWidget::switchOfferChanged, this, [this] { showSwitch(); });
     // Told as a typed move's refusal is: until a move is made or taken back.
-    connect(m_board, &BoardWidget::dropRefused, this, [this](const QString& why) {
-        m_refusalAt = halfMoveCount(m_app.game().history);
-        statusBar()->showMessage(why);
-    });
+    connect(m_board, &BoardWidget::dropRefused, this, &MainWindow::tellRefusal);
     showSwitch();
     m_pgnView = std::make_unique<ShellPgnView>(this);
     m_pgnCommands =
@@ -430,6 +428,15 @@ void MainWindow::buildMenus() {
         m_hints->setChecked(shown);
         m_board->setHintsShown(shown);
     }
+    m_legalChess =
+        item(view, "menu_vo", QStringLiteral("Legal Chess Moves &Only"), &MainWindow::holdToChess);
+    m_legalChess->setCheckable(true);
+    {
+        const std::string kept = m_app.settings().GetProfile(ViewSection, LegalChessKey);
+        const bool held = kept.empty() || profileNumber(kept) != 0;
+        m_legalChess->setChecked(held);
+        m_board->setChessCheck(held ? m_chess.get() : nullptr);
+    }
     {
         QMenu* colours = view->addMenu(QStringLiteral("Board &Colours"));
         colours->setObjectName(QStringLiteral("menu_vb"));
@@ -618,6 +625,9 @@ void MainWindow::openAtStart(const std::string& path, GameReadAhead* ahead) {
         // made with the game.
         if (std::unique_ptr<ChessReader> reading = ahead->takeChessReader()) {
             m_chess = std::move(reading);
+            if (m_board->chessCheck() != nullptr) {
+                m_board->setChessCheck(m_chess.get());
+            }
         }
     }
 }
@@ -727,11 +737,29 @@ void MainWindow::showHints(bool shown) {
     m_app.settings().WriteProfile(ViewSection, HintsKey, profileNumberText(shown ? 1 : 0));
 }
 
+void MainWindow::holdToChess(bool held) {
+    m_board->setChessCheck(held ? m_chess.get() : nullptr);
+    if (m_legalChess->isChecked() != held) {
+        m_legalChess->setChecked(held);
+    }
+    m_app.settings().WriteProfile(ViewSection, LegalChessKey, profileNumberText(held ? 1 : 0));
+}
+
+void MainWindow::tellRefusal(const QString& why) {
+    // Told until the player types again or a move is made or taken back.
+    m_refusalAt = halfMoveCount(game().history);
+    statusBar()->showMessage(why);
+}
+
 void MainWindow::playTypedMove() {
     backToCurrent();
-    const TypedMove move = readTypedMove(game(), m_moveBox->text().toStdString());
+    TypedMove move = readTypedMove(game(), m_moveBox->text().toStdString());
     if (move.play) {
-        m_board->playMove(*Cell::fromIndex(move.from), *Cell::fromIndex(move.to), move.promotion);
+        const MoveOutcome played = m_board->playMove(*Cell::fromIndex(move.from),
+                                                     *Cell::fromIndex(move.to), move.promotion);
+        if (played.verdict == MoveVerdict::NotChess) {
+            move.problem = played.chessProblem;
+        }
     }
     if (move.problem.empty()) {
         m_moveBox->clear();
@@ -742,8 +770,7 @@ void MainWindow::playTypedMove() {
     // The text stays, chosen, so that the next key replaces it; why it was refused is told
     // under the board until the player types again or a move is made.
     m_moveBox->selectAll();
-    m_refusalAt = halfMoveCount(game().history);
-    statusBar()->showMessage(fromText(move.problem));
+    tellRefusal(fromText(move.problem));
 }
 
 void MainWindow::startTypedMove(const QString& text) {

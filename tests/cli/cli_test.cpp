@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chessrefusals.h"
 #include "toolrun.h"
 
 namespace {
@@ -529,7 +530,7 @@ TEST_F(CliTest, FailureInsideTheGameIsReportedAsTheProgramDoes) {
     copyFixture("cli-club-game.vrn", "game.vrn");
     writeSettings("[support]\r\ntelephone=555-0100\r\n");
     // A knight may be dropped on the spare cell; that cell has no rank for the move text.
-    const RunResult r = run({"move", "game.vrn", "b8", "65"});
+    const RunResult r = run({"move", "game.vrn", "b8", "65", "--any"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "accepted: b8-b8\n");
     EXPECT_EQ(r.err.rfind("varnel-cli: Subscript out of range. Please contact tech support at "
@@ -552,6 +553,33 @@ TEST_F(CliTest, HelpListsEverySubcommand) {
     for (const char* name : {"new FILE", "move FILE FROM TO", "show FILE", "takeback FILE"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(r.out.find(std::string("varnel-cli ") + name), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(CliTest, AMoveThatIsNotChessIsRefusedUnlessAnyIsGiven) {
+    for (const auto& row : varnel::testing::chessRefusalCases()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(run({"new", "game.vrn"}).status, 0);
+        for (const std::string& m : row.moves) {
+            const RunResult r = run({"move", "game.vrn", m.substr(0, 2), m.substr(2, 2)});
+            ASSERT_EQ(r.status, 0) << m << ": " << r.out << r.err;
+        }
+        const std::string before = bytesOf("game.vrn");
+        const RunResult held = run({"move", "game.vrn", row.from, row.to});
+        if (std::string(row.reason).empty()) {
+            EXPECT_EQ(held.status, 0) << held.err;
+            EXPECT_EQ(held.out, "accepted: " + std::string(row.from) + "-" + row.to + "\n");
+        } else {
+            EXPECT_EQ(held.status, 1);
+            EXPECT_EQ(held.out, "refused: " + std::string(row.reason) +
+                                    " (--any plays it as the move rules allow)\n");
+            EXPECT_EQ(held.err, "");
+            EXPECT_EQ(bytesOf("game.vrn"), before);
+            const RunResult free = run({"move", "game.vrn", row.from, row.to, "--any"});
+            EXPECT_EQ(free.status, 0) << free.err;
+            EXPECT_EQ(free.out.rfind("accepted: ", 0), 0U) << free.out;
+        }
+        fs::remove(work() / "game.vrn");
     }
 }
 

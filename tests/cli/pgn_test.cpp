@@ -185,7 +185,7 @@ TEST_F(PgnToolTest, aGameThatLeavesChessIsStillReadWithoutComplaint) {
     // 2... a6 leaves the king in check, and 3. Qxe8 takes it: the move rules allow both.
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"e2", "e4"}, {"f7", "f5"}, {"d1", "h5"}, {"a7", "a6"}, {"h5", "e8"}}) {
-        ASSERT_EQ(tool({"move", "odd.vrn", from, to}).status, 0) << from << "-" << to;
+        ASSERT_EQ(tool({"move", "odd.vrn", from, to, "--any"}).status, 0) << from << "-" << to;
     }
     const RunResult out = tool({"pgn", "odd.vrn"});
     ASSERT_EQ(out.status, 0);
@@ -338,8 +338,12 @@ TEST_F(PgnToolTest, anImportedGameIsAnOrdinaryGame) {
                               0),
               0u)
         << shown.out;
-    // The game goes on by the move rules, which know nothing of mate.
-    const RunResult moved = tool({"move", "mate.vrn", "e8", "f7"});
+    // Held to chess, the game is over; left to the move rules, which know nothing of mate, it
+    // goes on.
+    EXPECT_EQ(tool({"move", "mate.vrn", "e8", "f7"}).out,
+              "refused: The game is over: it is checkmate. (--any plays it as the move rules "
+              "allow)\n");
+    const RunResult moved = tool({"move", "mate.vrn", "e8", "f7", "--any"});
     EXPECT_EQ(moved.out, "accepted: e8-f7\n");
 }
 

@@ -190,8 +190,9 @@ class TwoHomesTest : public ::testing::Test {
             const Home& other = i % 2 == 0 ? bob : ann;
             const Ply& p = plies[i];
             SCOPED_TRACE("half-move " + std::to_string(i + 1) + " " + p.from + p.to + p.promote);
-            std::vector<std::string> move = {"move", mover.game().filename().string(), p.from,
-                                             p.to};
+            // The games are the move rules' own, not chess's: held to them alone.
+            std::vector<std::string> move = {"move", mover.game().filename().string(), p.from, p.to,
+                                             "--any"};
             if (!p.promote.empty()) {
                 move.insert(move.end(), {"--promote", p.promote});
             }

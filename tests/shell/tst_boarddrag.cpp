@@ -1,6 +1,7 @@
 // Moves made with the mouse on the real board: the drag, the drop, refused moves, a release off
 // the board, the drag timer (which never takes a piece from under a held button) and the
 // promotion chooser.
+#include <QAction>
 #include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
@@ -317,6 +318,8 @@ class BoardDragTest : public QObject {
         const QRect spare = boardWidget().cellRect(SpareIndex);
         QVERIFY(boardWidget().rect().contains(spare));
         QVERIFY(!boardWidget().boardPictureRect().intersects(spare));
+        // Not chess: the move rules alone are asked once the check is off.
+        board().findChild<QAction*>(QStringLiteral("menu_vo"))->trigger();
         m_mouse->drag(52, 36);  // e2-e4
 
         ModalAnswerer answerer;

@@ -9,7 +9,9 @@
 
 #include "app/settingsfile.h"
 #include "core/moveinput.h"
+#include "record/chessreading.h"
 #include "record/game.h"
+#include "record/play.h"
 #include "record/replay.h"
 #include "recordingviews.h"
 #include "windowfixture.h"
@@ -64,8 +66,8 @@ Cells cellsOf(const std::bitset<CellIndexCount>& bits) {
 }
 
 // The drops the board really takes for the piece on from, found by playing each one on a copy
-// of the game, as the mouse would.
-Cells acceptedDrops(const varnel::Game& game, int from) {
+// of the game, as the mouse would: held to chess, or by the move rules alone.
+Cells acceptedDrops(const varnel::Game& game, int from, bool heldToChess) {
     Cells accepted;
     for (int to = 0; to < CellIndexCount; ++to) {
         if (to == HandIndex || to == from) {
@@ -76,10 +78,10 @@ Cells acceptedDrops(const varnel::Game& game, int from) {
         copy.board.setOrientation(game.board.position().orientation);
         copy.history.replace(game.history.records());
         ReplayGame(copy);
-        const Side side = copy.board.position().sideToMove;
-        glbMouseDown(copy.board, from);
-        glbDragDrop(copy.board, to);
-        if (copy.board.position().sideToMove != side) {
+        ChessReader chess;
+        if (play(copy, *Cell::fromIndex(from), *Cell::fromIndex(to), std::nullopt,
+                 heldToChess ? &chess : nullptr)
+                .accepted()) {
             accepted.insert(to);
         }
     }
@@ -102,6 +104,7 @@ class BoardMarksTest : public QObject {
     }
     void drag(const char* from, const char* to) { m_mouse->drag(cell(from), cell(to)); }
     QAction* hintsItem() { return window().findChild<QAction*>(QStringLiteral("menu_vh")); }
+    QAction* legalChessItem() { return window().findChild<QAction*>(QStringLiteral("menu_vo")); }
 
     void renew() {
         m_mouse.reset();
@@ -181,24 +184,54 @@ class BoardMarksTest : public QObject {
     void theHintsAreTheDropsTheBoardTakes_data() {
         QTest::addColumn<QStringList>("before");  // drags "e2e4", played first
         QTest::addColumn<QString>("held");
-        QTest::newRow("a pawn at the start") << QStringList{} << "e2";
-        QTest::newRow("a knight at the start") << QStringList{} << "g1";
-        QTest::newRow("a piece that cannot move") << QStringList{} << "a1";
-        QTest::newRow("castling") << QStringList{"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"}
-                                  << "e1";
-        QTest::newRow("en passant") << QStringList{"e2e4", "a7a6", "e4e5", "d7d5"} << "e5";
-        QTest::newRow("a queen in the open") << QStringList{"e2e4", "e7e5", "d1h5", "b8c6"} << "h5";
-        QTest::newRow("Black's knight") << QStringList{"e2e4"} << "b8";
+        QTest::addColumn<bool>("chess");  // View > Legal Chess Moves Only
+        struct Row {
+            const char* name;
+            QStringList before;
+            const char* held;
+        };
+        const Row rows[] = {
+            {"a pawn at the start", {}, "e2"},
+            {"a knight at the start", {}, "g1"},
+            {"a piece that cannot move", {}, "a1"},
+            {"castling", {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"}, "e1"},
+            // The move rules also take e5-f6, which removes the pawn on d5; chess does not.
+            {"en passant", {"e2e4", "a7a6", "e4e5", "d7d5"}, "e5"},
+            {"a queen in the open", {"e2e4", "e7e5", "d1h5", "b8c6"}, "h5"},
+            // The move rules take b8 to the spare square; chess does not.
+            {"Black's knight", {"e2e4"}, "b8"},
+            // The bishop on b5 pins the knight to its king: in chess it cannot move at all.
+            {"a pinned knight", {"e2e4", "b8c6", "d2d4", "d7d6", "f1b5"}, "c6"},
+        };
+        for (const bool chess : {true, false}) {
+            for (const Row& row : rows) {
+                QTest::newRow(qPrintable(
+                    QString::fromLatin1(row.name) +
+                    (chess ? QStringLiteral(", chess") : QStringLiteral(", the move rules"))))
+                    << row.before << QString::fromLatin1(row.held) << chess;
+            }
+        }
     }
 
     void theHintsAreTheDropsTheBoardTakes() {
         QFETCH(QStringList, before);
         QFETCH(QString, held);
+        QFETCH(bool, chess);
+        QVERIFY(legalChessItem()->isChecked());
+        if (!chess) {
+            legalChessItem()->trigger();
+        }
         for (const QString& d : before) {
             drag(d.left(2).toLatin1().constData(), d.mid(2).toLatin1().constData());
         }
         const int from = cell(held.toLatin1().constData());
-        const Cells expected = acceptedDrops(game(), from);
+        const Cells expected = acceptedDrops(game(), from, chess);
+        // Held to chess, the hints are fewer where the rules take what chess does not.
+        if (chess && (QTest::currentDataTag() == QByteArray("en passant, chess") ||
+                      QTest::currentDataTag() == QByteArray("Black's knight, chess") ||
+                      QTest::currentDataTag() == QByteArray("a pinned knight, chess"))) {
+            QVERIFY(expected != acceptedDrops(game(), from, false));
+        }
         m_mouse->press(m_mouse->cellCentre(from));
         QVERIFY(game().board.hold().has_value());
         QCOMPARE(cellsOf(board().hintCells()), expected);

@@ -141,10 +141,11 @@ class MainWindowTest : public QObject {
                               << QStringList{"&Take back", "Mail &Options", "&Paste Mail",
                                              "&Copy PGN"};
         QTest::newRow("View") << "menu_v"
-                              << QStringList{"menu_vt", "menu_vh", "menu_vb", "menu_vdash1",
-                                             "menu_vp", "menu_vl", "menu_vc"}
+                              << QStringList{"menu_vt",     "menu_vh", "menu_vo", "menu_vb",
+                                             "menu_vdash1", "menu_vp", "menu_vl", "menu_vc"}
                               << QStringList{"Turn &Board",
                                              "Move &Hints",
+                                             "Legal Chess Moves &Only",
                                              "Board &Colours",
                                              "-",
                                              "&Where Are the Pieces?",

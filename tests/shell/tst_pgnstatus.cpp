@@ -81,27 +81,39 @@ class PgnStatusTest : public QObject {
     void theLineSaysWhatTheGameIs_data() {
         QTest::addColumn<Drags>("drags");
         QTest::addColumn<QString>("text");
-        QTest::newRow("a new game") << Drags{} << "White to move.";
-        QTest::newRow("a move") << Drags{{"e2", "e4"}} << "Black to move.";
+        QTest::addColumn<bool>("chess");  // View > Legal Chess Moves Only, on by default
+        QTest::newRow("a new game") << Drags{} << "White to move." << true;
+        QTest::newRow("a move") << Drags{{"e2", "e4"}} << "Black to move." << true;
         QTest::newRow("check") << Drags{{"e2", "e4"}, {"f7", "f6"}, {"d1", "h5"}}
-                               << "Black to move: check.";
-        QTest::newRow("checkmate") << ScholarsMate << "Checkmate: White wins.";
-        QTest::newRow("stalemate") << QuickStalemate << "Stalemate: the game is drawn.";
+                               << "Black to move: check." << true;
+        QTest::newRow("checkmate") << ScholarsMate << "Checkmate: White wins." << true;
+        QTest::newRow("stalemate") << QuickStalemate << "Stalemate: the game is drawn." << true;
         QTest::newRow("a refused drag changes nothing")
             << Drags{{"e2", "e4"}, {"f7", "f6"}, {"d1", "h5"}, {"e8", "e6"}}
-            << "Black to move: check.";
+            << "Black to move: check." << true;
         QTest::newRow("the game leaves chess")
             << Drags{{"e2", "e4"}, {"f7", "f5"}, {"d1", "h5"}, {"a7", "a6"}, {"h5", "e8"}}
-            << "Black to move. The game left chess with 2... a7-a6: the king is left in check.";
+            << "Black to move. The game left chess with 2... a7-a6: the king is left in check."
+            << false;
+        QTest::newRow("held to chess, the game does not leave it")
+            << Drags{{"e2", "e4"}, {"f7", "f5"}, {"d1", "h5"}, {"a7", "a6"}, {"h5", "e8"}}
+            << "Black to move: check." << true;
     }
 
     void theLineSaysWhatTheGameIs() {
         QFETCH(Drags, drags);
         QFETCH(QString, text);
+        QFETCH(bool, chess);
+        QAction* legalChess = window().findChild<QAction*>(QStringLiteral("menu_vo"));
+        if (legalChess->isChecked() != chess) {
+            legalChess->trigger();
+        }
         play(drags);
         QTRY_COMPARE(status(), text);
-        // The line lies below the board's client, whose design stays as it was.
-        QVERIFY(window().statusLine()->isVisible());
+        // The line lies below the board's client, whose design stays as it was; a refusal is
+        // told in its place.
+        QVERIFY(window().statusLine()->isVisible() ||
+                !window().statusBar()->currentMessage().isEmpty());
         const QRect client = window().centralWidget()->geometry();
         QVERIFY(window().statusBar()->geometry().top() >= client.bottom());
         QCOMPARE(window().statusBar()->height(), layout::toPixels(layout::StatusLineHeight, 96.0));

@@ -8,6 +8,7 @@
 
 #include "core/gameboard.h"
 #include "core/types.h"
+#include "record/chessreading.h"
 #include "record/game.h"
 #include "record/halfmove.h"
 
@@ -18,6 +19,7 @@ enum class MoveVerdict {
     NothingToPickUp,  // the origin holds no piece of the side to move (nor any on the SpareCell)
     NoMove,           // a drop on its origin, or of a piece from the SpareCell: it landed there
     Refused,          // the move rules refuse it: the piece went back
+    NotChess,         // held to chess, chess refuses it: the piece went back, the rules unasked
 };
 
 struct MoveOutcome {
@@ -32,8 +34,10 @@ struct MoveOutcome {
     // promotion that the move rules carry out for a pawn landing on a last row without moving,
     // which is stored in the pawn's half of the last record although no move was recorded.
     bool historyChanged = false;
-    // What the drop did on the board (nothing for NothingToPickUp).
+    // What the drop did on the board (nothing for NothingToPickUp and NotChess).
     DropOutcome drop;
+    // Why chess refuses it, in a sentence for the player (NotChess only).
+    std::string chessProblem;
 
     bool accepted() const { return verdict == MoveVerdict::Accepted; }
 };
@@ -44,6 +48,16 @@ struct MoveOutcome {
 // becomes the piece of kind promotion (the queen when none is given): whoever asks the player
 // does so before playing (promotionQuestion tells whether the drop would ask).
 MoveOutcome play(Game& game, Cell from, Cell to, std::optional<PieceKind> promotion);
+
+// A live move held to chess: the same, but a move that chess does not allow in the position
+// (chessRefusal over chess, the game's history read as chess and kept from one move to the
+// next) never reaches the move rules: the piece goes back and the outcome says why. Without a
+// reader (the player turned the check off) it is play.
+MoveOutcome play(Game& game, Cell from, Cell to, std::optional<PieceKind> promotion,
+                 ChessReader* chess);
+// The drop of the piece in the game board's hand on to (the end of a drag, the second click),
+// held to chess as play is; a piece refused goes back. NothingToPickUp when nothing is held.
+MoveOutcome dropHeld(Game& game, Cell to, std::optional<PieceKind> promotion, ChessReader* chess);
 
 // Whether the drop of the piece on from (picked up as it stands) onto to would ask which piece
 // a pawn becomes, and for which side; nothing when from holds nothing the side to move can

@@ -19,7 +19,9 @@
 
 #include "core/boardview.h"
 #include "core/gameboard.h"
+#include "record/chessreading.h"
 #include "record/game.h"
+#include "record/play.h"
 #include "shell/boardcolours.h"
 
 class QMouseEvent;
@@ -98,10 +100,17 @@ class BoardWidget : public QWidget, public BoardView {
     void showPast(const GameBoard* past, int lastFrom = -1, int lastTo = -1);
     bool showingPast() const { return m_past != nullptr; }
 
+    // Live moves are held to chess by chess, the reading of the game's history as chess that
+    // the window keeps (it must outlive its use): a drop that chess does not allow puts the
+    // piece back unjudged by the move rules, and dropRefused says why. The hints mark only
+    // what chess allows then. nullptr (the default) leaves every drop to the move rules.
+    void setChessCheck(ChessReader* chess);
+    ChessReader* chessCheck() const { return m_chess; }
+
     // Plays the move from, to (the press and the drop a drag makes) on the game; a promotion
     // takes the piece promotion names, or is asked first when it names none. A piece in the
     // hand goes back first.
-    void playMove(Cell from, Cell to, std::optional<PieceKind> promotion);
+    MoveOutcome playMove(Cell from, Cell to, std::optional<PieceKind> promotion);
     // The piece in the hand goes back to its origin and any gesture ends: Escape, a click
     // elsewhere. Nothing when none is held.
     void putBack();
@@ -149,8 +158,9 @@ class BoardWidget : public QWidget, public BoardView {
     void switchOfferChanged(bool offered);
     // The board told the widget what changed (at the end of a command, or before a question).
     void boardShown();
-    // A drag or click-click ended on a cell the move rules do not accept for the piece; why,
-    // in a sentence. The piece is back on its cell by then.
+    // A drag or click-click ended on a cell that chess (while moves are held to it) or the move
+    // rules do not accept for the piece; why, in a sentence. The piece is back on its cell by
+    // then.
     void dropRefused(const QString& why);
     // The board was pressed while it showed a past position.
     void backToCurrentAsked();
@@ -210,6 +220,7 @@ class BoardWidget : public QWidget, public BoardView {
 
     Game& m_game;
     GameBoard& m_board;
+    ChessReader* m_chess = nullptr;
     double m_dpi = 96.0;
     double m_scale = 1.0;
     DragPicture* m_dragPicture = nullptr;

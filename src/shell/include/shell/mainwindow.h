@@ -144,6 +144,10 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void turnView(bool turned);
     // View > Move Hints: the squares a held piece may go to marked; kept in the settings.
     void showHints(bool shown);
+    // View > Legal Chess Moves Only: live moves are held to chess (kept in section "view").
+    void holdToChess(bool held);
+    // Why a move was refused, under the board until a move is made or taken back.
+    void tellRefusal(const QString& why);
     // Plays the move in the move box.
     void playTypedMove();
     // File > Recent games: after the save question, the file is opened as one chosen in the
@@ -238,6 +242,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QAction* m_about = nullptr;
     QAction* m_turnView = nullptr;
     QAction* m_hints = nullptr;
+    QAction* m_legalChess = nullptr;
 
     QIcon m_icon;
     // The history's chess reading, kept for the status line.
