@@ -190,6 +190,12 @@ int runMove(const Arguments& args, std::ostream& out, std::ostream& err) {
     // What changed the history is kept, also the promotion of a pawn that landed on a last row
     // without moving, which the move rules store in the last record.
     if (!played.historyChanged) {
+        if (played.verdict == MoveVerdict::Refused && to.isSpare()) {
+            // The spare cell takes only a few pieces, by where they stand: the Help lists them.
+            out << "refused: the move rules do not let the piece on " << fromText
+                << " go to the spare cell\n";
+            return Refused;
+        }
         out << "refused: " << fromText << " to " << toText << " is not a move\n";
         return Refused;
     }

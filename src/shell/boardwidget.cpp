@@ -97,6 +97,12 @@ std::string artLetter(const Piece& piece) {
 
 }  // namespace
 
+void paintSpareSquare(QPainter& painter, const QRect& square, const BoardPaint& paint,
+                      double scale) {
+    painter.fillRect(square, paint.light);
+    paintFrame(painter, square, paint.frame, std::max(2, static_cast<int>(std::lround(3 * scale))));
+}
+
 QString rankLabelText(int row, bool turned) {
     assert(row >= 0 && row < 8);
     return QStringLiteral(" %1").arg(turned ? row + 1 : 8 - row);
@@ -436,6 +442,7 @@ void BoardWidget::paintEvent(QPaintEvent*) {
         painter.drawPixmap(picture.topLeft(), art);
     }
 
+    varnel::paintSpareSquare(painter, cellRect(SpareIndex), paint, m_scale);
     const GameBoard& shown = shownBoard();
     for (int place = 0; place < SquareCount; ++place) {
         const int cell = drawnPlace(place);

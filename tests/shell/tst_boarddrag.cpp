@@ -13,6 +13,7 @@
 
 #include "core/types.h"
 #include "record/game.h"
+#include "shell/boardcolours.h"
 #include "shell/movelistwidget.h"
 #include "shell/titleedit.h"
 #include "windowfixture.h"
@@ -308,6 +309,24 @@ class BoardDragTest : public QObject {
         QCOMPARE(pieceOn(52), QStringLiteral("P"));
         QCOMPARE(shown(window(), 35), QStringLiteral("P"));
         QCOMPARE(listLines(window()), QStringList{QStringLiteral(" 1. d2-d4, \t")});
+    }
+
+    void theSpareSquareIsDrawnRightOfTheTopRow() {
+        // Drawn whether or not a piece stands on it: a light square in the board's frame
+        // colour, level with the top row, right of the board's picture, in every colour scheme.
+        BoardWidget& widget = boardWidget();
+        const QRect spare = widget.cellRect(SpareIndex);
+        QCOMPARE(spare.top(), widget.cellRect(7).top());
+        QCOMPARE(spare.size(), widget.cellRect(7).size());
+        QVERIFY(spare.left() > widget.boardPictureRect().right());
+        for (const BoardColours colours :
+             {BoardColours::Wood, BoardColours::Plain, BoardColours::HighContrast}) {
+            widget.setColours(colours);
+            const BoardPaint paint = boardPaint(colours, widget.palette());
+            const QImage image = rendered(&widget, 1.0);
+            QCOMPARE(QColor(image.pixel(spare.center())), paint.light);
+            QCOMPARE(QColor(image.pixel(spare.left() + 1, spare.center().y())), paint.frame);
+        }
     }
 
     void aMoveOntoTheSpareCellAndBack() {

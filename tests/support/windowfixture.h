@@ -171,6 +171,8 @@ inline QString paintedLetter(BoardWidget& board, int cell) {
         const QRect picture = board.boardPictureRect();
         painter.drawPixmap(picture.topLeft(), artPixmap(QStringLiteral("board"), picture.size(),
                                                         ratio, Qt::IgnoreAspectRatio));
+        paintSpareSquare(painter, board.cellRect(SpareIndex),
+                         boardPaint(board.colours(), board.palette()), board.scale());
     }
     const QStringList candidates{"", "K", "Q", "R", "B", "N", "P", "k", "q", "r", "b", "n", "p"};
     for (const QString& letter : candidates) {

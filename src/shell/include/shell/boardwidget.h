@@ -1,5 +1,6 @@
 // The board of the main window, painted by one widget from the game's board: the board picture,
-// the pieces of the 64 squares and the SpareCell, the rank and file labels, the piece in the
+// the pieces of the 64 squares and the SpareCell (drawn as a square of its own right of the top
+// row, so that the player sees where it is), the rank and file labels, the piece in the
 // hand under the pointer, and the marks that help the player: the last half-move's two squares,
 // the square of the piece in the hand and the squares the move rules would take it to. It turns
 // presses, moves and releases into the game's pick-up and drop, by a drag or by two clicks, or
@@ -25,6 +26,7 @@
 #include "shell/boardcolours.h"
 
 class QMouseEvent;
+class QPainter;
 class QTimer;
 
 namespace varnel {
@@ -35,6 +37,11 @@ class DragPicture;
 // to " 1", and "   A      B ...      H" under the board; reversed when turned.
 QString rankLabelText(int row, bool turned);
 QString fileLabelText(bool turned);
+
+// The SpareCell's square, empty: a light square in the board's frame colour, so that the player
+// sees the place beside the board a piece may be dropped on, with a piece on it or not.
+void paintSpareSquare(QPainter& painter, const QRect& square, const BoardPaint& paint,
+                      double scale);
 
 class BoardWidget : public QWidget, public BoardView {
     Q_OBJECT
