@@ -10,6 +10,7 @@ namespace varnel {
 namespace {
 
 constexpr const char* Section = "default";
+constexpr const char* SanKey = "chkMoveListSan";
 
 using DefaultField = SettingsField<MailOptions, MailMethod, std::string, bool>;
 
@@ -73,8 +74,13 @@ std::string mailOptionText(const std::string& text) {
     return out;
 }
 
+bool mailMoveListInSan(const SettingsFile& settings) {
+    return profileNumber(settings.GetProfile(Section, SanKey)) != 0;
+}
+
 MailOptionsForm MailOptionsForm::Load(const Game& game, const SettingsFile& settings) {
     MailOptionsForm form;
+    form.moveListInSan = mailMoveListInSan(settings);
     if (game.MailOptionsSet) {
         form.values = withOptionTexts(game.MailOptions);
         form.loadedFromGame = true;
@@ -95,6 +101,9 @@ void MailOptionsForm::OK(Game& game, SettingsFile& settings) const {
     // What the user typed here, or took from their own defaults, is theirs. A value left as a
     // game file brought it was only looked at, which is no confirmation.
     const SettingsFile::Command oneReading(settings);
+    if (moveListInSan != mailMoveListInSan(settings)) {
+        settings.WriteProfile(Section, SanKey, defaultText(moveListInSan));
+    }
     TrustList trust(settings);
     if (!loadedFromGame || o.AppPath != loadedApp) {
         trust.trust(TrustKind::Program, o.AppPath);
@@ -105,8 +114,10 @@ void MailOptionsForm::OK(Game& game, SettingsFile& settings) const {
 }
 
 void MailOptionsForm::MakeDefault(SettingsFile& settings) const {
+    const SettingsFile::Command oneReading(settings);
     writeSettingsFields(settings, Section, DefaultFields, values,
                         [](const auto& value) { return defaultText(value); });
+    settings.WriteProfile(Section, SanKey, defaultText(moveListInSan));
 }
 
 }  // namespace varnel

@@ -5,11 +5,14 @@
 
 #include "app/commandwords.h"
 #include "app/gamemoves.h"
+#include "app/mailoptionsform.h"
 #include "app/trustlist.h"
 #include "mail/gameblock.h"
 #include "mail/mailtext.h"
 #include "mail/sendinternetmail.h"
 #include "record/atomicfile.h"
+#include "record/chessreading.h"
+#include "record/sanmovelist.h"
 
 namespace varnel {
 
@@ -52,10 +55,20 @@ std::string withMailLineEnds(const std::string& text) {
 
 }  // namespace
 
-std::string mailBody(Game& game, const std::string& note, const GameBlockSender& sender) {
+std::vector<std::string> mailMoveListLines(const Game& game, bool inSan) {
+    if (!inSan) {
+        return game.history.lines();
+    }
+    SanMoveList san;
+    ChessReader chess;
+    return san.lines(game.history, game.board.position().orientation, chess, MoveNotation::San);
+}
+
+std::string mailBody(Game& game, const std::string& note, const GameBlockSender& sender,
+                     bool inSan) {
     std::string body = withMailLineEnds(note) + LineBreak;
     if (game.MailOptions.IncludeMoveList) {
-        body += OutputMoveList(game.history.lines());
+        body += OutputMoveList(mailMoveListLines(game, inSan));
     }
     if (game.MailOptions.IncludeBoard) {
         body += OutputBoard(game.board.position());
@@ -227,7 +240,8 @@ MailOutcome MailSend(MailContext& context, MailSendUi& ui) {
     // Read once: nothing below may change them, and the questions were about what is used.
     const MailOptions options = game.MailOptions;
     const std::string body =
-        mailBody(game, *context.MailNote, {game.title, context.account.UserAddress});
+        mailBody(game, *context.MailNote, {game.title, context.account.UserAddress},
+                 mailMoveListInSan(context.settings));
     const MailOutcome outcome = dispatch(options, body, context, ui);
     // The launch follows whatever the dispatch did, an SMTP error included.
     if (launch) {

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "app/filecommands.h"
+#include "app/mailoptionsform.h"
+#include "app/mailsend.h"
 #include "app/version.h"
 #include "arguments.h"
 #include "clisession.h"
@@ -218,7 +220,8 @@ int runShow(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     Game& game = session.game();
     const std::string text =
-        OutputMoveList(game.history.lines()) + OutputBoard(game.board.position());
+        OutputMoveList(mailMoveListLines(game, mailMoveListInSan(session.session().settings()))) +
+        OutputBoard(game.board.position());
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     return Accepted;

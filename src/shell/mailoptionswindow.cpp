@@ -117,11 +117,15 @@ MailOptionsWindow::MailOptionsWindow(Game& game, SettingsFile& settings, QWidget
     sendChoices->setObjectName(QStringLiteral("frmSendChoices"));
     auto* choices = new QVBoxLayout(sendChoices);
     m_moveList = checkBox(*sendChoices, "chkMoveList", "Move List");
+    // The user's own choice for every mail: the game file has no field to keep it in.
+    m_moveListSan =
+        checkBox(*sendChoices, "chkMoveListSan", "Move list in SAN (Nf3 rather than g1-f3)");
     m_charBoard =
         checkBox(*sendChoices, "chkCharBoard", "Character representation of the game board");
     // The game block at the end of the mail, which the other player's copy reads back.
     m_data = checkBox(*sendChoices, "chkData", "Text data which another copy of Varnel can read");
     choices->addWidget(m_moveList);
+    choices->addWidget(m_moveListSan);
     choices->addWidget(m_charBoard);
     choices->addWidget(m_data);
 
@@ -174,6 +178,7 @@ void MailOptionsWindow::load() {
     m_launch->setChecked(loaded.LaunchApp);
     m_app->setText(text(loaded.AppPath));
     m_moveList->setChecked(loaded.IncludeMoveList);
+    m_moveListSan->setChecked(m_loaded.moveListInSan);
     m_charBoard->setChecked(loaded.IncludeBoard);
     m_data->setChecked(loaded.IncludeData);
 }
@@ -190,6 +195,7 @@ MailOptionsForm MailOptionsWindow::controls() const {
     values.LaunchApp = m_launch->isChecked();
     values.AppPath = m_app->text().toStdString();
     values.IncludeMoveList = m_moveList->isChecked();
+    form.moveListInSan = m_moveListSan->isChecked();
     values.IncludeBoard = m_charBoard->isChecked();
     values.IncludeData = m_data->isChecked();
     return form;

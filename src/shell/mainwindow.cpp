@@ -68,6 +68,7 @@ constexpr const char* ViewSection = "view";
 constexpr const char* HintsKey = "MoveHints";
 constexpr const char* ColoursKey = "BoardColours";
 constexpr const char* LegalChessKey = "LegalMovesOnly";
+constexpr const char* NotationKey = "Notation";
 
 // The characters a typed move can begin with: a file letter, a SAN piece letter, a castling.
 bool startsAMove(const QString& text) {
@@ -438,6 +439,33 @@ void MainWindow::buildMenus() {
         m_board->setChessCheck(held ? m_chess.get() : nullptr);
     }
     {
+        QMenu* notation = view->addMenu(QStringLiteral("&Notation"));
+        notation->setObjectName(QStringLiteral("menu_vn"));
+        notation->menuAction()->setObjectName(QStringLiteral("menu_vn"));
+        auto* group = new QActionGroup(notation);
+        const MoveNotation shown =
+            moveNotationNamed(m_app.settings().GetProfile(ViewSection, NotationKey));
+        showNotation(shown);
+        const std::pair<const char*, QString> choices[] = {
+            {"menu_vnc", QStringLiteral("&Coordinates (e2-e4)")},
+            {"menu_vns", QStringLiteral("&SAN (Nf3)")},
+            {"menu_vnf", QStringLiteral("SAN with &Figurines (\u2658f3)")},
+        };
+        for (const MoveNotation n :
+             {MoveNotation::Coordinates, MoveNotation::San, MoveNotation::FigurineSan}) {
+            const auto& [name, caption] = choices[static_cast<int>(n)];
+            QAction* a = notation->addAction(caption);
+            a->setObjectName(QLatin1String(name));
+            a->setCheckable(true);
+            a->setChecked(n == shown);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [this, n] {
+                showNotation(n);
+                m_app.settings().WriteProfile(ViewSection, NotationKey, moveNotationName(n));
+            });
+        }
+    }
+    {
         QMenu* colours = view->addMenu(QStringLiteral("Board &Colours"));
         colours->setObjectName(QStringLiteral("menu_vb"));
         colours->menuAction()->setObjectName(QStringLiteral("menu_vb"));
@@ -628,6 +656,9 @@ void MainWindow::openAtStart(const std::string& path, GameReadAhead* ahead) {
             if (m_board->chessCheck() != nullptr) {
                 m_board->setChessCheck(m_chess.get());
             }
+            if (m_moveList->notation() != MoveNotation::Coordinates) {
+                showNotation(m_moveList->notation());
+            }
         }
     }
 }
@@ -735,6 +766,13 @@ void MainWindow::showHints(bool shown) {
         m_hints->setChecked(shown);
     }
     m_app.settings().WriteProfile(ViewSection, HintsKey, profileNumberText(shown ? 1 : 0));
+}
+
+void MainWindow::showNotation(MoveNotation notation) {
+    m_moveList->setNotation(notation, &m_san, m_chess.get(), &game().board);
+    if (m_stepper != nullptr) {
+        showCurrentLine();
+    }
 }
 
 void MainWindow::holdToChess(bool held) {

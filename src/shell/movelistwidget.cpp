@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/gameboard.h"
+#include "record/chessreading.h"
 #include "record/movehistory.h"
 
 namespace varnel {
@@ -161,12 +163,28 @@ QModelIndex MoveListModel::index(int row, int column, const QModelIndex& parent)
     return createIndex(row, 0);
 }
 
+void MoveListModel::setNotation(MoveNotation notation, SanMoveList* san, ChessReader* chess,
+                                const GameBoard* board) {
+    beginResetModel();
+    const bool complete = san != nullptr && chess != nullptr && board != nullptr;
+    m_notation = complete ? notation : MoveNotation::Coordinates;
+    m_san = san;
+    m_chess = chess;
+    m_board = board;
+    endResetModel();
+}
+
 QString MoveListModel::lineText(int row) const {
     if (row < 0 || row >= m_rows + m_pendingRows) {
         return {};
     }
     if (m_history == nullptr) {
         return {};
+    }
+    if (m_notation != MoveNotation::Coordinates) {
+        // Made when shown, from the history read as chess: a move costs its own line.
+        return QString::fromStdString(m_san->line(*m_history, m_board->position().orientation,
+                                                  *m_chess, row + 1, m_notation));
     }
     return QString::fromStdString(m_history->line(row));
 }

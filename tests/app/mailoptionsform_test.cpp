@@ -72,7 +72,8 @@ TEST(MailOptionsForm, MakeDefaultThenANewGameShowsTheDefaults) {
               "txtApp=\n"
               "chkMoveList= 1\n"
               "chkCharBoard= 0\n"
-              "chkData= 0\n");
+              "chkData= 0\n"
+              "chkMoveListSan= 0\n");
 
     OptionsGame next;
     expectForm(MailOptionsForm::Load(next.game, settings), MailMethod::File, "", "chess mail.txt",

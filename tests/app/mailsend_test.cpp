@@ -414,6 +414,37 @@ TEST(MailSend, TheMailOfAFlippedGameLeavesTheGameUnchanged) {
     EXPECT_TRUE(flipped.board.changes.empty());
 }
 
+TEST(MailSend, MoveListInSanIsTheUsersOwnChoiceAndTheBlockStaysTheSame) {
+    MailGame g;
+    MailOptions o = clipboardOptions();
+    o.IncludeMoveList = true;
+    o.IncludeData = true;
+    g.setOwnOptions(o);
+    ScriptedMailUi coordinates;
+    ASSERT_EQ(MailSend(g.context, coordinates), MailOutcome::Delivered);
+    EXPECT_NE(coordinates.clipboard.find(" 1. e2-e4, \te7-e5\r\n 2. g1-f3, \tb8-c6\r\n"),
+              std::string::npos)
+        << coordinates.clipboard;
+
+    // Ticked in Mail Options: kept with the defaults, since the game file has no field for it.
+    MailOptionsForm form = MailOptionsForm::Load(g.game, g.settings);
+    EXPECT_FALSE(form.moveListInSan);
+    form.moveListInSan = true;
+    form.OK(g.game, g.settings);
+    EXPECT_EQ(profileNumber(g.settings.GetProfile("default", "chkMoveListSan")), 1);
+    EXPECT_TRUE(MailOptionsForm::Load(g.game, g.settings).moveListInSan);
+    ScriptedMailUi san;
+    ASSERT_EQ(MailSend(g.context, san), MailOutcome::Delivered);
+    EXPECT_NE(san.clipboard.find(" 1. e4, \te5\r\n 2. Nf3, \tNc6\r\n 3. Bc4, \t\r\n"),
+              std::string::npos)
+        << san.clipboard;
+    // The game block, the truth the other copy reads, is the same in both mails.
+    const auto block = [](const std::string& mail) {
+        return mail.substr(mail.find("VARNEL-GAME-BEGIN"));
+    };
+    EXPECT_EQ(block(san.clipboard), block(coordinates.clipboard));
+}
+
 TEST(MailSend, AClipboardThatRefusesIsTold) {
     MailGame g;
     g.setOwnOptions(clipboardOptions());

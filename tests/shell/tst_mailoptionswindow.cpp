@@ -385,7 +385,7 @@ class MailOptionsWindowTest : public QObject {
             {"optMail", " 2"},     {"txtFile", "/home/bo/moves.txt"},
             {"chkLaunch", " 0"},   {"txtApp", ""},
             {"chkMoveList", " 1"}, {"chkCharBoard", " 0"},
-            {"chkData", " 0"},
+            {"chkData", " 0"},     {"chkMoveListSan", " 0"},
         };
         QVERIFY(entries == expected);
         QVERIFY(!game().MailOptionsSet);

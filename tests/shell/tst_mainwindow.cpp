@@ -140,12 +140,13 @@ class MainWindowTest : public QObject {
         QTest::newRow("Edit") << "menu_e" << QStringList{"menu_et", "menu_eo", "menu_ep", "menu_ec"}
                               << QStringList{"&Take back", "Mail &Options", "&Paste Mail",
                                              "&Copy PGN"};
-        QTest::newRow("View") << "menu_v"
-                              << QStringList{"menu_vt",     "menu_vh", "menu_vo", "menu_vb",
-                                             "menu_vdash1", "menu_vp", "menu_vl", "menu_vc"}
+        QTest::newRow("View") << "menu_v" << QStringList{"menu_vt", "menu_vh", "menu_vo",
+                                                         "menu_vn", "menu_vb", "menu_vdash1",
+                                                         "menu_vp", "menu_vl", "menu_vc"}
                               << QStringList{"Turn &Board",
                                              "Move &Hints",
                                              "Legal Chess Moves &Only",
+                                             "&Notation",
                                              "Board &Colours",
                                              "-",
                                              "&Where Are the Pieces?",

@@ -30,12 +30,20 @@ struct MailOptionsForm {
     // in the blank-led form (" 1"). Changes neither the game's options nor MailOptionsSet.
     void MakeDefault(SettingsFile& settings) const;
 
+    // Mail Options' "Move list in SAN": the user's own setting, not the game's (a game file has
+    // no field for it), kept in section "default" as chkMoveListSan by OK and Make Default
+    // alike, and read by Load whatever the game.
+    bool moveListInSan = false;
+
     // What Load took from the game's options; empty when it read the defaults or never ran.
     // OK uses these to tell a program or file typed here from one a game file brought.
     bool loadedFromGame = false;
     std::string loadedFile;
     std::string loadedApp;
 };
+
+// Whether the mail's move list is written in SAN (section "default", chkMoveListSan).
+bool mailMoveListInSan(const SettingsFile& settings);
 
 // text as a mail option can hold it: no double quote (the game file cannot carry one) and no
 // line break (each option is one field of one line); a line break becomes a blank.

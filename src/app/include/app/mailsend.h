@@ -43,7 +43,13 @@ struct GameBlockSender {
 // The body: note, LineBreak, then the move list text and the board picture as the options ask,
 // and last, when IncludeData asks, one LineBreak and the game block (see mail/gameblock.h) with
 // the sender's title and address. The note's own line ends, whatever they are, become CR LF.
-std::string mailBody(Game& game, const std::string& note, const GameBlockSender& sender);
+// The move list is in coordinates, or in SAN (letters: a mail is plain text) with inSan; the
+// game block carries the half-moves as ever.
+std::string mailBody(Game& game, const std::string& note, const GameBlockSender& sender,
+                     bool inSan = false);
+
+// The lines of the mail's move list: the history's own, or in SAN with inSan.
+std::vector<std::string> mailMoveListLines(const Game& game, bool inSan);
 
 struct MailContext {
     Game& game;

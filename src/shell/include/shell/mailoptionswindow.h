@@ -53,6 +53,7 @@ class MailOptionsWindow : public QDialog {
     QCheckBox* m_launch;
     QLineEdit* m_app;
     QCheckBox* m_moveList;
+    QCheckBox* m_moveListSan;
     QCheckBox* m_charBoard;
     QCheckBox* m_data;
 };

@@ -17,6 +17,7 @@
 #include "app/filecommands.h"
 #include "app/filecommandsview.h"
 #include "app/pgncommands.h"
+#include "record/sanmovelist.h"
 #include "shell/statusline.h"
 #include "shell/windowlayout.h"
 
@@ -146,6 +147,8 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     void showHints(bool shown);
     // View > Legal Chess Moves Only: live moves are held to chess (kept in section "view").
     void holdToChess(bool held);
+    // View > Notation: the move list in coordinates or SAN (kept in section "view").
+    void showNotation(MoveNotation notation);
     // Why a move was refused, under the board until a move is made or taken back.
     void tellRefusal(const QString& why);
     // Plays the move in the move box.
@@ -247,6 +250,7 @@ class MainWindow : public QMainWindow, public FileCommandsView {
     QIcon m_icon;
     // The history's chess reading, kept for the status line.
     std::unique_ptr<ChessReader> m_chess;
+    SanMoveList m_san;
     std::unique_ptr<FileCommands> m_fileCommands;
     std::unique_ptr<ShellPgnView> m_pgnView;
     std::unique_ptr<PgnCommands> m_pgnCommands;

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "record/movelistview.h"
+#include "record/sanmovelist.h"
 
 namespace varnel {
 
+class ChessReader;
+class GameBoard;
 class MoveHistory;
 
 // The lines of the list as a model: row k is the history's line k.
@@ -26,6 +29,12 @@ class MoveListModel : public QAbstractListModel {
 
     // Where the lines come from (it must outlive its use); without a history there are none.
     void setHistory(const MoveHistory* history);
+    // The history's lines written in notation: SAN made by san from the history read as chess
+    // by chess, in the orientation of board (each must outlive its use). Coordinates, the
+    // default, shows the history's own lines. Every line is shown anew.
+    void setNotation(MoveNotation notation, SanMoveList* san, ChessReader* chess,
+                     const GameBoard* board);
+    MoveNotation notation() const { return m_notation; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // As the base class's, without asking rowCount and columnCount again: the list's layout
@@ -46,6 +55,10 @@ class MoveListModel : public QAbstractListModel {
 
   private:
     const MoveHistory* m_history = nullptr;
+    MoveNotation m_notation = MoveNotation::Coordinates;
+    SanMoveList* m_san = nullptr;
+    ChessReader* m_chess = nullptr;
+    const GameBoard* m_board = nullptr;
     int m_rows = 0;         // rows the views have been told of
     int m_pendingRows = 0;  // appended, not told yet
     bool m_flushQueued = false;
@@ -58,6 +71,12 @@ class MoveListWidget : public QAbstractItemView, public MoveListView {
 
     // The history whose lines the list shows (it must outlive its use).
     void setHistory(const MoveHistory* history) { m_model->setHistory(history); }
+    // As the model's: the lines in SAN, or in the history's own coordinates.
+    void setNotation(MoveNotation notation, SanMoveList* san, ChessReader* chess,
+                     const GameBoard* board) {
+        m_model->setNotation(notation, san, chess, board);
+    }
+    MoveNotation notation() const { return m_model->notation(); }
 
     // The tab stops in quarters of the average character width of the list's font; with one
     // value the stops repeat. Ten gives 2.5 characters. Until they are set, a tab moves on to
