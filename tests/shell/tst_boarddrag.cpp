@@ -338,7 +338,7 @@ class BoardDragTest : public QObject {
         QVERIFY(boardWidget().rect().contains(spare));
         QVERIFY(!boardWidget().boardPictureRect().intersects(spare));
         // Not chess: the move rules alone are asked once the check is off.
-        board().findChild<QAction*>(QStringLiteral("menu_vo"))->trigger();
+        window().findChild<QAction*>(QStringLiteral("menu_vo"))->trigger();
         m_mouse->drag(52, 36);  // e2-e4
 
         ModalAnswerer answerer;

@@ -253,7 +253,19 @@ class BoardKeysTest : public QObject {
         key(Qt::Key_Down);
         QCOMPARE(squareOf(board().keyCell()), QStringLiteral("h8"));
         key(Qt::Key_Down, 3);  // h5
-        key(Qt::Key_Space);    // placed there, unrecorded, as a drag from the spare cell does
+        // Held to chess, the game's position is not to be changed from outside it.
+        key(Qt::Key_Space);
+        QVERIFY(!game().board.hold());
+        QVERIFY(game().board.position().spare.is(Side::Black, PieceKind::Knight));
+        QCOMPARE(window().statusBar()->currentMessage(),
+                 QStringLiteral("A piece from the spare square is set down outside chess."));
+        // Left to the move rules, it is placed, unrecorded, as a drag from the spare cell is.
+        window().findChild<QAction*>(QStringLiteral("menu_vo"))->trigger();
+        board().setKeyCell(SpareIndex);
+        key(Qt::Key_Space);
+        QCOMPARE(board().heldCell(), SpareIndex);
+        key(Qt::Key_Down, 4);  // h5
+        key(Qt::Key_Space);
         QVERIFY(!game().board.hold());
         QVERIFY(game().board.position()[cell_("h5")].is(Side::Black, PieceKind::Knight));
         QVERIFY(game().board.position().spare.isEmpty());
@@ -265,6 +277,8 @@ class BoardKeysTest : public QObject {
         QCOMPARE(board().keyCell(), SpareIndex);
         key(Qt::Key_Left);
         QCOMPARE(squareOf(board().keyCell()), QStringLiteral("a1"));
+        // Held to chess again, as the next start would find it otherwise.
+        window().findChild<QAction*>(QStringLiteral("menu_vo"))->trigger();
     }
 
     void aClickLeavesTheArrowsToTheGame() {
