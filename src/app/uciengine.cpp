@@ -43,13 +43,28 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// A move as UCI writes it ("e2e4", "e7e8q", castling as the king's two squares), legal here.
-std::optional<ChessMove> uciMove(const ChessPosition& position, const std::string& text) {
+// What is shown of an engine's line in a message: its start, printable.
+std::string shown(const std::string& line) {
+    std::string text;
+    for (const char c : line.substr(0, 80)) {
+        text += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+    }
+    return line.size() > 80 ? text + "..." : text;
+}
+
+std::string seconds(std::chrono::milliseconds time) {
+    const long long ms = time.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+}  // namespace
+
+std::optional<ChessMove> readUciMove(const ChessPosition& position, std::string_view text) {
     if (text.size() != 4 && text.size() != 5) {
         return std::nullopt;
     }
-    const std::optional<int> from = chessSquareOfName(std::string_view(text).substr(0, 2));
-    const std::optional<int> to = chessSquareOfName(std::string_view(text).substr(2, 2));
+    const std::optional<int> from = chessSquareOfName(text.substr(0, 2));
+    const std::optional<int> to = chessSquareOfName(text.substr(2, 2));
     if (!from || !to) {
         return std::nullopt;
     }
@@ -78,19 +93,23 @@ std::optional<ChessMove> uciMove(const ChessPosition& position, const std::strin
     return move;
 }
 
-// The parts of an info line this client uses. Other words (nodes, time, currmove, wdl, ...)
-// are passed over; "string" ends the line's words.
-struct InfoLine {
-    std::optional<int> depth;
-    int rank = 1;
-    std::optional<EngineScore> score;
-    bool bound = false;  // a lowerbound or upperbound: not the line's value
+// The words this client uses: depth, multipv, score and pv. Other words (nodes, time,
+// currmove, wdl, ...) are passed over; "string" ends the line's words.
+UciInfo readUciInfo(const std::string& text, const ChessPosition& position) {
+    UciInfo info;
+    const auto nonsense = [](std::string why) {
+        // Nothing of a line that turned out to be nonsense is kept, not the moves before it.
+        UciInfo refused;
+        refused.kind = UciInfo::Kind::Nonsense;
+        refused.problem = std::move(why);
+        return refused;
+    };
+    const std::vector<std::string> w = wordsOf(text);
+    if (w.empty() || w[0] != "info") {
+        return info;
+    }
+    bool scored = false;
     std::vector<std::string> pv;
-    bool nonsense = false;
-};
-
-InfoLine readInfo(const std::vector<std::string>& w) {
-    InfoLine info;
     for (std::size_t i = 1; i < w.size(); ++i) {
         const std::string& key = w[i];
         const bool hasNext = i + 1 < w.size();
@@ -99,49 +118,43 @@ InfoLine readInfo(const std::vector<std::string>& w) {
         } else if (key == "depth" || key == "multipv") {
             const std::optional<int> n = hasNext ? numberOf(w[i + 1]) : std::nullopt;
             if (!n || *n < (key == "depth" ? 0 : 1)) {
-                info.nonsense = true;
-                return info;
+                return nonsense("which UCI does not say");
             }
-            if (key == "depth") {
-                info.depth = *n;
-            } else {
-                info.rank = *n;
-            }
+            (key == "depth" ? info.line.depth : info.line.rank) = *n;
             ++i;
         } else if (key == "score") {
             const std::optional<int> n = i + 2 < w.size() ? numberOf(w[i + 2]) : std::nullopt;
             if (!n || (w[i + 1] != "cp" && w[i + 1] != "mate")) {
-                info.nonsense = true;
-                return info;
+                return nonsense("which UCI does not say");
             }
-            info.score = EngineScore{
+            info.line.score = EngineScore{
                 w[i + 1] == "cp" ? EngineScore::Kind::Centipawns : EngineScore::Kind::Mate, *n};
+            scored = true;
             i += 2;
         } else if (key == "lowerbound" || key == "upperbound") {
             info.bound = true;
         } else if (key == "pv") {
-            info.pv.assign(w.begin() + static_cast<std::ptrdiff_t>(i) + 1, w.end());
+            pv.assign(w.begin() + static_cast<std::ptrdiff_t>(i) + 1, w.end());
             break;
         }
     }
+    if (!scored || pv.empty()) {
+        info.line = {};
+        info.bound = false;
+        return info;
+    }
+    ChessPosition now = position;
+    for (const std::string& move : pv) {
+        const std::optional<ChessMove> read = readUciMove(now, move);
+        if (!read) {
+            return nonsense("in which " + shown(move) + " is not a legal move");
+        }
+        info.line.moves.push_back(*read);
+        now.play(*read);
+    }
+    info.kind = UciInfo::Kind::Line;
     return info;
 }
-
-// What is shown of an engine's line in a message: its start, printable.
-std::string shown(const std::string& line) {
-    std::string text;
-    for (const char c : line.substr(0, 80)) {
-        text += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-    }
-    return line.size() > 80 ? text + "..." : text;
-}
-
-std::string seconds(std::chrono::milliseconds time) {
-    const long long ms = time.count();
-    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
-}  // namespace
 
 UciEngine::UciEngine(EngineLimits limits) : m_limits(limits) {}
 
@@ -311,7 +324,7 @@ EngineAnalysis UciEngine::analyse(const ChessPosition& start, const std::vector<
         }
         if (w[0] == "bestmove") {
             const bool noMove = w.size() > 1 && (w[1] == "(none)" || w[1] == "0000");
-            if (w.size() < 2 || (noMove ? !none : !uciMove(position, w[1]))) {
+            if (w.size() < 2 || (noMove ? !none : !readUciMove(position, w[1]))) {
                 result.problem = fail(said(line) + ", which is no move in this position");
                 return result;
             }
@@ -320,26 +333,15 @@ EngineAnalysis UciEngine::analyse(const ChessPosition& start, const std::vector<
         if (w[0] != "info") {
             continue;
         }
-        const InfoLine info = readInfo(w);
-        if (info.nonsense) {
-            result.problem = fail(said(line) + ", which UCI does not say");
+        UciInfo info = readUciInfo(line, position);
+        if (info.kind == UciInfo::Kind::Nonsense) {
+            result.problem = fail(said(line) + ", " + info.problem);
             return result;
         }
-        if (!info.score || info.pv.empty()) {
+        if (info.kind == UciInfo::Kind::Passed) {
             continue;
         }
-        EngineLine found{info.rank, info.depth.value_or(0), *info.score, {}};
-        ChessPosition now = position;
-        for (const std::string& text : info.pv) {
-            const std::optional<ChessMove> move = uciMove(now, text);
-            if (!move) {
-                result.problem =
-                    fail(said(line) + ", in which " + shown(text) + " is not a legal move");
-                return result;
-            }
-            found.moves.push_back(*move);
-            now.play(*move);
-        }
+        EngineLine found = std::move(info.line);
         const auto same = std::find_if(lines.begin(), lines.end(),
                                        [&](const EngineLine& l) { return l.rank == found.rank; });
         if (same == lines.end()) {

@@ -50,6 +50,54 @@ std::vector<ChessMove> movesOf(const std::vector<std::string>& texts) {
     return moves;
 }
 
+TEST(UciEngine, anInfoLineIsALineOfPlayPassedOverOrNonsense) {
+    using Kind = UciInfo::Kind;
+    struct Row {
+        const char* name;
+        const char* text;
+        Kind kind;
+        std::size_t moves;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"stockfish's line",
+         "info depth 12 seldepth 18 multipv 2 score cp -31 nodes 95544 nps 1137428 hashfull 38 "
+         "tbhits 0 time 84 pv d2d4 d7d5 c2c4",
+         Kind::Line, 3, ""},
+        {"a castling as the king's two squares", "info depth 3 score mate 3 pv e1g1", Kind::Line, 1,
+         ""},
+        {"the current move alone", "info depth 1 currmove e2e4 currmovenumber 1", Kind::Passed, 0,
+         ""},
+        {"a string that looks like a score", "info string score cp banana pv e2e4", Kind::Passed, 0,
+         ""},
+        {"not an info line", "bestmove e2e4", Kind::Passed, 0, ""},
+        {"a score that is no number", "info depth 1 score cp banana pv e2e4", Kind::Nonsense, 0,
+         "which UCI does not say"},
+        {"a rank of 0", "info depth 1 multipv 0 score cp 1 pv e2e4", Kind::Nonsense, 0,
+         "which UCI does not say"},
+        {"a depth too large for a number", "info depth 99999999999999999999 score cp 1 pv e2e4",
+         Kind::Nonsense, 0, "which UCI does not say"},
+        {"an illegal move after legal ones", "info depth 2 score cp 1 pv e2e4 e7e5 e4e5",
+         Kind::Nonsense, 0, "in which e4e5 is not a legal move"},
+    };
+    // White may castle short at once: the king and rook stand alone on the first rank.
+    const ChessPosition castling = positionOf("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool castles = std::string(row.text).find("e1g1") != std::string::npos;
+        const UciInfo info = readUciInfo(row.text, castles ? castling : ChessPosition::initial());
+        EXPECT_EQ(info.kind, row.kind);
+        EXPECT_EQ(info.line.moves.size(), row.moves);
+        EXPECT_EQ(info.problem, row.problem);
+    }
+    const UciInfo bounded = readUciInfo("info depth 7 multipv 3 score cp 12 upperbound pv g1f3",
+                                        ChessPosition::initial());
+    EXPECT_TRUE(bounded.bound);
+    EXPECT_EQ(bounded.line.rank, 3);
+    EXPECT_EQ(bounded.line.depth, 7);
+    EXPECT_EQ(bounded.line.score, (EngineScore{EngineScore::Kind::Centipawns, 12}));
+}
+
 TEST(UciEngine, stockfishFindsMatesInOneAndTwoForEitherSide) {
     VARNEL_REQUIRE_NEEDS(Stockfish);
     struct Row {

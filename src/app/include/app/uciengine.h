@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/childprocess.h"
@@ -49,6 +51,23 @@ struct EngineAnalysis {
     std::vector<EngineLine> lines;  // the best first; empty when problem says why
     std::string problem;
 };
+
+// One info line of a search, read against the position searched: a line of play with its score
+// (Line; `bound` when the score is only a lowerbound or upperbound), a line that gives none,
+// such as "info string ..." or "info currmove ..." (Passed), or what UCI does not say (Nonsense:
+// a depth, rank or score that is no number, a move that is not legal in turn), with why.
+struct UciInfo {
+    enum class Kind { Line, Passed, Nonsense };
+    Kind kind = Kind::Passed;
+    EngineLine line;
+    bool bound = false;
+    std::string problem;  // for Nonsense, as "which UCI does not say"
+};
+UciInfo readUciInfo(const std::string& text, const ChessPosition& position);
+
+// A move as UCI writes it ("e2e4", "e7e8q"; a castling as the king's two squares), when it is
+// legal in the position.
+std::optional<ChessMove> readUciMove(const ChessPosition& position, std::string_view text);
 
 class UciEngine {
   public:
