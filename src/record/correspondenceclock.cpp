@@ -50,20 +50,22 @@ GrantedLeave grantLeave(const TimeControl& rule, const ClockTimeline& timeline,
         auto& taken = granted.takenByYear[indexOf(side)];
         std::set<std::int64_t> own;
         for (const auto& period : periods) {
-            const std::string span = dayText(period.firstDay) + " to " + dayText(period.lastDay);
-            const std::int64_t length = period.lastDay - period.firstDay + 1;
+            const auto inRange = [](std::int64_t day) { return day >= 0 && day <= LatestDay; };
+            const bool dated = inRange(period.firstDay) && inRange(period.lastDay);
+            const std::int64_t length = dated ? period.lastDay - period.firstDay + 1 : 0;
             std::string refusal;
-            if (period.firstDay < 0 || period.lastDay > LatestDay) {
+            if (!dated) {
                 refusal = "it lies outside the years 1970 to 9999";
-            } else if (rule.leaveDaysPerYear <= 0) {
-                refusal = "this time control has no leave";
             } else if (length < 1) {
                 refusal = "it ends before it begins";
+            } else if (rule.leaveDaysPerYear <= 0) {
+                refusal = "this time control has no leave";
             } else if (length < rule.leaveMinimumDays) {
                 refusal = "a period is at least " + std::to_string(rule.leaveMinimumDays) + " days";
             } else if (length > LongestLeave) {
                 refusal = "it is longer than a year";
             }
+            const std::string span = dayText(period.firstDay) + " to " + dayText(period.lastDay);
             if (!refusal.empty()) {
                 warnings.push_back({ClockWarningKind::LeaveRefused, side, -1,
                                     std::string(nameOf(side)) + "'s leave " + span +

@@ -1,5 +1,6 @@
 #include "record/localcalendar.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace varnel {
@@ -7,6 +8,8 @@ namespace varnel {
 namespace {
 
 constexpr std::int64_t SecondsPerDay = 86400;
+// Some 750 million years either way: the years stay an int.
+constexpr std::int64_t FarthestDay = std::int64_t{1} << 38;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -59,7 +62,7 @@ std::int64_t dayNumber(const CivilDate& date) {
 }
 
 CivilDate civilDate(std::int64_t dayNumber) {
-    const std::int64_t z = dayNumber + 719468;
+    const std::int64_t z = std::clamp(dayNumber, -FarthestDay, FarthestDay) + 719468;
     const std::int64_t era = floorDiv(z, 146097);
     const std::int64_t dayOfEra = z - era * 146097;
     const std::int64_t yearOfEra =

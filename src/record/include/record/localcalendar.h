@@ -29,7 +29,8 @@ struct CivilDate {
     bool operator==(const CivilDate&) const = default;
 };
 
-// The proleptic Gregorian calendar both ways; day 0 is 1970-01-01.
+// The proleptic Gregorian calendar both ways; day 0 is 1970-01-01. Days more than 2^38 from
+// it are held there.
 std::int64_t dayNumber(const CivilDate& date);
 CivilDate civilDate(std::int64_t dayNumber);
 
