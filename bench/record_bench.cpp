@@ -17,6 +17,9 @@
 #include "record/gamefile.h"
 #include "record/gamefileformat.h"
 #include "record/halfmove.h"
+#include "record/play.h"
+#include "record/replay.h"
+#include "record/sanmovelist.h"
 
 namespace varnel::bench {
 namespace {
@@ -238,6 +241,45 @@ BENCHMARK(BM_PlayMoveByMove)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNSquared);
+
+// The move list in SAN after a move in a game of n move numbers: the last half-move taken back
+// and played again, then the last line read as the list reads it, the chess reading and the SAN
+// texts kept from one look to the next. Held to chess as a live move is, so the move is judged
+// by chess first. The work stays the same whatever the length.
+void BM_SanLineAfterAMove(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BenchView view;
+    Game game(view);
+    game.board.setView(&view);
+    view.follow(game.history);
+    fillGame(game, n);
+    ReplayGame(game);
+    ChessReader chess;
+    SanMoveList san;
+    const Orientation orientation = game.board.position().orientation;
+    std::string line = san.line(game.history, orientation, chess, n, MoveNotation::San);
+    const HalfMove last = game.history.records().back().Half[1];
+    for (auto _ : state) {
+        TakeBack(game);
+        const MoveOutcome played = play(game, *Cell::fromIndex(last.FromSquare),
+                                        *Cell::fromIndex(last.ToSquare), std::nullopt, &chess);
+        line = san.line(game.history, orientation, chess, n, MoveNotation::San);
+        if (!played.accepted()) {
+            state.SkipWithError("the move was refused");
+            break;
+        }
+        benchmark::DoNotOptimize(line);
+    }
+    if (chess.read(game.history, orientation).departure || line.find('N') == std::string::npos) {
+        state.SkipWithError(("the game left chess: " + line).c_str());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_SanLineAfterAMove)
+    ->RangeMultiplier(4)
+    ->Range(1024, 16384)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::o1);
 
 }  // namespace
 }  // namespace varnel::bench
