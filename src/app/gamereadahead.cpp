@@ -343,7 +343,7 @@ std::optional<bool> GameReadAhead::loadInto(Game& game, GameFileView& view,
     } else {
         work.chess.reset();
     }
-    game.history.DrawMoveList();
+    game.history.drawMoveList();
     view.setBusy(false);
     return true;
 }

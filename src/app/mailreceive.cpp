@@ -385,7 +385,7 @@ void continueGame(Game& game, const Game& copy, const std::vector<Tried>& tried)
                            RecordedPromotions{record.Half[0].Promotion, record.Half[1].Promotion});
         }
     }
-    game.history.DrawMoveList();
+    game.history.drawMoveList();
     board.setDirty(true);
 }
 

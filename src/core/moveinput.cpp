@@ -156,7 +156,7 @@ DropOutcome GameBoard::drop(Cell target, const RecordedPromotions* recorded,
             keepEnPassantRecord(m_position.enPassant);
             if (recorded == nullptr) {
                 record([&](MoveRecorder& recorder) {
-                    recorder.addmove(RecordedMove{hold.from, target, hold.piece, m_position[target],
+                    recorder.addMove(RecordedMove{hold.from, target, hold.piece, m_position[target],
                                                   m_position.sideToMove, m_position.orientation});
                 });
             }

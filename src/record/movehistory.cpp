@@ -20,6 +20,8 @@ constexpr const char* NoPromotion = "False";
 // What the rank lookup of a cell outside the 8 x 8 grid fails with.
 constexpr const char* NoSuchRow = "Subscript out of range";
 
+// The names the error log has always given the procedures that add a move and draw the list,
+// kept so that a log reads as the ones before it.
 constexpr const char* AddmoveName = "addmove";
 constexpr const char* DrawMoveListName = "DrawMoveList";
 
@@ -152,7 +154,7 @@ void MoveHistory::reset() {
     m_records.assign(1, MoveRecord{});
     m_begunOn.clear();
     changed(1);
-    DrawMoveList();
+    drawMoveList();
 }
 
 void MoveHistory::replace(std::vector<MoveRecord> records) {
@@ -190,7 +192,7 @@ void MoveHistory::blankLastBlackHalf() {
     }
 }
 
-void MoveHistory::addmove(const RecordedMove& move) {
+void MoveHistory::addMove(const RecordedMove& move) {
     bool appended = false;
     const int before = lastIndex();
     try {
@@ -229,7 +231,7 @@ void MoveHistory::addmove(const RecordedMove& move) {
     } else if (!appended && lastIndex() == before) {
         tellList([](MoveListView& list) { list.lastLineChanged(); });
     } else {
-        DrawMoveList();
+        drawMoveList();
     }
 }
 
@@ -238,7 +240,7 @@ void MoveHistory::storePromotion(Side pawn, const Piece& promoted) {
     changed(lastIndex());
 }
 
-void MoveHistory::DrawMoveList() {
+void MoveHistory::drawMoveList() {
     tellList([](MoveListView& list) { list.linesReset(); });
 }
 

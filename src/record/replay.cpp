@@ -135,7 +135,7 @@ void ReplayGame(Game& game) {
         trail.clear();
         board.errors().ReportError(e.what(), ReplayName);
     }
-    game.history.DrawMoveList();
+    game.history.drawMoveList();
 }
 
 void TakeBack(Game& game) {

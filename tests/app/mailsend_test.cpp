@@ -220,7 +220,7 @@ TEST(MailBody, AssemblesNoteMoveListAndPicture) {
 TEST(MailBody, AnEmptyMoveListGivesTwoLineBreaks) {
     MailGame g;
     g.game.history.reset();
-    g.game.history.DrawMoveList();
+    g.game.history.drawMoveList();
     g.game.MailOptions.IncludeMoveList = true;
     EXPECT_EQ(mailBody(g.game, "x", {}), "x\r\n\r\n\r\n");
 }
@@ -232,7 +232,7 @@ TEST(MailBody, CopiesTheLinesTheMoveListShows) {
     std::vector<MoveRecord> records = g.game.history.records();
     records[2].Half[0].MoveText = "(as shown)";
     g.game.history.replace(records);
-    g.game.history.DrawMoveList();
+    g.game.history.drawMoveList();
     const std::vector<std::string> shown = {" 1. e2-e4, \te7-e5", " 2. (as shown), \tb8-c6",
                                             " 3. f1-c4, \t"};
     ASSERT_EQ(g.t.list.lines, shown);

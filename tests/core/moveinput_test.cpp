@@ -464,7 +464,7 @@ TEST(Failures, OfTheViewAreReportedUnderTheCommandAndTheGameGoesOn) {
 // Stands where the move history stands, and fails as a history that has run out of room would.
 class FailingRecorder : public testing::FakeRecorder {
   public:
-    void addmove(const RecordedMove&) override { throw std::runtime_error("history is full"); }
+    void addMove(const RecordedMove&) override { throw std::runtime_error("history is full"); }
 };
 
 TEST(Failures, OfTheRecorderAreReportedAndTheMoveGoesOn) {

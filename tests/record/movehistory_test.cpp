@@ -295,7 +295,7 @@ TEST(DrawMoveList, AListThatFailsIsReportedAndTheHistoryKeepsEveryLine) {
         list.follow(t.game.history);
         t.errors.reports.clear();
 
-        t.game.history.DrawMoveList();
+        t.game.history.drawMoveList();
 
         EXPECT_EQ(t.errors.reports, row.errors);
         if (row.errors.empty()) {
@@ -349,14 +349,14 @@ TEST(MoveHistory, ResetAndReplaceAlwaysKeepRecordZero) {
     EXPECT_EQ(history.lastIndex(), 0);
     history.replace({MoveRecord{}, MoveRecord{}});
     EXPECT_EQ(history.lastIndex(), 1);
-    history.DrawMoveList();
+    history.drawMoveList();
     EXPECT_EQ(list.lines.size(), 1u);
     // Reset empties the list box too.
     history.reset();
     EXPECT_EQ(history.lastIndex(), 0);
     EXPECT_TRUE(list.lines.empty());
     EXPECT_TRUE(history.lines().empty());
-    history.DrawMoveList();
+    history.drawMoveList();
     EXPECT_TRUE(list.lines.empty());
     EXPECT_TRUE(errors.reports.empty());
 }
@@ -383,14 +383,14 @@ TEST(DrawMoveList, AMoveOrATakeBackChangesOnlyTheLastLine) {
     TestGame t;
     CountingList list;
     list.follow(t.game.history);
-    t.game.history.DrawMoveList();
+    t.game.history.drawMoveList();
     const std::vector<Drag> drags = {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"},
                                      {"b8", "c6"}, {"f1", "c4"}, {"g8", "f6"}};
     const auto sameAsRedrawn = [&](const char* when) {
         SCOPED_TRACE(when);
         RecordingList redrawn;
         redrawn.follow(t.game.history);
-        t.game.history.DrawMoveList();
+        t.game.history.drawMoveList();
         list.follow(t.game.history);
         EXPECT_EQ(list.lines, redrawn.lines);
         EXPECT_EQ(t.game.history.lines(), redrawn.lines);
@@ -429,7 +429,7 @@ TEST(DrawMoveList, ARefusedLineLeavesTheHistoryWhole) {
     }
     RecordingList fresh;
     fresh.follow(t.game.history);
-    t.game.history.DrawMoveList();
+    t.game.history.drawMoveList();
     EXPECT_EQ(fresh.lines, all);
 }
 

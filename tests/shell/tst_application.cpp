@@ -115,7 +115,7 @@ class ApplicationTest : public QObject {
         // Gone with its window, nothing of the window is told any more; the game goes on.
         glbMouseDown(app.game().board, 62);
         glbDragDrop(app.game().board, 45);
-        app.game().history.DrawMoveList();
+        app.game().history.drawMoveList();
         QCOMPARE(QString::fromStdString(app.game().board.position()[Cell::square(45)].text()),
                  QStringLiteral("N"));
         QCOMPARE(app.game().history.lastIndex(), 2);

@@ -81,7 +81,7 @@ class FakeRecorder : public MoveRecorder {
     std::vector<RecordedMove> added;
     std::vector<Promotion> stored;
 
-    void addmove(const RecordedMove& move) override { added.push_back(move); }
+    void addMove(const RecordedMove& move) override { added.push_back(move); }
     void storePromotion(Side pawn, const Piece& promoted) override {
         stored.push_back({pawn, promoted});
     }

@@ -20,7 +20,7 @@ class MoveRecorder {
 
     // An accepted live move, before its piece is placed and the turn passes. Failures are
     // reported by the recorder itself.
-    virtual void addmove(const RecordedMove& move) = 0;
+    virtual void addMove(const RecordedMove& move) = 0;
     // A live promotion: promoted goes into the half of `pawn`'s side of the last record.
     virtual void storePromotion(Side pawn, const Piece& promoted) = 0;
 };

@@ -39,7 +39,7 @@ class MoveHistory : public MoveRecorder {
     int lastIndex() const { return static_cast<int>(m_records.size()) - 1; }
     const std::vector<MoveRecord>& records() const { return m_records; }
     // Replaces the whole array (record 0 included); an empty one becomes record 0 alone. The
-    // list is not told: whoever replaces the records tells it (DrawMoveList) once the board
+    // list is not told: whoever replaces the records tells it (drawMoveList) once the board
     // shows them too.
     void replace(std::vector<MoveRecord> records);
     // Hands the whole array over and keeps record 0 alone; the list is not told.
@@ -64,13 +64,13 @@ class MoveHistory : public MoveRecorder {
     const std::string& begunOn() const { return m_begunOn; }
     void setBegunOn(std::string date) { m_begunOn = std::move(date); }
 
-    void addmove(const RecordedMove& move) override;
+    void addMove(const RecordedMove& move) override;
     void storePromotion(Side pawn, const Piece& promoted) override;
 
     // Tells the list that every line may read otherwise. A live move and a take back tell it
     // of their last line only. A failure of the list is reported under "DrawMoveList" and
     // changes nothing here: the history is whole whatever the list did.
-    void DrawMoveList();
+    void drawMoveList();
     // The lines of the move list, first to last, one per record 1 to N: the mail's move list.
     std::vector<std::string> lines() const;
     // How many lines there are, and line `row` of them (0 the first), made when asked:
