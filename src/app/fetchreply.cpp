@@ -21,7 +21,6 @@ namespace {
 // The mails of one reading, newest first, and the readings a fetch looks back through at most:
 // a thousand mails of the opponent about one game that do not continue it.
 constexpr std::size_t FetchMailsAtOnce = 25;
-constexpr std::size_t MaxFetchRounds = 40;
 
 void wipe(std::string& secret) {
     wipeSecret(secret);

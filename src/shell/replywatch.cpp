@@ -38,6 +38,8 @@ bool sameSearch(const FetchPlan& a, const FetchPlan& b) {
 struct ReplyWatch::Found {
     FetchPlan plan;
     InboxReading reading;
+    // Which reading of this check it is: 0 the newest mails, then further back.
+    std::size_t round = 0;
 };
 
 ReplyWatch::ReplyWatch(Application& app, MainWindow& window, PasswordStore& passwords,
@@ -94,6 +96,11 @@ bool ReplyWatch::checkNow() {
     plan->search.known = m_cache.known(*plan);
     auto found = std::make_shared<Found>();
     found->plan = std::move(*plan);
+    startReading(found);
+    return true;
+}
+
+void ReplyWatch::startReading(std::shared_ptr<Found> found) {
     m_stop = false;
     m_worker = std::thread([this, found] {
         QuietProgress progress(m_stop);
@@ -104,6 +111,31 @@ bool ReplyWatch::checkNow() {
         QMetaObject::invokeMethod(
             this, [this, found] { finished(found); }, Qt::QueuedConnection);
     });
+}
+
+bool ReplyWatch::readFurtherBack(const Found& found) {
+    if (!found.reading.more || found.reading.found.empty() || found.round + 1 >= MaxFetchRounds) {
+        return false;
+    }
+    auto next = std::make_shared<Found>();
+    next->plan = found.plan;
+    next->round = found.round + 1;
+    if (next->plan.search.uidValidity != found.reading.uidValidity) {
+        // Renumbered since the mails were handled: their UIDs name nothing here.
+        next->plan.search.uidValidity = found.reading.uidValidity;
+        next->plan.search.handled.clear();
+    }
+    next->plan.search.below = found.reading.found.back();
+    next->plan.search.known = m_cache.known(next->plan);
+    // The worker wiped the password of the reading before; it is asked for again as quietly.
+    if (!next->plan.incoming.Login.empty()) {
+        const std::optional<QString> password = m_passwords.find(next->plan.incoming);
+        if (!password) {
+            return false;
+        }
+        next->plan.request.password = password->toStdString();
+    }
+    startReading(next);
     return true;
 }
 
@@ -122,6 +154,11 @@ void ReplyWatch::finished(std::shared_ptr<Found> found) {
         const std::vector<InboxMail> mails = m_cache.take(found->plan, found->reading);
         // Judged against the game as it stands now, which may have changed meanwhile.
         const std::optional<ReplyChoice> choice = chooseReply(context, found->plan, mails);
+        // A few chatty mails must not hide the reply: as Fetch Reply does, the check looks
+        // further back, a reading at a time, until a mail continues the game or none is left.
+        if (!choice && !m_stop && readFurtherBack(*found)) {
+            return;
+        }
         m_window.setReplyWaiting(choice.has_value());
         if (choice && m_told.insert({found->reading.uidValidity, choice->uid}).second) {
             m_tellFrom = found->plan.search.from;

@@ -440,6 +440,31 @@ class FetchReplyTest : public QObject {
         QCOMPARE(m_window->windowTitle(), caption);
     }
 
+    // Sixty newer mails of the opponent about the game that do not continue it (a chat, or
+    // forged From lines) stand before the reply: the check looks further back and finds it.
+    void theCheckFindsAReplyBehindManyNewerMails() {
+        testing::ImapTestMailbox inbox;
+        inbox.mails = {{5, bobsReply(), false}};
+        inbox.fillerFirst = 6;
+        inbox.fillerCount = 60;
+        inbox.fillerBytes =
+            "From: Bob <bob@example.net>\r\nTo: anna@example.org\r\nSubject: Re: Club game\r\n"
+            "Date: Tue, 2 Jan 2024 10:00:00 +0000\r\n\r\nHow are you?\r\n";
+        testing::HostileImapServer server({}, folder(), inbox);
+        anna(server);
+        m_app->MailAccount.CheckMinutes = MinutesNumber("5");
+        ReplyWatch watch(*m_app, *m_window, *m_passwords, {});
+        QSignalSpy checked(&watch, &ReplyWatch::checked);
+        ModalDriver driver;
+        driver.expect(QStringLiteral("QMessageBox"), pressing(QMessageBox::No));
+        QVERIFY(watch.checkNow());
+        QVERIFY(checked.wait(60000));
+        QVERIFY(driver.allAnswered());
+        QCOMPARE(driver.unexpected(), QStringList());
+        QVERIFY(m_window->replyWaiting());
+        QCOMPARE(checked.count(), 1);
+    }
+
     void aYesToTheCheckFetchesTheReply() {
         testing::HostileImapServer server(inboxWithTheReply(), folder());
         anna(server);

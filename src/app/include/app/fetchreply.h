@@ -73,6 +73,10 @@ struct FetchPlan {
 // names no opponent (no recipient, or one that is no mail address).
 std::variant<FetchPlan, std::string> planFetch(const FetchContext& context);
 
+// The readings a fetch, or a periodic check, looks back through at most for a mail that
+// continues the game: a thousand mails of the opponent about one game that do not continue it.
+inline constexpr std::size_t MaxFetchRounds = 40;
+
 // Looks up the server (unless plan.request names its address already) and reads the inbox:
 // the task that runs off the window thread.
 InboxReading runFetch(const FetchPlan& plan, MailProgress& progress);

@@ -56,7 +56,12 @@ class ReplyWatch : public QObject {
   private:
     struct Found;
 
+    // Reads the inbox for found->plan on the worker thread; finished() takes it up.
+    void startReading(std::shared_ptr<Found> found);
     void finished(std::shared_ptr<Found> found);
+    // The next reading, of the mails older than those found, when none continued the game and
+    // older ones may; false when there is none to make.
+    bool readFurtherBack(const Found& found);
     // Asks about the reply found, once the window is free for a question.
     void tellWhenFree();
 
