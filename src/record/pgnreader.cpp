@@ -75,8 +75,8 @@ void PgnReader::fill() {
         m_started = true;
         // A byte order mark before the first game says UTF-8 and is no part of the text. A
         // source may hand out fewer bytes at a time than the mark has, so the first block is
-        // read on until it holds as many.
-        while (m_end < ByteOrderMark.size()) {
+        // read on until it holds as many, or up to the end mark, after which nothing is text.
+        while (m_end < ByteOrderMark.size() && !m_endMarked) {
             const std::size_t more = m_in.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
             if (more == 0) {
                 break;
