@@ -18,84 +18,14 @@ import sys
 import tempfile
 import time
 
+import e2e_varnel as e2e
+from e2e_varnel import Failure, find_window, pause, run, settle, xdotool
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import needs  # noqa: E402
 
 SCREEN = (800, 600)
 KEPT = "[window]\nClientWidth=13500\nClientHeight=10500\n"
-
-
-class Failure(Exception):
-    pass
-
-
-ENV = {}
-
-
-def run(*args, timeout=20, check=True):
-    done = subprocess.run(args, capture_output=True, text=True, timeout=timeout, env=ENV)
-    if check and done.returncode != 0:
-        raise Failure(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
-    return done.stdout
-
-
-def xdotool(*args, **kwargs):
-    return run("xdotool", *args, **kwargs)
-
-
-def pause(seconds=0.25):
-    time.sleep(seconds)
-
-
-def settle(check, timeout=20):
-    """Repeats check() until it returns None; fails with its last text after `timeout` s."""
-    deadline = time.monotonic() + timeout
-    while True:
-        fault = check()
-        if fault is None:
-            return
-        if time.monotonic() > deadline:
-            raise Failure(fault)
-        pause(0.1)
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-         "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        if time.monotonic() > deadline or server.poll() is not None:
-            server.kill()
-            raise Failure("Xvfb did not start")
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        raise Failure("Xvfb did not report its display")
-    return server, ":" + number.decode().strip()
-
-
-def visible(name):
-    return xdotool("search", "--onlyvisible", "--name", name, check=False).split()
-
-
-def find_window(name, timeout=20):
-    found = []
-
-    def look():
-        found[:] = visible(name)
-        return None if found else f"no window named {name!r} appeared"
-
-    settle(look, timeout)
-    return found[0]
 
 
 def frame_of(window):
@@ -129,7 +59,7 @@ def window_fits(varnel, root, scale):
     ini = os.path.join(config, "varnel", "varnel.ini")
     with open(ini, "w") as f:
         f.write(KEPT)
-    env = dict(ENV, XDG_CONFIG_HOME=config, QT_SCALE_FACTOR=str(scale))
+    env = dict(e2e.ENV, XDG_CONFIG_HOME=config, QT_SCALE_FACTOR=str(scale))
     program = subprocess.Popen([varnel], cwd=os.path.join(root, "work"), env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     try:
@@ -172,7 +102,7 @@ def cancel_in_mail_options(varnel, root):
     """A fresh profile: Mail Send asks for the mail options; Escape there ends the send."""
     config = os.path.join(root, "config-mail")
     os.makedirs(config)
-    env = dict(ENV, XDG_CONFIG_HOME=config)
+    env = dict(e2e.ENV, XDG_CONFIG_HOME=config)
     work = os.path.join(root, "work")
     program = subprocess.Popen([varnel], cwd=work, env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -197,11 +127,11 @@ def cancel_in_mail_options(varnel, root):
         xdotool("windowactivate", "--sync", options, check=False)
         pause(0.3)
         xdotool("key", "Escape")
-        settle(lambda: None if not visible("^Mail Options$") else "Mail Options stayed open")
+        settle(lambda: None if not e2e.visible_windows("^Mail Options$") else "Mail Options stayed open")
         # Nothing follows: no note window in the next two seconds.
         deadline = time.monotonic() + 2
         while time.monotonic() < deadline:
-            if visible("Would You Like To Add Any Comments"):
+            if e2e.visible_windows("Would You Like To Add Any Comments"):
                 raise Failure("the note window opened after Mail Options was cancelled")
             pause(0.2)
         if program.poll() is not None:
@@ -221,8 +151,7 @@ def main():
         for folder in ("home", "work", "runtime", "openbox"):
             os.mkdir(os.path.join(root, folder))
         os.chmod(os.path.join(root, "runtime"), 0o700)
-        global ENV
-        ENV = {
+        e2e.ENV = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": os.path.join(root, "home"),
             "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
@@ -233,11 +162,11 @@ def main():
             "QT_ENABLE_HIGHDPI_SCALING": "0",
             "QT_FONT_DPI": "96",
         }
-        server, display = start_xvfb()
-        ENV["DISPLAY"] = display
+        server, display = e2e.start_xvfb(SCREEN)
+        e2e.ENV["DISPLAY"] = display
         manager = None
         try:
-            manager = subprocess.Popen(["openbox"], env=ENV, stdout=subprocess.DEVNULL,
+            manager = subprocess.Popen(["openbox"], env=e2e.ENV, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             settle(lambda: None if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(
                 "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)

@@ -53,12 +53,12 @@ def pause(seconds=0.25):
     time.sleep(seconds)
 
 
-def start_xvfb():
+def start_xvfb(screen=(1280, 1024)):
     """Xvfb chooses a free display itself and tells its number through a pipe."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-         "-noreset"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
+         "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
